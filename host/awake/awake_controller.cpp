@@ -1,0 +1,118 @@
+#include "awake_controller.h"
+
+#include "rfc2822.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace kelo {
+
+AwakeController::AwakeController(PowerAssertions& assertions, std::unique_ptr<RunTimers> timers,
+                                 AwakeEnvironment environment)
+    : assertions_(assertions), timers_(std::move(timers)), env_(std::move(environment)) {
+    if (!env_.formatTime)
+        env_.formatTime = formatRfc2822Local;
+    if (env_.pid == 0)
+        env_.pid = static_cast<std::uint32_t>(::getpid());
+}
+
+AwakeController::~AwakeController() {
+    // Timer threads call back into this object: stop them before anything else goes.
+    timers_.reset();
+}
+
+StartResult AwakeController::start(std::optional<std::uint32_t> duration, bool keepDisplayOn) {
+    std::lock_guard lock(mutex_);
+    if (systemAssertion_)
+        return AlreadyRunning{};
+    if (displayAssertion_) {
+        if (*displayAssertion_ != 0)
+            assertions_.release(*displayAssertion_);
+        displayAssertion_.reset();
+    }
+
+    const CreateResult system =
+        assertions_.create(AssertionType::PreventUserIdleSystemSleep, kSystemAssertionName);
+    if (const auto* code = std::get_if<ReturnCode>(&system))
+        return AssertionCreationFailed{*code};
+    const AssertionId systemId = std::get<AssertionId>(system);
+
+    if (keepDisplayOn) {
+        const CreateResult display =
+            assertions_.create(AssertionType::PreventUserIdleDisplaySleep, kDisplayAssertionName);
+        if (const auto* code = std::get_if<ReturnCode>(&display)) {
+            assertions_.release(systemId);
+            return AssertionCreationFailed{*code};
+        }
+        displayAssertion_ = std::get<AssertionId>(display);
+    }
+
+    systemAssertion_ = systemId;
+    startTime_ = env_.now();
+    duration_ = duration;
+    const std::uint64_t run = ++run_;
+    if (duration && *duration > 0)
+        timers_->start(std::chrono::seconds(*duration), [this, run] { stopIfStillRun(run); });
+
+    return AwakeStatus{true, env_.pid, duration_, env_.formatTime(*startTime_)};
+}
+
+std::optional<AwakeError> AwakeController::stop() {
+    std::lock_guard lock(mutex_);
+    return stopLocked();
+}
+
+std::optional<AwakeError> AwakeController::stopLocked() {
+    if (!systemAssertion_)
+        return NotRunning{};
+    std::optional<AwakeError> failure;
+    const AssertionId systemId = *std::exchange(systemAssertion_, std::nullopt);
+    if (const ReturnCode code = assertions_.release(systemId); code != 0)
+        failure = AssertionReleaseFailed{systemId, code};
+    if (displayAssertion_) {
+        const AssertionId displayId = *std::exchange(displayAssertion_, std::nullopt);
+        if (const ReturnCode code = assertions_.release(displayId); code != 0)
+            failure = AssertionReleaseFailed{displayId, code};
+    }
+    duration_.reset();
+    startTime_.reset();
+    timers_->cancelAll();
+    return failure;
+}
+
+void AwakeController::stopIfStillRun(std::uint64_t run) {
+    std::lock_guard lock(mutex_);
+    if (systemAssertion_ && run_ == run)
+        stopLocked();
+}
+
+AwakeStatus AwakeController::status() {
+    std::lock_guard lock(mutex_);
+    if (!systemAssertion_)
+        return AwakeStatus{};
+    std::optional<std::string> starttime;
+    if (startTime_)
+        starttime = env_.formatTime(*startTime_);
+    return AwakeStatus{true, env_.pid, duration_, starttime};
+}
+
+bool AwakeController::isActive() {
+    std::lock_guard lock(mutex_);
+    return systemAssertion_.has_value();
+}
+
+void AwakeController::reset() {
+    std::lock_guard lock(mutex_);
+    if (systemAssertion_ && *systemAssertion_ != 0)
+        assertions_.release(*systemAssertion_);
+    if (displayAssertion_ && *displayAssertion_ != 0)
+        assertions_.release(*displayAssertion_);
+    systemAssertion_.reset();
+    displayAssertion_.reset();
+    duration_.reset();
+    startTime_.reset();
+    timers_->cancelAll();
+}
+
+} // namespace kelo

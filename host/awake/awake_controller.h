@@ -1,0 +1,61 @@
+#pragma once
+
+#include "awake_types.h"
+#include "power_assertions.h"
+#include "run_timers.h"
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+namespace kelo {
+
+inline constexpr const char* kSystemAssertionName = "Kelo - Keep System Awake";
+inline constexpr const char* kDisplayAssertionName = "Kelo - Keep Display Awake";
+
+// What the controller reads from the outside world; tests replace the clock and the pid.
+struct AwakeEnvironment {
+    std::function<std::time_t()> now = [] { return std::time(nullptr); };
+    std::function<std::string(std::time_t)> formatTime; // defaults to local RFC 2822
+    std::uint32_t pid = 0;                               // defaults to the own pid
+};
+
+using StartResult = std::variant<AwakeStatus, AwakeError>;
+
+// The process-wide awake state: which assertions are held, since when and for how long.
+// Every operation holds the state lock for its whole run, including the assertion calls.
+class AwakeController {
+public:
+    AwakeController(PowerAssertions& assertions, std::unique_ptr<RunTimers> timers,
+                    AwakeEnvironment environment = {});
+    ~AwakeController();
+    AwakeController(const AwakeController&) = delete;
+    AwakeController& operator=(const AwakeController&) = delete;
+
+    StartResult start(std::optional<std::uint32_t> duration, bool keepDisplayOn);
+    std::optional<AwakeError> stop();
+    AwakeStatus status();
+    bool isActive();
+    void reset();
+
+private:
+    std::optional<AwakeError> stopLocked();
+    void stopIfStillRun(std::uint64_t run);
+
+    PowerAssertions& assertions_;
+    std::unique_ptr<RunTimers> timers_;
+    AwakeEnvironment env_;
+
+    std::mutex mutex_;
+    std::optional<AssertionId> systemAssertion_;
+    std::optional<AssertionId> displayAssertion_;
+    std::optional<std::uint32_t> duration_;
+    std::optional<std::time_t> startTime_;
+    // Counts started runs, so a run timer only ends the run that started it.
+    std::uint64_t run_ = 0;
+};
+
+} // namespace kelo

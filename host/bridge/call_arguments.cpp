@@ -1,0 +1,117 @@
+#include "call_arguments.h"
+
+#include <cmath>
+
+namespace kelo {
+
+namespace {
+// The parser itself copes with any depth, but every consumer of the value recurses; reject
+// pathological nesting before parsing.
+bool nestingWithin(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+} // namespace
+
+CallArguments::CallArguments(std::string_view command, std::string_view argsJson)
+    : command_(command) {
+    const auto reject = [&](const char* why) {
+        throw ArgumentError("invalid arguments for command `" + command_ + "`: " + why);
+    };
+    if (argsJson.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        object_ = nlohmann::json::object();
+        return;
+    }
+    if (argsJson.size() > kMaxTextBytes)
+        reject("the argument object is too large");
+    if (!nestingWithin(argsJson, kMaxDepth))
+        reject("the argument object is nested too deeply");
+    object_ = nlohmann::json::parse(argsJson, nullptr, false);
+    if (object_.is_discarded())
+        reject("the arguments are not valid JSON");
+    if (!object_.is_object())
+        reject("the arguments must be a JSON object");
+}
+
+const nlohmann::json* CallArguments::member(const char* name) const {
+    const auto it = object_.find(name);
+    if (it == object_.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+void CallArguments::fail(const char* name, const std::string& why) const {
+    throw ArgumentError("invalid argument `" + std::string(name) + "` for command `" + command_ +
+                        "`: " + why);
+}
+
+std::optional<std::uint32_t> CallArguments::optionalUint32(const char* name) const {
+    const nlohmann::json* value = member(name);
+    if (!value)
+        return std::nullopt;
+    constexpr double kMax = 4294967295.0;
+    if (value->is_number_unsigned() && value->get<std::uint64_t>() <= 4294967295u)
+        return static_cast<std::uint32_t>(value->get<std::uint64_t>());
+    if (value->is_number_float()) {
+        // JavaScript has only doubles: 3600 may arrive as 3600.0 or 3.6e3.
+        const double d = value->get<double>();
+        if (std::isfinite(d) && std::trunc(d) == d && d >= 0.0 && d <= kMax)
+            return static_cast<std::uint32_t>(d);
+    }
+    fail(name, "expected a whole number from 0 to 4294967295");
+}
+
+bool CallArguments::requiredBool(const char* name) const {
+    const nlohmann::json* value = member(name);
+    if (!value)
+        fail(name, "missing required boolean");
+    if (!value->is_boolean())
+        fail(name, "expected a boolean");
+    return value->get<bool>();
+}
+
+std::string CallArguments::requiredString(const char* name) const {
+    const nlohmann::json* value = member(name);
+    if (!value)
+        fail(name, "missing required text");
+    if (!value->is_string())
+        fail(name, "expected a text");
+    return value->get<std::string>();
+}
+
+std::vector<std::string> CallArguments::requiredStringArray(const char* name) const {
+    const nlohmann::json* value = member(name);
+    if (!value)
+        fail(name, "missing required array of texts");
+    if (!value->is_array())
+        fail(name, "expected an array of texts");
+    std::vector<std::string> out;
+    out.reserve(value->size());
+    for (const auto& element : *value) {
+        if (!element.is_string())
+            fail(name, "expected an array of texts");
+        out.push_back(element.get<std::string>());
+    }
+    return out;
+}
+
+} // namespace kelo

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "awake/power_assertions.h"
+
+#include <QDBusConnection>
+#include <QDBusUnixFileDescriptor>
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace kelo {
+
+// Power assertions on a Linux desktop:
+//  - system: a logind "sleep" inhibitor lock in block mode, held as the file descriptor logind
+//    hands back (closing it releases the lock);
+//  - display: org.freedesktop.ScreenSaver inhibition, released with UnInhibit(cookie);
+//  - both are also registered with the GNOME session manager where one runs, which is what
+//    GNOME consults for its idle actions; a failure there is not an error.
+class DBusPowerAssertions final : public PowerAssertions {
+public:
+    static constexpr int kCallTimeoutMs = 5000;
+
+    DBusPowerAssertions(QDBusConnection systemBus, QDBusConnection sessionBus,
+                        QString applicationId);
+    ~DBusPowerAssertions() override;
+
+    CreateResult create(AssertionType type, const std::string& name) override;
+    ReturnCode release(AssertionId id) override;
+
+private:
+    struct Handle {
+        AssertionType type;
+        QDBusUnixFileDescriptor logindLock;     // system assertion
+        std::optional<quint32> screenSaverCookie; // display assertion
+        std::optional<quint32> gnomeCookie;
+    };
+
+    ReturnCode inhibitSleep(const QString& why, Handle& handle);
+    ReturnCode inhibitScreenSaver(const QString& why, Handle& handle);
+    std::optional<quint32> inhibitGnomeSession(const QString& why, quint32 flags);
+    ReturnCode uninhibitScreenSaver(quint32 cookie);
+    void uninhibitGnomeSession(quint32 cookie);
+
+    QDBusConnection systemBus_;
+    QDBusConnection sessionBus_;
+    QString applicationId_;
+
+    std::mutex mutex_;
+    std::map<AssertionId, Handle> handles_;
+    AssertionId nextId_ = 1;
+};
+
+// The IOKit-style code for a D-Bus error name.
+ReturnCode returnCodeForDBusError(const QString& errorName);
+
+} // namespace kelo

@@ -1,0 +1,110 @@
+#include "application.h"
+
+#include "bridge/ui_scheme_handler.h"
+#include "interrupt_handler.h"
+#include "linux/dbus_power_assertions.h"
+#include "popover_window.h"
+#include "product.h"
+#include "system_commands_wiring.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QWebChannel>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace kelo {
+
+Host::Host()
+    : facade_(new BridgeFacade(this)), channel_(new QWebChannel(this)),
+      events_(std::make_unique<QtEventSink>(*facade_)),
+      assertions_(std::make_unique<DBusPowerAssertions>(QDBusConnection::systemBus(),
+                                                        QDBusConnection::sessionBus(),
+                                                        product::kApplicationId)),
+      awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
+      commands_(std::make_unique<CommandDispatcher>(*awake_, makeSystemCommands())),
+      window_(new PopoverWindow(createUiProfile(this), channel_)) {
+    // The command handler is in place before the page can call it.
+    facade_->addRouter(commands_.get());
+    channel_->registerObject(QStringLiteral("kelo"), facade_);
+}
+
+Host::~Host() {
+    monitor_.reset();
+    delete window_;
+}
+
+bool Host::setUp(QString* fatalError) {
+    // No dock or taskbar entry: the only window is a tool window, and hiding it quits nothing.
+    QApplication::setQuitOnLastWindowClosed(false);
+    registerFacilities();
+    if (!createTrayIcon(fatalError))
+        return false;
+    awake_->reset();
+    raiseWindowLevel();
+    monitor_ = std::make_unique<StateMonitor>([this] { return awake_->isActive(); }, *events_,
+                                              static_cast<std::uint32_t>(::getpid()));
+    monitor_->start();
+    installInterruptHandler([awake = awake_.get()] {
+        awake->stop();
+        std::fflush(nullptr);
+        // Straight out, without the event loop's exit processing.
+        ::_exit(0);
+    });
+    window_->loadUi();
+    return true;
+}
+
+void Host::registerFacilities() {}
+
+bool Host::createTrayIcon(QString* error) {
+    tray_ = new QSystemTrayIcon(this);
+    tray_->setObjectName(product::kTrayId);
+    // The UI sets the real image once it has loaded. Qt only publishes an icon that has an
+    // image, so the slot starts out with a transparent one.
+    QPixmap blank(22, 22);
+    blank.fill(Qt::transparent);
+    tray_->setIcon(QIcon(blank));
+    tray_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        std::fprintf(stderr, "kelo: no system tray is available yet; the icon appears when "
+                             "the desktop offers one\n");
+    (void)error;
+    return true;
+}
+
+void Host::raiseWindowLevel() {
+    // Always-on-top and tool-window flags are set when the window is made.
+}
+
+namespace {
+void prepareEnvironment() {
+    // Chromium refuses to run its sandbox as root; ordinary users keep it.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+} // namespace
+
+int runApplication(int argc, char** argv) {
+    prepareEnvironment();
+    registerUiScheme();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(product::kName);
+    QApplication::setApplicationVersion(product::version());
+    QApplication::setOrganizationDomain(QStringLiteral("kelo.app"));
+    QGuiApplication::setDesktopFileName(product::kApplicationId);
+
+    Host host;
+    QString fatalError;
+    if (!host.setUp(&fatalError)) {
+        std::fprintf(stderr, "kelo: start-up failed: %s\n", qPrintable(fatalError));
+        return EXIT_FAILURE;
+    }
+    return QApplication::exec();
+}
+
+} // namespace kelo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "awake/awake_controller.h"
+#include "awake/state_monitor.h"
+#include "bridge/bridge_facade.h"
+#include "bridge/command_dispatcher.h"
+#include "bridge/qt_event_sink.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QSystemTrayIcon;
+class QWebChannel;
+
+namespace kelo {
+
+class PopoverWindow;
+
+// Everything the process holds between start-up and exit, built in start-up order.
+class Host final : public QObject {
+    Q_OBJECT
+public:
+    Host();
+    ~Host() override;
+
+    // The start-up sequence after the window exists. Returns false, with the reason, only for a
+    // failure that must end the process.
+    bool setUp(QString* fatalError);
+
+    AwakeController& awake() { return *awake_; }
+    BridgeFacade& bridge() { return *facade_; }
+    PopoverWindow& window() { return *window_; }
+
+private:
+    void registerFacilities();
+    bool createTrayIcon(QString* error);
+    void raiseWindowLevel();
+
+    BridgeFacade* facade_;
+    QWebChannel* channel_;
+    std::unique_ptr<QtEventSink> events_;
+    std::unique_ptr<PowerAssertions> assertions_;
+    std::unique_ptr<AwakeController> awake_;
+    std::unique_ptr<CommandDispatcher> commands_;
+    std::unique_ptr<StateMonitor> monitor_;
+    PopoverWindow* window_;
+    QSystemTrayIcon* tray_ = nullptr;
+};
+
+// Builds the application and the host and runs the event loop; returns the exit code.
+int runApplication(int argc, char** argv);
+
+} // namespace kelo

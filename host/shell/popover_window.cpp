@@ -1,0 +1,89 @@
+#include "popover_window.h"
+
+#include "bridge/popover_page.h"
+#include "bridge/ui_scheme_handler.h"
+#include "product.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QPainterPath>
+#include <QRegion>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace kelo {
+
+namespace {
+// Qt ships the page side of the web channel among its own resources.
+QWebEngineScript webChannelClientScript() {
+    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QWebEngineScript script;
+    if (!file.open(QIODevice::ReadOnly))
+        return script;
+    script.setName(QStringLiteral("qwebchannel"));
+    script.setSourceCode(QString::fromUtf8(file.readAll()));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+} // namespace
+
+QWebEngineProfile* createUiProfile(QObject* parent) {
+    auto* profile = new QWebEngineProfile(parent); // off the record: nothing written to disk
+    profile->installUrlSchemeHandler(kUiScheme, new UiSchemeHandler(profile));
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile->setSpellCheckEnabled(false);
+    QWebEngineSettings* settings = profile->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    return profile;
+}
+
+PopoverWindow::PopoverWindow(QWebEngineProfile* profile, QWebChannel* channel)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      view_(new QWebEngineView(this)) {
+    setObjectName(product::kWindowLabel);
+    setWindowTitle(product::kName);
+    setFixedSize(kWidth, kHeight);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+
+    auto* page = new PopoverPage(profile, view_);
+    page->scripts().insert(webChannelClientScript());
+    page->setWebChannel(channel);
+    view_->setPage(page);
+    view_->setContextMenuPolicy(Qt::NoContextMenu);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+}
+
+void PopoverWindow::loadUi() {
+    view_->setUrl(QUrl(QStringLiteral("%1://%2/index.html").arg(kUiScheme, kUiHost)));
+}
+
+void PopoverWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hide();
+}
+
+void PopoverWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    QPainterPath path;
+    path.addRoundedRect(rect(), kCornerRadius, kCornerRadius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+} // namespace kelo
