@@ -11,8 +11,9 @@ namespace kelo {
 void registerUiScheme() {
     QWebEngineUrlScheme scheme(kUiScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
-                    QWebEngineUrlScheme::CorsEnabled);
+    // Secure and CORS-enabled so module scripts load from it. Not a "local" scheme: those
+    // can only be read by pages of schemes allowed local access, which would include our own.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 

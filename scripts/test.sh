@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: C++ unit and D-Bus tests (warnings as errors), the
+# thread-safety tests under ThreadSanitizer, the UI's unit tests, and the whole-program tests
+# on a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+echo "== type check"
+npx tsc --noEmit -p tsconfig.json
+
+echo "== build (warnings are errors)"
+scripts/build.sh ci
+
+echo "== C++ tests"
+ctest --preset ci --output-on-failure -j2
+
+echo "== thread-safety tests under ThreadSanitizer"
+scripts/build.sh tsan --target kelo_core_tests
+ctest --preset tsan --output-on-failure -R 'AwakeController|ThreadRunTimers|StateMonitor'
+
+echo "== UI tests"
+npx vitest run --passWithNoTests
+
+echo "== whole-program tests"
+KELO_BUILD_DIR=build/ci npx vitest run --config vitest.e2e.config.ts

@@ -1,0 +1,133 @@
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+import { CdpPage } from './cdp';
+import { dbusCall, replyStrings } from './dbus';
+import { Child, start, waitFor } from './processes';
+
+const buildDir = resolve(process.env['KELO_BUILD_DIR'] ?? 'build/dev');
+export const keloBinary = process.env['KELO_BIN'] ?? join(buildDir, 'host/kelo');
+const fakeDesktopBinary = join(buildDir, 'tests/fakes/kelo-fake-desktop');
+
+function freePort(): Promise<number> {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      server.close(() => resolvePort(typeof address === 'object' && address ? address.port : 0));
+    });
+  });
+}
+
+async function privateBus(name: string): Promise<{ child: Child; address: string }> {
+  const child = start(name, 'dbus-daemon', [
+    '--session',
+    '--nofork',
+    '--print-address=1',
+    '--address=unix:tmpdir=/tmp',
+  ]);
+  const address = await child.lineMatching(/^unix:/);
+  return { child, address };
+}
+
+/**
+ * A private desktop for one Kelo process: a virtual display, system and session buses with
+ * fake logind, ScreenSaver and StatusNotifierWatcher services, an empty home folder, and the
+ * web engine's debugging port.
+ */
+export class KeloDesktop {
+  private readonly children: Child[] = [];
+  kelo!: Child;
+  home!: string;
+  systemBus!: string;
+  sessionBus!: string;
+  debugPort!: number;
+
+  static async start(fakeOptions: string[] = []): Promise<KeloDesktop> {
+    const desktop = new KeloDesktop();
+    try {
+      await desktop.bringUp(fakeOptions);
+    } catch (error) {
+      await desktop.stop();
+      throw error;
+    }
+    return desktop;
+  }
+
+  private async bringUp(fakeOptions: string[]): Promise<void> {
+    this.home = mkdtempSync(join(tmpdir(), 'kelo-home-'));
+    const xvfb = start('Xvfb', 'Xvfb', ['-displayfd', '1', '-screen', '0', '1280x800x24', '-nolisten', 'tcp']);
+    this.children.push(xvfb);
+    const display = `:${(await xvfb.lineMatching(/^\d+$/)).trim()}`;
+
+    const system = await privateBus('system bus');
+    const session = await privateBus('session bus');
+    this.children.push(system.child, session.child);
+    this.systemBus = system.address;
+    this.sessionBus = session.address;
+
+    const env: NodeJS.ProcessEnv = {
+      PATH: process.env['PATH'],
+      HOME: this.home,
+      XDG_CONFIG_HOME: join(this.home, '.config'),
+      XDG_DATA_HOME: join(this.home, '.local/share'),
+      XDG_CACHE_HOME: join(this.home, '.cache'),
+      XDG_RUNTIME_DIR: this.home,
+      DISPLAY: display,
+      QT_QPA_PLATFORM: 'xcb',
+      DBUS_SYSTEM_BUS_ADDRESS: this.systemBus,
+      DBUS_SESSION_BUS_ADDRESS: this.sessionBus,
+      LANG: process.env['KELO_TEST_LANG'] ?? 'en_US.UTF-8',
+    };
+    const fake = start('fake desktop', fakeDesktopBinary, fakeOptions, env);
+    this.children.push(fake);
+    await fake.lineMatching(/^ready$/);
+
+    this.debugPort = await freePort();
+    this.kelo = start('kelo', keloBinary, [], {
+      ...env,
+      QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort),
+    });
+    this.children.push(this.kelo);
+  }
+
+  /** The popover's page, once the web view has loaded it. */
+  async page(): Promise<CdpPage> {
+    const page = await waitFor('the popover page', () => CdpPage.connect(this.debugPort, 'kelo://app/'));
+    await waitFor('the page to finish loading', async () =>
+      (await page.evaluate<boolean>('document.readyState === "complete" && customElements.get("app-root") !== undefined'))
+        ? true
+        : undefined,
+    );
+    return page;
+  }
+
+  /** Inhibitions the fake services hold, as "service|who|why". */
+  async held(): Promise<string[]> {
+    const reply = await dbusCall(
+      this.sessionBus,
+      'org.kde.StatusNotifierWatcher',
+      '/app/kelo/FakeDesktop',
+      'app.kelo.FakeDesktop.Held',
+    );
+    return replyStrings(reply).sort();
+  }
+
+  async trayItems(): Promise<string[]> {
+    const reply = await dbusCall(
+      this.sessionBus,
+      'org.kde.StatusNotifierWatcher',
+      '/app/kelo/FakeDesktop',
+      'app.kelo.FakeDesktop.Items',
+    );
+    return replyStrings(reply);
+  }
+
+  async stop(): Promise<void> {
+    for (const child of this.children.reverse()) await child.stop();
+    if (this.home) rmSync(this.home, { recursive: true, force: true });
+  }
+}

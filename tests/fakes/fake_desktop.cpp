@@ -1,0 +1,184 @@
+// Fake desktop services for tests. Registers, on the buses named by DBUS_SYSTEM_BUS_ADDRESS
+// and DBUS_SESSION_BUS_ADDRESS:
+//   system:  org.freedesktop.login1 (Inhibit, ListInhibitors)
+//   session: org.freedesktop.ScreenSaver, org.kde.StatusNotifierWatcher and, with --gnome,
+//            org.gnome.SessionManager
+// and on each bus app.kelo.FakeDesktop at /app/kelo/FakeDesktop with Held() -> as, listing
+// every inhibition still held as "service|who|why", and Items() -> as, the tray items.
+// Options --no-logind and --no-screensaver leave those services out.
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QStringList>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+struct Inhibition {
+    QString service;
+    QString who;
+    QString why;
+    int watchFd = -1; // read end of the pipe handed out by logind; hung up when released
+};
+
+class Registry : public QObject {
+    Q_OBJECT
+public:
+    std::map<quint32, Inhibition> held;
+    QStringList items;
+    quint32 next = 1;
+
+    quint32 add(Inhibition inhibition) {
+        const quint32 cookie = next++;
+        held.emplace(cookie, std::move(inhibition));
+        return cookie;
+    }
+    bool remove(quint32 cookie) { return held.erase(cookie) > 0; }
+
+    QStringList list() {
+        QStringList out;
+        for (auto it = held.begin(); it != held.end();) {
+            const Inhibition& inh = it->second;
+            if (inh.watchFd >= 0) {
+                pollfd pfd{inh.watchFd, POLLIN, 0};
+                if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR))) {
+                    ::close(inh.watchFd);
+                    it = held.erase(it);
+                    continue;
+                }
+            }
+            out << inh.service + "|" + inh.who + "|" + inh.why;
+            ++it;
+        }
+        return out;
+    }
+};
+
+Registry* registry = nullptr;
+
+class LogindAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+public:
+    explicit LogindAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
+public slots:
+    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
+                                    const QString& mode) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return {};
+        registry->add({"logind:" + what + ":" + mode, who, why, fds[0]});
+        QDBusUnixFileDescriptor handed(fds[1]); // dups
+        ::close(fds[1]);
+        return handed;
+    }
+};
+
+class ScreenSaverAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    explicit ScreenSaverAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
+public slots:
+    uint Inhibit(const QString& app, const QString& reason) {
+        return registry->add({"screensaver", app, reason});
+    }
+    void UnInhibit(uint cookie) { registry->remove(cookie); }
+};
+
+class GnomeSessionAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.SessionManager")
+public:
+    explicit GnomeSessionAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
+public slots:
+    uint Inhibit(const QString& app, uint, const QString& reason, uint flags) {
+        return registry->add({"gnome:" + QString::number(flags), app, reason});
+    }
+    void Uninhibit(uint cookie) { registry->remove(cookie); }
+};
+
+class WatcherAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+public:
+    explicit WatcherAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
+    QStringList items() const { return registry->items; }
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+public slots:
+    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
+        const QString item = service.startsWith('/') ? message.service() + service : service;
+        registry->items << item;
+        emit StatusNotifierItemRegistered(item);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierItemUnregistered(const QString& service);
+    void StatusNotifierHostRegistered();
+};
+
+class TestAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.kelo.FakeDesktop")
+public:
+    explicit TestAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
+public slots:
+    QStringList Held() { return registry->list(); }
+    QStringList Items() { return registry->items; }
+};
+
+template <typename Adaptor>
+bool publish(QDBusConnection bus, const QString& service, const QString& path) {
+    auto* object = new QObject(registry);
+    new Adaptor(object);
+    return bus.registerObject(path, object) && bus.registerService(service);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    registry = new Registry;
+
+    QDBusConnection system = QDBusConnection::systemBus();
+    QDBusConnection session = QDBusConnection::sessionBus();
+    bool ok = true;
+    if (!args.contains("--no-logind"))
+        ok &= publish<LogindAdaptor>(system, "org.freedesktop.login1", "/org/freedesktop/login1");
+    if (!args.contains("--no-screensaver"))
+        ok &= publish<ScreenSaverAdaptor>(session, "org.freedesktop.ScreenSaver",
+                                          "/org/freedesktop/ScreenSaver");
+    if (args.contains("--gnome"))
+        ok &= publish<GnomeSessionAdaptor>(session, "org.gnome.SessionManager",
+                                           "/org/gnome/SessionManager");
+    ok &= publish<WatcherAdaptor>(session, "org.kde.StatusNotifierWatcher",
+                                  "/StatusNotifierWatcher");
+    for (QDBusConnection bus : {system, session}) {
+        auto* object = new QObject(registry);
+        new TestAdaptor(object);
+        ok &= bus.registerObject("/app/kelo/FakeDesktop", object);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "fake desktop: could not register its services\n");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
+#include "fake_desktop.moc"

@@ -1,0 +1,79 @@
+#include "private_bus.h"
+
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace kelo::testing {
+
+PrivateBus::PrivateBus() {
+    daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
+                                  "--address=unix:tmpdir=/tmp"});
+    if (!daemon_.waitForStarted(10000) || !daemon_.waitForReadyRead(10000))
+        throw std::runtime_error("dbus-daemon did not start");
+    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+}
+
+PrivateBus::~PrivateBus() {
+    daemon_.terminate();
+    daemon_.waitForFinished(5000);
+}
+
+QDBusConnection PrivateBus::connect(const QString& name) const {
+    return QDBusConnection::connectToBus(address_, name + QUuid::createUuid().toString());
+}
+
+FakeDesktop::FakeDesktop(const QStringList& options) {
+    services_.setProcessEnvironment(environment());
+    services_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    services_.start(KELO_FAKE_DESKTOP, options);
+    if (!services_.waitForStarted(10000) || !services_.waitForReadyRead(10000) ||
+        !services_.readLine().startsWith("ready"))
+        throw std::runtime_error("the fake desktop services did not start");
+}
+
+FakeDesktop::~FakeDesktop() {
+    services_.kill();
+    services_.waitForFinished(5000);
+}
+
+QProcessEnvironment FakeDesktop::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", system_.address());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", session_.address());
+    return env;
+}
+
+namespace {
+QString ownerOf(const PrivateBus& bus, const QString& service) {
+    QDBusConnection connection = bus.connect("owner");
+    const QDBusReply<QString> reply = connection.call(QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner")
+        << service);
+    QDBusConnection::disconnectFromBus(connection.name());
+    return reply.isValid() ? reply.value() : QString();
+}
+
+QStringList callFakeOwning(const PrivateBus& bus, const QString& service, const char* method) {
+    QDBusConnection connection = bus.connect("query");
+    const QDBusReply<QStringList> reply = connection.call(QDBusMessage::createMethodCall(
+        ownerOf(bus, service), "/app/kelo/FakeDesktop", "app.kelo.FakeDesktop", method));
+    QDBusConnection::disconnectFromBus(connection.name());
+    return reply.isValid() ? reply.value() : QStringList{};
+}
+} // namespace
+
+QStringList FakeDesktop::held() {
+    // One process serves both buses, so either bus lists every inhibition.
+    QStringList all = callFakeOwning(session_, "org.kde.StatusNotifierWatcher", "Held");
+    all.sort();
+    return all;
+}
+
+QStringList FakeDesktop::trayItems() {
+    return callFakeOwning(session_, "org.kde.StatusNotifierWatcher", "Items");
+}
+
+} // namespace kelo::testing

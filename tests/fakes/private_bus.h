@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QStringList>
+
+#include <memory>
+
+namespace kelo::testing {
+
+// A dbus-daemon of the test's own, ended with the object.
+class PrivateBus {
+public:
+    PrivateBus();
+    ~PrivateBus();
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    QString address() const { return address_; }
+    // A connection of our own to this bus, under a unique name.
+    QDBusConnection connect(const QString& name) const;
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+// Two private buses standing in for the system and session buses, with the fake desktop
+// services on them.
+class FakeDesktop {
+public:
+    explicit FakeDesktop(const QStringList& options = {});
+    ~FakeDesktop();
+
+    PrivateBus& systemBus() { return system_; }
+    PrivateBus& sessionBus() { return session_; }
+    // Environment for a process that should see these buses as its own.
+    QProcessEnvironment environment() const;
+
+    // Inhibitions the fakes still hold, as "service|who|why", sorted.
+    QStringList held();
+    // Tray items registered with the fake watcher.
+    QStringList trayItems();
+
+private:
+    PrivateBus system_;
+    PrivateBus session_;
+    QProcess services_;
+};
+
+} // namespace kelo::testing

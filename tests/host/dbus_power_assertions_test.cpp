@@ -1,0 +1,106 @@
+#include "awake/awake_controller.h"
+#include "awake/iokit_return.h"
+#include "linux/dbus_power_assertions.h"
+#include "private_bus.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace kelo {
+namespace {
+
+using testing::FakeDesktop;
+
+const QString kSystemHeld = "logind:sleep:block|Kelo|Kelo - Keep System Awake";
+const QString kDisplayHeld = "screensaver|Kelo|Kelo - Keep Display Awake";
+
+std::unique_ptr<DBusPowerAssertions> backendOn(FakeDesktop& desktop) {
+    return std::make_unique<DBusPowerAssertions>(desktop.systemBus().connect("system"),
+                                                 desktop.sessionBus().connect("session"),
+                                                 "app.kelo.Kelo");
+}
+
+TEST(DBusPowerAssertions, HoldsTheInhibitorsWhileActiveAndReleasesThemOnStop) {
+    FakeDesktop desktop;
+    auto backend = backendOn(desktop);
+    AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
+    EXPECT_EQ(desktop.held(), (QStringList{kSystemHeld, kDisplayHeld}));
+    EXPECT_FALSE(awake.stop().has_value());
+    EXPECT_EQ(desktop.held(), QStringList{});
+
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(60, false)));
+    EXPECT_EQ(desktop.held(), QStringList{kSystemHeld});
+    EXPECT_FALSE(awake.stop().has_value());
+    EXPECT_EQ(desktop.held(), QStringList{});
+}
+
+TEST(DBusPowerAssertions, RegistersWithTheGnomeSessionManagerWhereOneRuns) {
+    FakeDesktop desktop({"--gnome"});
+    auto backend = backendOn(desktop);
+    AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
+    EXPECT_EQ(desktop.held(),
+              (QStringList{"gnome:4|app.kelo.Kelo|Kelo - Keep System Awake",
+                           "gnome:8|app.kelo.Kelo|Kelo - Keep Display Awake", kSystemHeld,
+                           kDisplayHeld}));
+    EXPECT_FALSE(awake.stop().has_value());
+    EXPECT_EQ(desktop.held(), QStringList{});
+}
+
+TEST(DBusPowerAssertions, MissingServicesFailCleanly) {
+    {
+        FakeDesktop desktop({"--no-logind"});
+        auto backend = backendOn(desktop);
+        AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+        EXPECT_EQ(std::get<AwakeError>(awake.start(std::nullopt, true)),
+                  AwakeError{AssertionCreationFailed{iokit::kUnsupported}});
+        EXPECT_EQ(desktop.held(), QStringList{});
+    }
+    {
+        // The system inhibitor is given back when the display one cannot be had.
+        FakeDesktop desktop({"--no-screensaver"});
+        auto backend = backendOn(desktop);
+        AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+        EXPECT_EQ(std::get<AwakeError>(awake.start(std::nullopt, true)),
+                  AwakeError{AssertionCreationFailed{iokit::kUnsupported}});
+        EXPECT_EQ(desktop.held(), QStringList{});
+        EXPECT_FALSE(awake.isActive());
+    }
+    {
+        // No bus at all.
+        DBusPowerAssertions backend(QDBusConnection("absent-system"),
+                                    QDBusConnection("absent-session"), "app.kelo.Kelo");
+        AwakeController awake(backend, std::make_unique<ThreadRunTimers>());
+        EXPECT_EQ(std::get<AwakeError>(awake.start(std::nullopt, false)),
+                  AwakeError{AssertionCreationFailed{iokit::kUnsupported}});
+    }
+}
+
+TEST(DBusPowerAssertions, UnknownIdentifiersAreNotFound) {
+    FakeDesktop desktop;
+    auto backend = backendOn(desktop);
+    EXPECT_EQ(backend->release(12345), iokit::kNotFound);
+}
+
+TEST(DBusPowerAssertions, ErrorNamesMapToReturnCodes) {
+    const std::pair<const char*, ReturnCode> cases[] = {
+        {"org.freedesktop.DBus.Error.ServiceUnknown", iokit::kUnsupported},
+        {"org.freedesktop.DBus.Error.AccessDenied", iokit::kNotPermitted},
+        {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", iokit::kNotPermitted},
+        {"org.freedesktop.DBus.Error.NoReply", iokit::kTimeout},
+        {"org.freedesktop.login1.SomethingElse", iokit::kError},
+    };
+    for (const auto& [name, code] : cases)
+        EXPECT_EQ(returnCodeForDBusError(name), code) << name;
+}
+
+} // namespace
+} // namespace kelo
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
