@@ -1,0 +1,60 @@
+import { FakeHost, Rejection } from '../fakes/fake-host';
+import { formatRfc2822 } from './rfc2822-format';
+
+/** The host's awake state: answers the three awake commands as the real host does. */
+export class FakeAwakeState {
+  running = false;
+  duration: number | null = null;
+  startedAt = 0;
+
+  private readonly gates = new Map<string, Promise<void>>();
+
+  constructor(host: FakeHost) {
+    host
+      .handle('start_caffeinate', async (args) => {
+        await this.gates.get('start_caffeinate');
+        if (this.running) throw new Rejection('AlreadyRunning');
+        const duration = args['duration'];
+        if (duration !== undefined && duration !== null && (typeof duration !== 'number' || duration < 0)) {
+          throw new Rejection('invalid args `duration` for command `start_caffeinate`');
+        }
+        this.running = true;
+        this.duration = (duration as number | null | undefined) ?? null;
+        this.startedAt = Date.now();
+        return this.status();
+      })
+      .handle('stop_caffeinate', async () => {
+        await this.gates.get('stop_caffeinate');
+        if (!this.running) throw new Rejection('NotRunning');
+        this.running = false;
+        this.duration = null;
+        return null;
+      })
+      .handle('check_caffeinate_status', async () => {
+        await this.gates.get('check_caffeinate_status');
+        return this.status();
+      });
+  }
+
+  /** Holds back the answers to `command` until the returned function is called. */
+  hold(command: 'start_caffeinate' | 'stop_caffeinate' | 'check_caffeinate_status'): () => void {
+    let release!: () => void;
+    this.gates.set(command, new Promise((resolve) => (release = resolve)));
+    return () => {
+      this.gates.delete(command);
+      release();
+    };
+  }
+
+  /** Puts the host in an active run, as if started elsewhere `secondsAgo` seconds ago. */
+  runSince(duration: number | null, secondsAgo = 0): void {
+    this.running = true;
+    this.duration = duration;
+    this.startedAt = Date.now() - secondsAgo * 1000;
+  }
+
+  status() {
+    if (!this.running) return { running: false, pid: null, duration: null, starttime: null };
+    return { running: true, pid: 4242, duration: this.duration, starttime: formatRfc2822(this.startedAt) };
+  }
+}

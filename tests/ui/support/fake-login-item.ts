@@ -1,0 +1,31 @@
+import { FakeHost, Rejection } from '../fakes/fake-host';
+
+/** The launch-at-login registration of the shell, with answers that can be held back. */
+export class FakeLoginItem {
+  registered: boolean;
+  failWith: string | undefined;
+  private gate: Promise<void> | undefined;
+
+  constructor(host: FakeHost, registered = false) {
+    this.registered = registered;
+    const answer = async <T>(act: () => T): Promise<T> => {
+      await this.gate;
+      if (this.failWith !== undefined) throw new Rejection(this.failWith);
+      return act();
+    };
+    host
+      .handle('autostart.isEnabled', () => answer(() => this.registered))
+      .handle('autostart.enable', () => answer(() => ((this.registered = true), null)))
+      .handle('autostart.disable', () => answer(() => ((this.registered = false), null)));
+  }
+
+  /** Holds back every answer until the returned function is called. */
+  hold(): () => void {
+    let release!: () => void;
+    this.gate = new Promise((resolve) => (release = resolve));
+    return () => {
+      this.gate = undefined;
+      release();
+    };
+  }
+}

@@ -1,0 +1,88 @@
+import { invoke } from '../../host/host';
+import { derived, reaction, untracked, type Dispose, type ReadonlyReactive } from '../reactive';
+import type { SettingsStore } from '../settings/settings-store';
+
+const CHECK_INTERVAL_MS = 2500;
+
+/** The part of the awake state controller that the watcher drives. */
+export interface AwakeControl {
+  readonly running: ReadonlyReactive<boolean>;
+  start(): Promise<unknown>;
+  stop(): Promise<void>;
+}
+
+/**
+ * Keeps the awake state on exactly while one of the watched applications runs. The watch list
+ * lives in the settings; every new list restarts the checks with an immediate one.
+ */
+export class AppWatcherService {
+  /** The watched application paths; changes only when the list itself is replaced. */
+  readonly apps: ReadonlyReactive<readonly string[]>;
+  readonly isWatching: ReadonlyReactive<boolean>;
+  readonly count: ReadonlyReactive<number>;
+  private readonly stopWatching: Dispose;
+
+  constructor(
+    private readonly settings: SettingsStore,
+    private readonly awake: AwakeControl,
+  ) {
+    this.apps = derived(() => settings.value.value.appsToWatch);
+    this.isWatching = derived(() => this.apps.value.length > 0);
+    this.count = derived(() => this.apps.value.length);
+    this.stopWatching = reaction(() => {
+      const apps = this.apps.value;
+      return untracked(() => this.watchList(apps));
+    });
+  }
+
+  /** Replaces the watch list; the same contents again still cause an immediate check. */
+  watch(paths: readonly string[]): void {
+    this.settings.update({ appsToWatch: [...paths] });
+  }
+
+  unmonitor(): void {
+    this.watch([]);
+  }
+
+  dispose(): void {
+    this.stopWatching();
+  }
+
+  // Returns what abandons this list: its timer stops and answers still on the way are ignored.
+  private watchList(apps: readonly string[]): () => void {
+    let abandoned = false;
+    if (apps.length === 0) {
+      const timer = setTimeout(() => this.apply(false), 0);
+      return () => clearTimeout(timer);
+    }
+    let latestCheck = 0;
+    const check = () => {
+      const thisCheck = ++latestCheck;
+      invoke<boolean>('are_apps_running', { apps: [...apps] }).then(
+        (anyRunning) => {
+          if (!abandoned && thisCheck === latestCheck) this.apply(anyRunning === true);
+        },
+        (error: unknown) => {
+          // Nothing is known about the apps; leave the awake state alone until the next check.
+          if (!abandoned && thisCheck === latestCheck) console.error('Error checking watched apps:', error);
+        },
+      );
+    };
+    check();
+    const timer = setInterval(check, CHECK_INTERVAL_MS);
+    return () => {
+      abandoned = true;
+      clearInterval(timer);
+    };
+  }
+
+  // Applied to every outcome, not only to changes, so the state is driven back at each check.
+  private apply(anyRunning: boolean): void {
+    const running = this.awake.running.peek();
+    if (anyRunning && !running) {
+      this.awake.start().catch((error: unknown) => console.error('Failed to start caffeinate:', error));
+    } else if (!anyRunning && running) {
+      this.awake.stop().catch((error: unknown) => console.error('Failed to stop caffeinate:', error));
+    }
+  }
+}

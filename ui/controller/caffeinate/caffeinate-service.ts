@@ -1,0 +1,134 @@
+import { invoke, listen } from '../../host/host';
+import {
+  LoadedValue,
+  ReplayStream,
+  derived,
+  reaction,
+  untracked,
+  type ReadonlyReactive,
+  type Stream,
+} from '../reactive';
+import type { Settings } from '../settings/settings';
+import { errorText, fromHost, idleStatus, type AwakeStatus } from './awake-status';
+import { parseRfc2822 } from './rfc2822';
+
+const TICK_MS = 500;
+
+export interface StartOptions {
+  /** Whole seconds; 0, the default, means no limit. */
+  readonly timeout?: number;
+}
+
+/** Where the service reads the settings at the moment of each start. */
+export interface SettingsSource {
+  readonly value: ReadonlyReactive<Settings>;
+}
+
+/**
+ * The UI's single owner of the awake state: every start and stop goes through it. It keeps the
+ * host's last report in `status`, counts a timed run down in `remaining$` and ends the run itself
+ * once the countdown falls below zero.
+ */
+export class CaffeinateService {
+  /** The host's last report; the idle record until the first answer arrives. */
+  readonly status: LoadedValue<AwakeStatus>;
+  readonly running: ReadonlyReactive<boolean>;
+  /** Seconds left of a timed run (negative once overdue), or null when no countdown applies. */
+  readonly remaining$: Stream<number | null>;
+  private readonly remaining = new ReplayStream<number | null>();
+  private readonly teardown: Array<() => void> = [];
+  private autoStopping = false;
+
+  constructor(private readonly settings: SettingsSource) {
+    this.remaining$ = this.remaining;
+    const reload = () => {
+      this.status.reload();
+    };
+    this.teardown.push(listen('caffeinate-running', reload), listen('caffeinate-stopped', reload));
+    this.status = new LoadedValue(idleStatus(), () => this.refresh());
+    this.running = derived(() => this.status.value.running);
+    this.teardown.push(
+      reaction(() => {
+        const record = this.status.value;
+        return untracked(() => this.countDown(record));
+      }),
+      this.remaining.subscribe((seconds) => this.autoStop(seconds)),
+    );
+  }
+
+  /** Stops a run in progress, then starts a new one; resolves with the host's record. */
+  async start(options: StartOptions = {}): Promise<AwakeStatus> {
+    const duration = options.timeout ?? 0;
+    if (this.running.peek()) {
+      await invoke<null>('stop_caffeinate');
+      this.status.reload();
+    }
+    const { keepDisplayOn } = this.settings.value.peek();
+    const answer = await invoke<AwakeStatus>('start_caffeinate', { duration, keepDisplayOn });
+    const record = fromHost(answer);
+    this.status.set(record);
+    return record;
+  }
+
+  async stop(): Promise<void> {
+    await invoke<null>('stop_caffeinate');
+    this.status.set(idleStatus());
+  }
+
+  /** The host's current record; a failed query gives the not-running record with `error` set. */
+  async refresh(): Promise<AwakeStatus> {
+    try {
+      return fromHost(await invoke<AwakeStatus>('check_caffeinate_status'));
+    } catch (error) {
+      console.error('Error fetching caffeinate status:', error);
+      return idleStatus(errorText(error));
+    }
+  }
+
+  /** Starts the active run again with the time it has left, so that changed settings apply. */
+  async restart(): Promise<void> {
+    if (!this.running.peek()) return;
+    const remaining = await this.getRemaining();
+    if (typeof remaining === 'number' && remaining !== 0) await this.start({ timeout: remaining });
+    else await this.start();
+  }
+
+  /** The latest remaining time, or the next one if none has been produced yet. */
+  getRemaining(): Promise<number | null> {
+    return this.remaining.latest();
+  }
+
+  dispose(): void {
+    for (const end of this.teardown.splice(0)) end();
+  }
+
+  private countDown(record: AwakeStatus): (() => void) | undefined {
+    const { duration, starttime } = record;
+    if (duration === null || !(duration > 0) || starttime === null) {
+      this.remaining.emit(null);
+      return undefined;
+    }
+    const timer = setInterval(() => {
+      const start = parseRfc2822(starttime);
+      if (Number.isNaN(start)) {
+        console.error('Invalid starttime', starttime);
+        this.remaining.emit(null);
+        return;
+      }
+      const elapsed = Math.trunc((Date.now() - start) / 1000);
+      this.remaining.emit(duration - elapsed);
+    }, TICK_MS);
+    return () => clearInterval(timer);
+  }
+
+  // One stop at a time: while one is outstanding, the next overdue ticks add none.
+  private autoStop(seconds: number | null): void {
+    if (seconds === null || seconds >= 0 || !this.running.peek() || this.autoStopping) return;
+    this.autoStopping = true;
+    this.stop()
+      .catch((error: unknown) => console.error('Failed to stop caffeinate:', error))
+      .finally(() => {
+        this.autoStopping = false;
+      });
+  }
+}

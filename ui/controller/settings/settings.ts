@@ -1,0 +1,50 @@
+import type { JsonValue } from '../../host/store';
+
+/** The user's settings; one record, replaced as a whole on every change. */
+export interface Settings {
+  readonly launchAtLogin: boolean;
+  readonly keepDisplayOn: boolean;
+  /** Paths of the watched applications, in the order they were chosen. */
+  readonly appsToWatch: readonly string[];
+}
+
+export const DEFAULT_SETTINGS: Settings = Object.freeze({
+  launchAtLogin: false,
+  keepDisplayOn: true,
+  appsToWatch: Object.freeze([]) as readonly string[],
+});
+
+/** The keys written back, in the order they are written. */
+export const SETTINGS_KEYS = ['launchAtLogin', 'keepDisplayOn', 'appsToWatch'] as const;
+
+/**
+ * The defaults overlaid with the stored entries whose values have the right type. Other keys and
+ * wrong-typed values are ignored; a watch list keeps only its text elements, since anything else
+ * could never name an application and would make every check of the list fail.
+ */
+export function mergeStoredSettings(entries: ReadonlyArray<readonly [string, JsonValue]>): Settings {
+  const merged: { -readonly [K in keyof Settings]: Settings[K] } = { ...DEFAULT_SETTINGS };
+  for (const [key, value] of entries) {
+    switch (key) {
+      case 'launchAtLogin':
+      case 'keepDisplayOn':
+        if (typeof value === 'boolean') merged[key] = value;
+        break;
+      case 'appsToWatch':
+        if (Array.isArray(value)) {
+          merged.appsToWatch = value.filter((path): path is string => typeof path === 'string');
+        }
+        break;
+    }
+  }
+  return merged;
+}
+
+/** The record as the key-value store keeps it. */
+export function settingsAsJson(settings: Settings): Record<string, JsonValue> {
+  return {
+    launchAtLogin: settings.launchAtLogin,
+    keepDisplayOn: settings.keepDisplayOn,
+    appsToWatch: [...settings.appsToWatch],
+  };
+}
