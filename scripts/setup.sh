@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
-  nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest
+  nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
   nodejs npm
+  libxcb1-dev librsvg2-bin icoutils icnsutils
   xvfb xauth dbus dbus-daemon dbus-bin trayer tzdata
 )
 

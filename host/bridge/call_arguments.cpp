@@ -114,4 +114,81 @@ std::vector<std::string> CallArguments::requiredStringArray(const char* name) co
     return out;
 }
 
+std::uint32_t CallArguments::requiredUint32(const char* name) const {
+    if (!member(name))
+        fail(name, "missing required whole number");
+    return *optionalUint32(name);
+}
+
+std::int64_t CallArguments::requiredInt(const char* name, std::int64_t min, std::int64_t max) const {
+    const nlohmann::json* value = member(name);
+    const std::string range =
+        "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    if (!value)
+        fail(name, "missing required whole number");
+    if (value->is_number_integer()) {
+        if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(max))
+            fail(name, range);
+        const auto n = value->get<std::int64_t>();
+        if (n >= min && n <= max)
+            return n;
+    } else if (value->is_number_float()) {
+        const double d = value->get<double>();
+        if (std::isfinite(d) && std::trunc(d) == d && d >= static_cast<double>(min) &&
+            d <= static_cast<double>(max))
+            return static_cast<std::int64_t>(d);
+    }
+    fail(name, range);
+}
+
+std::optional<bool> CallArguments::optionalBool(const char* name) const {
+    const nlohmann::json* value = member(name);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        fail(name, "expected a boolean");
+    return value->get<bool>();
+}
+
+std::optional<std::string> CallArguments::optionalString(const char* name) const {
+    const nlohmann::json* value = member(name);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        fail(name, "expected a text");
+    return value->get<std::string>();
+}
+
+double CallArguments::requiredNumber(const char* name) const {
+    const nlohmann::json* value = member(name);
+    if (!value)
+        fail(name, "missing required number");
+    if (!value->is_number() || !std::isfinite(value->get<double>()))
+        fail(name, "expected a finite number");
+    return value->get<double>();
+}
+
+nlohmann::json CallArguments::anyValue(const char* name) const {
+    const nlohmann::json* value = member(name);
+    return value ? *value : nlohmann::json(nullptr);
+}
+
+const nlohmann::json& CallArguments::requiredObject(const char* name) const {
+    const nlohmann::json* value = member(name);
+    if (!value)
+        fail(name, "missing required object");
+    if (!value->is_object())
+        fail(name, "expected an object");
+    return *value;
+}
+
+const nlohmann::json& CallArguments::requiredArray(const char* name) const {
+    const nlohmann::json* value = member(name);
+    if (!value)
+        fail(name, "missing required array");
+    if (!value->is_array())
+        fail(name, "expected an array");
+    return *value;
+}
+
 } // namespace kelo

@@ -28,13 +28,23 @@ public:
     bool requiredBool(const char* name) const;
     std::string requiredString(const char* name) const;
     std::vector<std::string> requiredStringArray(const char* name) const;
+    std::uint32_t requiredUint32(const char* name) const;
+    std::int64_t requiredInt(const char* name, std::int64_t min, std::int64_t max) const;
+    std::optional<bool> optionalBool(const char* name) const;
+    std::optional<std::string> optionalString(const char* name) const;
+    double requiredNumber(const char* name) const;
+    // Any JSON value, null included (a missing member counts as null).
+    nlohmann::json anyValue(const char* name) const;
+    const nlohmann::json& requiredObject(const char* name) const;
+    const nlohmann::json& requiredArray(const char* name) const;
 
     static constexpr std::size_t kMaxTextBytes = 16 * 1024 * 1024;
     static constexpr int kMaxDepth = 64;
 
+    [[noreturn]] void fail(const char* name, const std::string& why) const;
+
 private:
     const nlohmann::json* member(const char* name) const;
-    [[noreturn]] void fail(const char* name, const std::string& why) const;
 
     std::string command_;
     nlohmann::json object_;

@@ -1,7 +1,13 @@
 #include "application.h"
 
+#include "appearance_observer.h"
+#include "applescript_login_items.h"
 #include "bridge/ui_scheme_handler.h"
+#include "facilities/shell_facilities.h"
 #include "interrupt_handler.h"
+#include "preferred_language.h"
+#include "theme_command.h"
+#include "xdg_autostart_login_items.h"
 #include "linux/dbus_power_assertions.h"
 #include "popover_window.h"
 #include "product.h"
@@ -9,7 +15,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QPixmap>
+#include <QFileInfo>
 #include <QSystemTrayIcon>
 #include <QWebChannel>
 
@@ -19,6 +25,31 @@
 
 namespace kelo {
 
+namespace {
+SystemCommands allSystemCommands() {
+    SystemCommands commands = makeSystemCommands();
+    commands.theme = [] { return themeAnswer(); };
+    return commands;
+}
+
+std::unique_ptr<LoginItems> makeLoginItems() {
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+#ifdef __APPLE__
+    return std::make_unique<AppleScriptLoginItems>(executable.toStdString());
+#else
+    return std::make_unique<XdgAutostartLoginItems>(defaultAutostartFolder(),
+                                                    product::kApplicationId,
+                                                    product::kDisplayName, executable);
+#endif
+}
+
+QStringList resourceFolders() {
+    return {QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelo"),
+            QStringLiteral(KELO_INSTALLED_RESOURCES), QStringLiteral(KELO_BUILD_RESOURCES),
+            QStringLiteral(KELO_SOURCE_RESOURCES)};
+}
+} // namespace
+
 Host::Host()
     : facade_(new BridgeFacade(this)), channel_(new QWebChannel(this)),
       events_(std::make_unique<QtEventSink>(*facade_)),
@@ -26,7 +57,7 @@ Host::Host()
                                                         QDBusConnection::sessionBus(),
                                                         product::kApplicationId)),
       awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
-      commands_(std::make_unique<CommandDispatcher>(*awake_, makeSystemCommands())),
+      commands_(std::make_unique<CommandDispatcher>(*awake_, allSystemCommands())),
       window_(new PopoverWindow(createUiProfile(this), channel_)) {
     // The command handler is in place before the page can call it.
     facade_->addRouter(commands_.get());
@@ -35,6 +66,7 @@ Host::Host()
 
 Host::~Host() {
     monitor_.reset();
+    facilities_.reset();
     delete window_;
 }
 
@@ -49,6 +81,7 @@ bool Host::setUp(QString* fatalError) {
     monitor_ = std::make_unique<StateMonitor>([this] { return awake_->isActive(); }, *events_,
                                               static_cast<std::uint32_t>(::getpid()));
     monitor_->start();
+    appearance_ = new AppearanceObserver(*events_, this);
     installInterruptHandler([awake = awake_.get()] {
         awake->stop();
         std::fflush(nullptr);
@@ -59,17 +92,15 @@ bool Host::setUp(QString* fatalError) {
     return true;
 }
 
-void Host::registerFacilities() {}
+void Host::registerFacilities() {
+    facilities_ = std::make_unique<ShellFacilities>(ShellFacilities::Dependencies{
+        *window_, *events_, applicationDataFolder(product::kApplicationId), makeLoginItems(),
+        [] { return preferredLanguageTag(); }, resourceFolders()});
+    facade_->addRouter(&facilities_->router());
+}
 
 bool Host::createTrayIcon(QString* error) {
-    tray_ = new QSystemTrayIcon(this);
-    tray_->setObjectName(product::kTrayId);
-    // The UI sets the real image once it has loaded. Qt only publishes an icon that has an
-    // image, so the slot starts out with a transparent one.
-    QPixmap blank(22, 22);
-    blank.fill(Qt::transparent);
-    tray_->setIcon(QIcon(blank));
-    tray_->show();
+    facilities_->tray().create(product::kTrayId);
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         std::fprintf(stderr, "kelo: no system tray is available yet; the icon appears when "
                              "the desktop offers one\n");

@@ -11,12 +11,13 @@
 
 #include <memory>
 
-class QSystemTrayIcon;
 class QWebChannel;
 
 namespace kelo {
 
+class AppearanceObserver;
 class PopoverWindow;
+class ShellFacilities;
 
 // Everything the process holds between start-up and exit, built in start-up order.
 class Host final : public QObject {
@@ -46,7 +47,8 @@ private:
     std::unique_ptr<CommandDispatcher> commands_;
     std::unique_ptr<StateMonitor> monitor_;
     PopoverWindow* window_;
-    QSystemTrayIcon* tray_ = nullptr;
+    std::unique_ptr<ShellFacilities> facilities_;
+    AppearanceObserver* appearance_ = nullptr;
 };
 
 // Builds the application and the host and runs the event loop; returns the exit code.

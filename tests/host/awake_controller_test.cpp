@@ -64,8 +64,9 @@ TEST_F(AwakeControllerTest, StartsWithTheRequestedAssertions) {
         EXPECT_EQ(controller_->status(), expected);
         EXPECT_EQ(heldNames(), c.held);
         ASSERT_EQ(timers_->timers.size(), c.timers);
-        if (c.timers == 1)
+        if (c.timers == 1) {
             EXPECT_EQ(timers_->timers[0].delay.count(), *c.duration);
+        }
         EXPECT_FALSE(controller_->stop().has_value());
         EXPECT_TRUE(assertions_.held().empty());
         EXPECT_EQ(controller_->status(), kInactive);

@@ -1,0 +1,211 @@
+#include "shell_facilities.h"
+
+#include "login_items.h"
+#include "shell/product.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace kelo {
+
+namespace {
+nlohmann::json orNull(const std::optional<NativeMenus::Rid>& rid) {
+    return rid ? nlohmann::json(*rid) : nlohmann::json(nullptr);
+}
+
+template <typename T> T unwrap(LoginItems::Result<T> result) {
+    if (auto* failure = std::get_if<LoginItems::Failure>(&result))
+        throw OperationError(*failure);
+    return std::get<T>(std::move(result));
+}
+} // namespace
+
+QString resolveResource(const QStringList& folders, const std::string& relativePath) {
+    const QString path = QString::fromStdString(relativePath);
+    if (path.isEmpty() || QDir::isAbsolutePath(path) || path.contains(QChar(0)) ||
+        path.contains('\\') || path.split('/').contains(QStringLiteral("..")))
+        throw OperationError("a resource path must be relative and stay inside the resources: " +
+                             relativePath);
+    for (const QString& folder : folders) {
+        const QFileInfo candidate(QDir(folder).filePath(path));
+        if (candidate.isFile())
+            return candidate.absoluteFilePath();
+    }
+    throw OperationError("no such resource: " + relativePath);
+}
+
+ShellFacilities::ShellFacilities(Dependencies deps, QObject* parent)
+    : QObject(parent), menus_(deps.events, this), tray_(this),
+      window_(deps.window, tray_, deps.events, this), stores_(std::move(deps.dataFolder)),
+      loginItems_(std::move(deps.loginItems)),
+      preferredLanguage_(std::move(deps.preferredLanguage)),
+      resourceFolders_(std::move(deps.resourceFolders)) {
+    addMenuOperations();
+    addTrayOperations();
+    addWindowOperations();
+    addStoreOperations();
+    addLaunchAtLoginOperations();
+    addApplicationOperations();
+    // Stores are saved once more whichever way the event loop ends.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { stores_.flushAll(); });
+}
+
+ShellFacilities::~ShellFacilities() = default;
+
+void ShellFacilities::exit(int code) {
+    stores_.flushAll();
+    // After the answer to this call has gone out.
+    QTimer::singleShot(0, QCoreApplication::instance(), [code] { QCoreApplication::exit(code); });
+}
+
+void ShellFacilities::addMenuOperations() {
+    router_.add("menu.create", [this](const CallArguments& a) {
+        return nlohmann::json(menus_.create(a.requiredArray("items")));
+    });
+    router_.add("menu.get", [this](const CallArguments& a) {
+        return orNull(menus_.find(a.requiredUint32("rid"), a.requiredString("id")));
+    });
+    router_.add("menu.items", [this](const CallArguments& a) {
+        return menus_.rows(a.requiredUint32("rid"));
+    });
+    router_.add("menu.setText", [this](const CallArguments& a) {
+        menus_.setText(a.requiredUint32("rid"), a.requiredString("text"));
+        return nlohmann::json(nullptr);
+    });
+    router_.add("menu.setEnabled", [this](const CallArguments& a) {
+        menus_.setEnabled(a.requiredUint32("rid"), a.requiredBool("enabled"));
+        return nlohmann::json(nullptr);
+    });
+    router_.add("menu.setChecked", [this](const CallArguments& a) {
+        menus_.setChecked(a.requiredUint32("rid"), a.requiredBool("checked"));
+        return nlohmann::json(nullptr);
+    });
+    router_.add("menu.setIcon", [this](const CallArguments& a) {
+        menus_.setIcon(a.requiredUint32("rid"), a.requiredString("icon"));
+        return nlohmann::json(nullptr);
+    });
+    router_.add("menu.insert", [this](const CallArguments& a) {
+        return nlohmann::json(menus_.insert(a.requiredUint32("rid"), a.requiredObject("item"),
+                                            a.requiredInt("position", 0, 1 << 20)));
+    });
+    router_.add("menu.remove", [this](const CallArguments& a) {
+        menus_.remove(a.requiredUint32("rid"), a.requiredUint32("item"));
+        return nlohmann::json(nullptr);
+    });
+}
+
+void ShellFacilities::addTrayOperations() {
+    const auto checkedId = [this](const CallArguments& a) {
+        const std::string id = a.requiredString("id");
+        if (!tray_.has(QString::fromStdString(id)))
+            throw OperationError("no tray icon with identifier " + id);
+    };
+    router_.add("tray.getById", [this](const CallArguments& a) {
+        return nlohmann::json(tray_.has(QString::fromStdString(a.requiredString("id"))));
+    });
+    router_.add("tray.setMenu", [this, checkedId](const CallArguments& a) {
+        checkedId(a);
+        tray_.setMenu(menus_.menu(a.requiredUint32("menu")));
+        return nlohmann::json(nullptr);
+    });
+    router_.add("tray.setShowMenuOnLeftClick", [this, checkedId](const CallArguments& a) {
+        checkedId(a);
+        tray_.setShowMenuOnLeftClick(a.requiredBool("show"));
+        return nlohmann::json(nullptr);
+    });
+    router_.add("tray.setIcon", [this, checkedId](const CallArguments& a) {
+        checkedId(a);
+        tray_.setIcon(QString::fromStdString(a.requiredString("path")));
+        return nlohmann::json(nullptr);
+    });
+    router_.add("tray.setTitle", [this, checkedId](const CallArguments& a) {
+        checkedId(a);
+        tray_.setTitle(QString::fromStdString(a.optionalString("title").value_or("")));
+        return nlohmann::json(nullptr);
+    });
+}
+
+void ShellFacilities::addWindowOperations() {
+    const auto done = [](auto action) {
+        return [action](const CallArguments&) {
+            action();
+            return nlohmann::json(nullptr);
+        };
+    };
+    router_.add("window.isVisible",
+                [this](const CallArguments&) { return nlohmann::json(window_.isVisible()); });
+    router_.add("window.show", done([this] { window_.show(); }));
+    router_.add("window.hide", done([this] { window_.hide(); }));
+    router_.add("window.setFocus", done([this] { window_.focus(); }));
+    router_.add("window.scaleFactor",
+                [this](const CallArguments&) { return nlohmann::json(window_.scaleFactor()); });
+    router_.add("window.innerSize", [this](const CallArguments&) {
+        const QSize size = window_.innerSizePhysical();
+        return nlohmann::json{{"width", size.width()}, {"height", size.height()}};
+    });
+    router_.add("window.setSize", [this](const CallArguments& a) {
+        const double width = a.requiredNumber("width");
+        const double height = a.requiredNumber("height");
+        constexpr double kMax = 16384;
+        if (width < 1 || width > kMax)
+            a.fail("width", "expected a number from 1 to 16384");
+        if (height < 1 || height > kMax)
+            a.fail("height", "expected a number from 1 to 16384");
+        window_.setSizeLogical(width, height);
+        return nlohmann::json(nullptr);
+    });
+    router_.add("positioner.moveToTrayCenter", done([this] { window_.moveToTrayCenter(); }));
+}
+
+void ShellFacilities::addStoreOperations() {
+    router_.add("store.load", [this](const CallArguments& a) {
+        const nlohmann::json defaults = a.anyValue("defaults");
+        if (!defaults.is_null() && !defaults.is_object())
+            a.fail("defaults", "expected an object");
+        return nlohmann::json(stores_.load(a.requiredString("path"),
+                                           defaults.is_null() ? nlohmann::ordered_json::object()
+                                                              : nlohmann::ordered_json(defaults)));
+    });
+    router_.add("store.entries", [this](const CallArguments& a) {
+        return stores_.store(a.requiredUint32("rid")).entries();
+    });
+    router_.add("store.set", [this](const CallArguments& a) {
+        stores_.store(a.requiredUint32("rid")).set(a.requiredString("key"), a.anyValue("value"));
+        return nlohmann::json(nullptr);
+    });
+}
+
+void ShellFacilities::addLaunchAtLoginOperations() {
+    router_.add("autostart.isEnabled", [this](const CallArguments&) {
+        return nlohmann::json(unwrap(loginItems_->isRegistered()));
+    });
+    router_.add("autostart.enable", [this](const CallArguments&) {
+        unwrap(loginItems_->registerItem());
+        return nlohmann::json(nullptr);
+    });
+    router_.add("autostart.disable", [this](const CallArguments&) {
+        unwrap(loginItems_->unregisterItem());
+        return nlohmann::json(nullptr);
+    });
+}
+
+void ShellFacilities::addApplicationOperations() {
+    router_.add("os.locale", [this](const CallArguments&) {
+        const auto tag = preferredLanguage_ ? preferredLanguage_() : std::nullopt;
+        return tag ? nlohmann::json(*tag) : nlohmann::json(nullptr);
+    });
+    router_.add("app.name", [](const CallArguments&) { return nlohmann::json(product::kName); });
+    router_.add("app.version",
+                [](const CallArguments&) { return nlohmann::json(product::version()); });
+    router_.add("app.resolveResource", [this](const CallArguments& a) {
+        return nlohmann::json(resolveResource(resourceFolders_, a.requiredString("path")).toStdString());
+    });
+    router_.add("app.exit", [this](const CallArguments& a) {
+        exit(static_cast<int>(a.requiredInt("code", -2147483648LL, 2147483647LL)));
+        return nlohmann::json(nullptr);
+    });
+}
+
+} // namespace kelo

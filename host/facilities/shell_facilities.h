@@ -1,0 +1,68 @@
+#pragma once
+
+#include "bridge/event_sink.h"
+#include "bridge/facility_router.h"
+#include "native_menus.h"
+#include "store_registry.h"
+#include "tray_facility.h"
+#include "window_facility.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace kelo {
+
+class LoginItems;
+
+// Everything native the page drives besides the host commands: menus, the tray icon, the
+// popover window and its positioner, key-value stores, launch at login, the system locale,
+// application facts, bundle resources and exit.
+class ShellFacilities final : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        QWidget& window;
+        EventSink& events;
+        QDir dataFolder;
+        std::unique_ptr<LoginItems> loginItems;
+        std::function<std::optional<std::string>()> preferredLanguage;
+        // Folders searched, in order, for bundle resources such as "icons/kelo/...".
+        QStringList resourceFolders;
+    };
+
+    explicit ShellFacilities(Dependencies dependencies, QObject* parent = nullptr);
+    ~ShellFacilities() override;
+
+    FacilityRouter& router() { return router_; }
+    TrayFacility& tray() { return tray_; }
+    NativeMenus& menus() { return menus_; }
+    StoreRegistry& stores() { return stores_; }
+
+    // Saves open stores and ends the event loop with the code.
+    void exit(int code);
+
+private:
+    void addMenuOperations();
+    void addTrayOperations();
+    void addWindowOperations();
+    void addStoreOperations();
+    void addLaunchAtLoginOperations();
+    void addApplicationOperations();
+
+    FacilityRouter router_;
+    NativeMenus menus_;
+    TrayFacility tray_;
+    WindowFacility window_;
+    StoreRegistry stores_;
+    std::unique_ptr<LoginItems> loginItems_;
+    std::function<std::optional<std::string>()> preferredLanguage_;
+    QStringList resourceFolders_;
+};
+
+// A bundle resource path ("icons/kelo/kelo-awake/icon.ico") resolved in the first folder that
+// has it. Throws OperationError for paths that are absolute, leave the folder or exist nowhere.
+QString resolveResource(const QStringList& folders, const std::string& relativePath);
+
+} // namespace kelo

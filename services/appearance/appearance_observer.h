@@ -1,0 +1,54 @@
+#pragma once
+
+#include "bridge/event_sink.h"
+#include "desktop_color_scheme.h"
+#include "theme_handler.h"
+#include "wall_clock.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QDBusPendingCallWatcher;
+
+namespace kelo {
+
+// Watches the application palette, the desktop's light/dark preference and the locale for the
+// life of the process, and tells the UI: theme-changed with fresh ThemeColors, locale-changed
+// with the preferred language tag (or null). Lives on the main thread.
+class AppearanceObserver final : public QObject {
+    Q_OBJECT
+public:
+    struct Seams {
+        WallClock clock = systemWallClockMs;
+        std::function<std::optional<std::string>()> preferredLanguage;
+        // The bus with the desktop portal; a disconnected one skips the portal.
+        QDBusConnection portalBus = QDBusConnection::sessionBus();
+    };
+
+    explicit AppearanceObserver(EventSink& sink, QObject* parent = nullptr);
+    AppearanceObserver(EventSink& sink, Seams seams, QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void onPortalSettingChanged(const QDBusMessage& message);
+
+private:
+    void watchPortal();
+    void readPortalScheme(const QString& method);
+    void onPortalRead(QDBusPendingCallWatcher* call, const QString& method);
+    void applyDesktopScheme(ColorScheme scheme);
+    void emitLocale();
+
+    EventSink& sink_;
+    Seams seams_;
+    ThemeHandler theme_;
+};
+
+} // namespace kelo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelo {
+
+// One application bundle found by a scan. Texts are valid UTF-8.
+struct InstalledApp {
+    std::optional<std::string> icon;
+    std::string name;
+    std::string path;
+    bool running = false;
+
+    friend bool operator==(const InstalledApp&, const InstalledApp&) = default;
+};
+
+// Members in ascending byte order of their names: icon, name, path, running.
+nlohmann::json toJson(const InstalledApp& app);
+nlohmann::json toJson(const std::vector<InstalledApp>& apps);
+
+} // namespace kelo

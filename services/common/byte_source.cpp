@@ -1,0 +1,18 @@
+#include "byte_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelo {
+
+std::optional<std::size_t>
+MemoryByteSource::readAt(std::uint64_t offset, std::span<std::uint8_t> out, std::string*) const {
+    if (offset >= bytes_.size())
+        return 0;
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), bytes_.size() - offset));
+    std::memcpy(out.data(), bytes_.data() + offset, count);
+    return count;
+}
+
+} // namespace kelo

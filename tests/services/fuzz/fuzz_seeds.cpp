@@ -1,0 +1,72 @@
+// Writes the seed corpora of the fuzz targets: the ICNS and Info.plist files the tests build.
+#include "support/icns_fixture.h"
+#include "support/info_plist.h"
+#include "support/temp_folder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace kelo::test;
+
+namespace {
+
+std::vector<Bytes> icnsSeeds() {
+    const Bytes png64 = solidPng(64, 64);
+    const Bytes png128 = solidPng(128, 128);
+    const Bytes rle16 = packRle24(samplePlanarColour(16));
+    Bytes rle128 = {0, 0, 0, 0};
+    const Bytes packed128 = packRle24(samplePlanarColour(128));
+    rle128.insert(rle128.end(), packed128.begin(), packed128.end());
+    return {
+        IcnsBuilder().add("ic07", png128).add("ic12", png64).build(),
+        IcnsBuilder().add("ic08", png128).add("ic07", png128).build(),
+        IcnsBuilder().add("is32", rle16).add("s8mk", sampleMask(16)).build(),
+        IcnsBuilder().add("it32", rle128).add("t8mk", sampleMask(128)).build(),
+        IcnsBuilder().add("is32", rle16).build(),
+        IcnsBuilder().add("ic12", jpeg2000Data()).build(),
+        IcnsBuilder()
+            .add("TOC ", {'i', 'c', '1', '2', 0, 0, 0, 16})
+            .add("icp4", solidPng(16, 16))
+            .build(),
+        IcnsBuilder().build(),
+        png64,
+    };
+}
+
+std::vector<std::string> plistSeeds() {
+    return {
+        xmlInfoPlist("AppIcon"),
+        binaryInfoPlist("AppIcon.icns"),
+        xmlInfoPlist(std::nullopt),
+        binaryInfoPlist(std::nullopt),
+        binaryFromXml(
+            "<?xml version=\"1.0\"?><plist><dict><key>a</key><array><integer>1</integer>"
+            "<real>2.5</real><true/><date>2024-01-01T00:00:00Z</date><data>QUJD</data>"
+            "</array><key>CFBundleIconFile</key><string>\xC3\xA9</string></dict></plist>"),
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const fs::path root = argv[1];
+    for (const char* target : {"icns", "info_plist"}) {
+        fs::remove_all(root / target);
+        fs::create_directories(root / target / "seeds");
+        fs::create_directories(root / target / "found");
+    }
+    int n = 0;
+    for (const Bytes& seed : icnsSeeds())
+        writeFile(root / "icns/seeds" / ("seed" + std::to_string(n++) + ".icns"), toString(seed));
+    n = 0;
+    for (const std::string& seed : plistSeeds())
+        writeFile(root / "info_plist/seeds" / ("seed" + std::to_string(n++) + ".plist"), seed);
+    return 0;
+}
