@@ -7,6 +7,7 @@ import { FakeLoginItem } from './support/fake-login-item';
 import { callNames, installFakeHost, settle } from './support/host-setup';
 
 const SAFARI = '/Applications/Safari.app';
+const documentLanguage = { set: () => undefined };
 
 let host: FakeHost;
 let services: Services | undefined;
@@ -29,8 +30,8 @@ describe('createServices', () => {
     new FakeLoginItem(host);
     host.handle('are_apps_running', () => true);
 
-    services = createServices();
-    expect(callNames(host)).toEqual(['store.load', 'check_caffeinate_status']);
+    services = createServices({ documentLanguage });
+    expect(callNames(host)).toEqual(['os.locale', 'store.load', 'check_caffeinate_status', 'theme']);
 
     await services.settings.ready;
     await settle();
@@ -48,7 +49,7 @@ describe('createServices', () => {
     new FakeAwakeState(host);
     new FakeLoginItem(host);
     host.handle('are_apps_running', () => false);
-    services = createServices();
+    services = createServices({ documentLanguage });
     await services.settings.ready;
     await settle();
 

@@ -1,7 +1,15 @@
 import { LitElement, css, html } from 'lit';
+import { documentLanguage } from '../i18n/document-language';
+import { AppResize } from './popover/app-resize';
+import { observeContentSize } from './popover/content-size-observer';
+import { DomPageOutlet } from './popover/dom-page-outlet';
 import { createServices, type Services } from './services';
+import { bindThemeToDocument } from './theme-document';
 
-/** The root view of the popover. Creating it starts the UI's services. */
+/**
+ * The root view of the popover. Creating it starts the UI's services; it holds the current page
+ * and keeps the window as tall as that page.
+ */
 export class AppRoot extends LitElement {
   static override styles = css`
     :host {
@@ -10,10 +18,32 @@ export class AppRoot extends LitElement {
   `;
 
   readonly services: Services;
+  private readonly appResize = new AppResize();
+  private stopObserving: (() => void) | undefined;
 
   constructor() {
     super();
-    this.services = createServices();
+    this.services = createServices({ documentLanguage });
+    bindThemeToDocument(this.services.theme);
+    // No context menu anywhere in the popover.
+    this.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+
+  override connectedCallback(): void {
+    super.connectedCallback();
+    this.stopObserving = observeContentSize(this, (size) => this.appResize.observed(size));
+  }
+
+  override disconnectedCallback(): void {
+    this.stopObserving?.();
+    this.stopObserving = undefined;
+    this.appResize.dispose();
+    super.disconnectedCallback();
+  }
+
+  override firstUpdated(): void {
+    const outlet = this.renderRoot.querySelector('main');
+    if (outlet) this.services.router.attach(new DomPageOutlet(outlet, this.services.pages));
   }
 
   override render() {

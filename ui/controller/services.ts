@@ -1,42 +1,78 @@
+import { LocaleService, type DocumentLanguage } from '../i18n/locale-service';
+import type { PageServices } from '../pages/page-services';
 import { AppWatcherService } from './app-watcher/app-watcher-service';
 import { CaffeinateService } from './caffeinate/caffeinate-service';
+import { Popover } from './popover/popover';
+import { Router } from './popover/router';
+import { ROUTES } from './popover/routes';
 import { AutostartService } from './settings/autostart-service';
 import { SettingsStore } from './settings/settings-store';
+import { ThemeService } from './theme-service';
+import { TrayMenuService } from './tray/tray-menu-service';
 
 /** The UI controller's services; one of each for the life of the UI. */
 export interface Services {
-  // LocaleService (first: the menu waits for the language it finds).
+  /** First: the menu waits for the language it finds. */
+  readonly locale: LocaleService;
   readonly settings: SettingsStore;
   readonly autostart: AutostartService;
   readonly caffeinate: CaffeinateService;
   readonly appWatcher: AppWatcherService;
-  // TrayMenuService, then ThemeService.
+  /** The popover's pages; the root view holds its outlet. */
+  readonly router: Router;
+  readonly popover: Popover;
+  readonly trayMenu: TrayMenuService;
+  readonly theme: ThemeService;
+  /** What the router hands to each page. */
+  readonly pages: PageServices;
   /** Ends every service's subscriptions and timers, last created first. */
   dispose(): void;
 }
 
 /**
  * Creates the services in start-up order. Each one starts its own work on creation: the settings
- * store opens `store.json`, the awake state controller asks the host for the current status.
+ * store opens `store.json`, the awake state controller asks the host for the current status, the
+ * tray menu waits for the system locale.
  */
-export function createServices(): Services {
-  // LocaleService goes here, before everything that shows text.
+export function createServices(view: { documentLanguage: DocumentLanguage }): Services {
+  const locale = new LocaleService(view.documentLanguage);
   const settings = new SettingsStore();
   const autostart = new AutostartService(settings);
   const caffeinate = new CaffeinateService(settings);
   const appWatcher = new AppWatcherService(settings, caffeinate);
-  // TrayMenuService and ThemeService go here, in that order; they read the services above.
+  const router = new Router(ROUTES);
+  const popover = new Popover(router);
+  const trayMenu = new TrayMenuService({ locale, settings, autostart, caffeinate, appWatcher, popover });
+  const theme = new ThemeService();
+  const pages: PageServices = {
+    locale,
+    settings,
+    caffeinate,
+    appWatcher,
+    windowOpenedAt: trayMenu.windowOpenedAt,
+    navigations: router.navigations,
+  };
 
   return {
+    locale,
     settings,
     autostart,
     caffeinate,
     appWatcher,
+    router,
+    popover,
+    trayMenu,
+    theme,
+    pages,
     dispose() {
+      theme.dispose();
+      trayMenu.dispose();
+      popover.dispose();
       appWatcher.dispose();
       caffeinate.dispose();
       autostart.dispose();
       settings.dispose();
+      locale.dispose();
     },
   };
 }

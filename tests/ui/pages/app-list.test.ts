@@ -1,0 +1,100 @@
+import { describe, expect, test } from 'vitest';
+import { AppIconService } from '../../../ui/pages/app-list/app-icon-service';
+import { removeAppSuffix, toggledSelection } from '../../../ui/pages/app-list/installed-app';
+import { ReloadGate } from '../../../ui/pages/app-list/reload-gate';
+import { versionText } from '../../../ui/pages/about/version-text';
+import { deferred } from '../support/deferred';
+
+describe('removeAppSuffix', () => {
+  test.each([
+    ['Safari.app', 'Safari'],
+    ['Notes', 'Notes'],
+    ['Preview.app.app', 'Preview.app'],
+    ['Old.APP', 'Old.APP'],
+    ['.app', ''],
+    ['app', 'app'],
+  ])('%j shows as %j', (name, shown) => {
+    expect(removeAppSuffix(name)).toBe(shown);
+  });
+});
+
+describe('toggledSelection', () => {
+  test('appends in ticking order and removes wherever the path stands', () => {
+    let selected = toggledSelection(['/a', '/b'], '/c');
+    expect(selected).toEqual(['/a', '/b', '/c']);
+    selected = toggledSelection(selected, '/a');
+    expect(selected).toEqual(['/b', '/c']);
+  });
+});
+
+describe('AppIconService', () => {
+  test('converts each icon path once and prefixes the PNG data', async () => {
+    const asked: string[] = [];
+    const icons = new AppIconService(async (path) => (asked.push(path), `png-of-${path}`));
+    expect(await icons.getIcon('/A.icns')).toBe('data:image/png;base64,png-of-/A.icns');
+    expect(await icons.getIcon('/A.icns')).toBe('data:image/png;base64,png-of-/A.icns');
+    await icons.getIcon('/B.icns');
+    expect(asked).toEqual(['/A.icns', '/B.icns']);
+    expect([...icons.cache.keys()]).toEqual(['/A.icns', '/B.icns']);
+  });
+
+  test('rows asking for the same icon at once share one conversion', async () => {
+    const answer = deferred<string>();
+    let conversions = 0;
+    const icons = new AppIconService(() => (conversions++, answer.promise));
+    const both = Promise.all([icons.getIcon('/A.icns'), icons.getIcon('/A.icns')]);
+    answer.resolve('x');
+    expect(await both).toEqual(['data:image/png;base64,x', 'data:image/png;base64,x']);
+    expect(conversions).toBe(1);
+  });
+
+  test('a failed conversion is not cached, so a later row tries again', async () => {
+    let attempt = 0;
+    const icons = new AppIconService(async () => {
+      if (attempt++ === 0) throw 'Failed to open file: /A.icns';
+      return 'x';
+    });
+    await expect(icons.getIcon('/A.icns')).rejects.toBe('Failed to open file: /A.icns');
+    expect(icons.cache.size).toBe(0);
+    expect(await icons.getIcon('/A.icns')).toBe('data:image/png;base64,x');
+  });
+});
+
+describe('ReloadGate', () => {
+  test('no start within 500 ms of the last one, none while one runs', () => {
+    let now = 1000;
+    const gate = new ReloadGate(() => now);
+    expect(gate.tryStart()).toBe(true);
+    gate.finish();
+    now += 499;
+    expect(gate.tryStart()).toBe(false);
+    now += 1;
+    expect(gate.tryStart()).toBe(true);
+    now += 2000;
+    expect(gate.tryStart()).toBe(false);
+    gate.finish();
+    expect(gate.tryStart()).toBe(true);
+  });
+
+  test('a refused navigation does not push the next one back', () => {
+    let now = 0;
+    const gate = new ReloadGate(() => now);
+    gate.tryStart();
+    gate.finish();
+    now = 400;
+    expect(gate.tryStart()).toBe(false);
+    now = 500;
+    expect(gate.tryStart()).toBe(true);
+  });
+});
+
+describe('versionText', () => {
+  test.each([
+    ['57', '1.4.0 (57)'],
+    [null, '1.4.0'],
+    ['', '1.4.0'],
+    [57, '1.4.0'],
+  ])('build %j gives %j', (build, text) => {
+    expect(versionText('1.4.0', build)).toBe(text);
+  });
+});

@@ -1,0 +1,107 @@
+import { vi } from 'vitest';
+import { AppWatcherService } from '../../../ui/controller/app-watcher/app-watcher-service';
+import { CaffeinateService } from '../../../ui/controller/caffeinate/caffeinate-service';
+import { reactive } from '../../../ui/controller/reactive';
+import { AutostartService } from '../../../ui/controller/settings/autostart-service';
+import { SettingsStore } from '../../../ui/controller/settings/settings-store';
+import { TrayMenuService, type PopoverControl } from '../../../ui/controller/tray/tray-menu-service';
+import type { JsonValue } from '../../../ui/host/store';
+import { LocaleService } from '../../../ui/i18n/locale-service';
+import { FakeHost } from '../fakes/fake-host';
+import { FakeAwakeState } from '../support/fake-awake-state';
+import { FakeKeyValueStore } from '../support/fake-key-value-store';
+import { FakeLoginItem } from '../support/fake-login-item';
+import { installFakeHost, settle } from '../support/host-setup';
+import { FakeShellMenus } from './fake-shell-menus';
+
+/** The popover as the menu sees it: records the routes it is asked to show. */
+export class RecordingPopover implements PopoverControl {
+  readonly windowOpenedAt = reactive<Date | null>(null);
+  readonly routes: string[] = [];
+  async showWindow(route = '/'): Promise<void> {
+    this.routes.push(route);
+  }
+}
+
+export interface TrayOptions {
+  /** What the system reports as its locale; null for none. */
+  readonly locale?: string | null;
+  /** What `store.json` holds at start. */
+  readonly stored?: Record<string, JsonValue>;
+  /** Whether any watched application is running. */
+  readonly appsRunning?: boolean;
+  /** Set up the host before the services start. */
+  readonly before?: (fixture: { host: FakeHost; awake: FakeAwakeState; menus: FakeShellMenus }) => void;
+}
+
+/** The tray menu with the real services around it, over a fake host. */
+export class TrayFixture {
+  readonly host: FakeHost;
+  readonly menus: FakeShellMenus;
+  readonly awake: FakeAwakeState;
+  readonly store: FakeKeyValueStore;
+  readonly login: FakeLoginItem;
+  readonly popover = new RecordingPopover();
+  readonly locale: LocaleService;
+  readonly settings: SettingsStore;
+  readonly autostart: AutostartService;
+  readonly caffeinate: CaffeinateService;
+  readonly appWatcher: AppWatcherService;
+  readonly trayMenu: TrayMenuService;
+  appsRunning: boolean;
+
+  private constructor(options: TrayOptions) {
+    this.host = installFakeHost();
+    this.menus = new FakeShellMenus(this.host);
+    this.awake = new FakeAwakeState(this.host);
+    this.store = new FakeKeyValueStore(this.host, options.stored);
+    this.login = new FakeLoginItem(this.host);
+    this.appsRunning = options.appsRunning ?? false;
+    this.host.handle('are_apps_running', () => this.appsRunning);
+    const locale = options.locale === undefined ? 'en-US' : options.locale;
+    this.host.handle('os.locale', () => locale);
+    options.before?.(this);
+
+    this.locale = new LocaleService({ set: () => undefined });
+    this.settings = new SettingsStore();
+    this.autostart = new AutostartService(this.settings);
+    this.caffeinate = new CaffeinateService(this.settings);
+    this.appWatcher = new AppWatcherService(this.settings, this.caffeinate);
+    this.trayMenu = new TrayMenuService({
+      locale: this.locale,
+      settings: this.settings,
+      autostart: this.autostart,
+      caffeinate: this.caffeinate,
+      appWatcher: this.appWatcher,
+      popover: this.popover,
+    });
+  }
+
+  /** Starts everything and waits until the menu is built (or start-up gave up). */
+  static async start(options: TrayOptions = {}): Promise<TrayFixture> {
+    const fixture = new TrayFixture(options);
+    await fixture.settings.ready;
+    await settle();
+    return fixture;
+  }
+
+  /** Lets time pass, with every answer and reaction that falls due. */
+  async advance(ms: number): Promise<void> {
+    await vi.advanceTimersByTimeAsync(ms);
+    await settle();
+  }
+
+  /** The texts of the duration submenu, in order. */
+  durationTexts(): string[] {
+    return (this.menus.row('timeout').items ?? []).map((row) => row.text);
+  }
+
+  dispose(): void {
+    this.trayMenu.dispose();
+    this.appWatcher.dispose();
+    this.caffeinate.dispose();
+    this.autostart.dispose();
+    this.settings.dispose();
+    this.locale.dispose();
+  }
+}

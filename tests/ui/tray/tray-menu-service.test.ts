@@ -1,0 +1,412 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { LOCALE_WAIT_MS } from '../../../ui/controller/tray/tray-menu-service';
+import { Rejection } from '../fakes/fake-host';
+import { deferred } from '../support/deferred';
+import { callNames, settle } from '../support/host-setup';
+import { TrayFixture } from './tray-fixture';
+
+const AWAKE_IMAGE = '/opt/kelo/resources/icons/kelo/kelo-awake/icon.ico';
+const ASLEEP_IMAGE = '/opt/kelo/resources/icons/kelo/kelo-asleep/icon.ico';
+const APPS = ['/Applications/Safari.app', '/Applications/Mail.app', '/Applications/Notes.app'];
+
+// Disabled rows are in parentheses, separators are "---".
+const IDLE_MENU = [
+  '(Kelo is not running)',
+  '---',
+  'Start Kelo',
+  'Keep awake for...',
+  'While using apps...',
+  '---',
+  'Preferences',
+  '---',
+  'About kelo',
+  'Quit',
+];
+const DURATIONS_EN = [
+  'Indefinitely',
+  '10 minutes',
+  '30 minutes',
+  '1 hour',
+  '2 hours',
+  '4 hours',
+  '8 hours',
+  '12 hours',
+  '24 hours',
+  'Custom...',
+];
+
+let tray: TrayFixture | undefined;
+let errors: ReturnType<typeof vi.spyOn>;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  // On a whole second, so the host's start times (whole seconds) match the clock.
+  vi.setSystemTime(new Date('2025-03-03T09:00:00.000Z'));
+  errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+
+afterEach(() => {
+  tray?.dispose();
+  tray = undefined;
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+async function start(options: Parameters<typeof TrayFixture.start>[0] = {}): Promise<TrayFixture> {
+  tray = await TrayFixture.start(options);
+  return tray;
+}
+
+describe('building the menu', () => {
+  it('shows seven rows and three separators, the idle state and the asleep image', async () => {
+    const t = await start({ stored: { launchAtLogin: true, keepDisplayOn: false } });
+
+    expect(t.menus.outline()).toEqual(IDLE_MENU);
+    expect(t.menus.top().map((row) => row.id)).toEqual([
+      'status', null, 'toggle', 'timeout', 'whileUsingApps', null, 'preferences', null, 'about', 'quit',
+    ]);
+    expect(t.menus.row('status')).toMatchObject({ kind: 'icon', icon: 'NSImageNameStatusNone' });
+    expect(t.menus.row('quit').accelerator).toBe('CmdOrCtrl+Q');
+    expect(t.durationTexts()).toEqual(DURATIONS_EN);
+    expect(t.menus.row('timeout').items?.every((row) => row.id === null && row.enabled)).toBe(true);
+    expect(t.menus.row('preferences').items?.map((r) => [r.id, r.kind, r.text, r.checked])).toEqual([
+      ['launch-at-login', 'check', 'Launch at login', true],
+      ['keep-display-on', 'check', 'Prevent display sleep', false],
+    ]);
+    expect(t.menus.tray.menuOnLeftClick).toBe(true);
+    expect(t.menus.tray.images.at(-1)).toBe(ASLEEP_IMAGE);
+    expect(t.trayMenu.initialized.value).toBe(true);
+  });
+
+  it('waits for the system locale and builds the menu in its language', async () => {
+    const answer = deferred<string>();
+    const t = await start({ locale: null, before: ({ host }) => host.handle('os.locale', () => answer.promise) });
+    await t.advance(LOCALE_WAIT_MS - 100);
+    expect(callNames(t.host)).not.toContain('menu.create');
+    expect(t.menus.tray.images).toEqual([]);
+
+    answer.resolve('de-CH');
+    await settle();
+    // Created in German, not relabelled afterwards.
+    const created = t.host.callsTo('menu.create')[0]?.args['items'] as { text?: string }[];
+    expect(created.map((row) => row.text).slice(0, 3)).toEqual(['Kelo läuft nicht', undefined, 'Kelo starten']);
+    expect(t.menus.outline()[0]).toBe('(Kelo läuft nicht)');
+    expect(t.menus.row('about').text).toBe('Über kelo');
+  });
+
+  it('still builds the menu, in English, when the system reports no locale, and follows one that comes later', async () => {
+    const t = await start({ locale: null });
+    expect(t.menus.top()).toEqual([]);
+
+    await t.advance(LOCALE_WAIT_MS);
+    expect(t.menus.outline()).toEqual(IDLE_MENU);
+
+    t.host.emit('locale-changed', 'fr-FR');
+    await settle();
+    expect(t.menus.row('toggle').text).toBe('Démarrer Kelo');
+    expect(t.menus.row('about').text).toBe('À propos de kelo');
+  });
+
+  it.each([
+    ['the shell’s name', 'Kelo Preview', 'About Kelo Preview'],
+    ['"kelo" when the shell cannot tell', new Rejection('no name'), 'About kelo'],
+  ])('names the About row after %s', async (_, name, text) => {
+    const t = await start({ before: ({ menus }) => (menus.appName = name) });
+    expect(t.menus.row('about').text).toBe(text);
+  });
+
+  it('keeps going without a tray image when the image file is missing', async () => {
+    const t = await start({
+      before: ({ host }) => host.handle('app.resolveResource', () => {
+        throw new Rejection('no such resource: icons/kelo/kelo-asleep/icon.ico');
+      }),
+    });
+    expect(t.menus.outline()).toEqual(IDLE_MENU);
+    expect(t.menus.tray.images).toEqual([]);
+    t.menus.click('toggle');
+    await settle();
+    expect(t.menus.row('toggle').text).toBe('Stop Kelo');
+  });
+});
+
+describe('timed runs', () => {
+  it('"1 hour" starts a run and shows the time left under the status row after about 500 ms', async () => {
+    const t = await start();
+    t.menus.click({ parentId: 'timeout', position: 3 });
+    await settle();
+    expect(t.host.callsTo('start_caffeinate').map((c) => c.args)).toEqual([{ duration: 3600, keepDisplayOn: true }]);
+    expect(t.menus.has('remaining')).toBe(false);
+
+    await t.advance(500);
+    expect(t.menus.outline().slice(0, 4)).toEqual(['(Kelo is running)', '(Time left: 1h 0s)', '---', 'Stop Kelo']);
+    expect(t.menus.row('status').icon).toBe('NSImageNameStatusAvailable');
+    expect(t.menus.tray.images.at(-1)).toBe(AWAKE_IMAGE);
+
+    await t.advance(1000);
+    expect(t.menus.row('remaining').text).toBe('Time left: 59m 59s');
+  });
+
+  it('removes the time-left row at -1 and shows the idle menu again', async () => {
+    const t = await start();
+    await t.caffeinate.start({ timeout: 2 });
+    await t.advance(2500);
+    expect(t.menus.row('remaining').text).toBe('Time left: 0s');
+
+    await t.advance(500);
+    expect(t.menus.has('remaining')).toBe(false);
+    expect(t.awake.running).toBe(false);
+    expect(t.menus.outline()).toEqual(IDLE_MENU);
+    expect(t.menus.tray.images.at(-1)).toBe(ASLEEP_IMAGE);
+  });
+
+  it('sends each duration row’s timeout to start; "Custom..." opens the custom end-time page', async () => {
+    const t = await start();
+    for (let position = 0; position < 9; position++) {
+      t.menus.click({ parentId: 'timeout', position });
+      await settle();
+    }
+    expect(t.host.callsTo('start_caffeinate').map((c) => c.args['duration'])).toEqual([
+      0, 600, 1800, 3600, 7200, 14400, 28800, 43200, 86400,
+    ]);
+    // Each start ended the run before it.
+    expect(t.host.callsTo('stop_caffeinate')).toHaveLength(8);
+
+    t.menus.click({ parentId: 'timeout', position: 9 });
+    await settle();
+    expect(t.popover.routes).toEqual(['/']);
+  });
+
+  it('toggles between start without a limit and stop', async () => {
+    const t = await start();
+    t.menus.click('toggle');
+    await settle();
+    expect(t.host.callsTo('start_caffeinate').map((c) => c.args)).toEqual([{ duration: 0, keepDisplayOn: true }]);
+    expect(t.menus.outline().slice(0, 3)).toEqual(['(Kelo is running)', '---', 'Stop Kelo']);
+
+    t.menus.click('toggle');
+    await settle();
+    expect(t.awake.running).toBe(false);
+    expect(t.menus.outline()).toEqual(IDLE_MENU);
+  });
+});
+
+describe('watched applications', () => {
+  it('shows the monitoring row and disables the durations; the toggle clears the list and ends the run', async () => {
+    const t = await start({ stored: { appsToWatch: APPS }, appsRunning: true });
+    expect(t.awake.running).toBe(true);
+    expect(t.menus.outline().slice(0, 5)).toEqual([
+      '(Kelo is running)',
+      '(Monitoring 3 Apps)',
+      '---',
+      'Stop monitoring apps',
+      '(Keep awake for...)',
+    ]);
+
+    t.menus.click('toggle');
+    await settle();
+    expect(t.store.snapshot()['appsToWatch']).toEqual([]);
+    expect(t.awake.running).toBe(false);
+    expect(t.menus.outline()).toEqual(IDLE_MENU);
+    // Clearing the list is all the toggle does: no start of its own.
+    expect(t.host.callsTo('start_caffeinate')).toHaveLength(1);
+  });
+
+  it('keeps the monitoring row above the time-left row when the timed run ends', async () => {
+    const t = await start({ appsRunning: true });
+    t.menus.click({ parentId: 'timeout', position: 3 });
+    await t.advance(500);
+    t.settings.update({ appsToWatch: APPS.slice(0, 1) });
+    await settle();
+    expect(t.menus.outline().slice(0, 4)).toEqual([
+      '(Kelo is running)',
+      '(Monitoring 1 Apps)',
+      '(Time left: 1h 0s)',
+      '---',
+    ]);
+
+    // The host ends the run by itself.
+    t.awake.running = false;
+    t.host.emit('caffeinate-stopped', 1);
+    await settle();
+    expect(t.menus.outline().slice(0, 4)).toEqual([
+      '(Kelo is not running)',
+      '(Monitoring 1 Apps)',
+      '---',
+      'Stop monitoring apps',
+    ]);
+  });
+
+  it('keeps one row of each kind when updates overlap', async () => {
+    const t = await start({ appsRunning: true });
+    await t.caffeinate.start({ timeout: 3600 });
+    await t.advance(500);
+    const release = t.menus.hold();
+    t.settings.update({ appsToWatch: APPS.slice(0, 1) });
+    await settle();
+    t.settings.update({ appsToWatch: APPS.slice(0, 2) });
+    t.host.emit('locale-changed', 'de-DE');
+    await vi.advanceTimersByTimeAsync(1000);
+    release();
+    await t.advance(0);
+
+    const ids = t.menus.top().map((row) => row.id);
+    expect(ids.filter((id) => id === 'watcher')).toHaveLength(1);
+    expect(ids.filter((id) => id === 'remaining')).toHaveLength(1);
+    expect(t.menus.row('watcher').text).toBe('Überwache 2 Apps');
+  });
+});
+
+describe('preferences', () => {
+  it.each([
+    ['during a 30-minute run with 20 minutes left restarts it with the time left', true],
+    ['with nothing running only changes the setting', false],
+  ])('unticking "Prevent display sleep" %s', async (_, running) => {
+    const t = await start();
+    if (running) {
+      // A 30-minute run that began 10 minutes ago.
+      t.awake.runSince(1800, 600);
+      t.host.emit('caffeinate-running', 1);
+    }
+    await t.advance(500);
+    const sent = t.host.calls.length;
+
+    t.menus.click('keep-display-on');
+    await settle();
+    const awakeCalls = t.host.calls.slice(sent).filter((c) => c.name.endsWith('_caffeinate'));
+    expect(awakeCalls).toEqual(
+      running
+        ? [
+            { name: 'stop_caffeinate', args: {} },
+            { name: 'start_caffeinate', args: { duration: 1200, keepDisplayOn: false } },
+          ]
+        : [],
+    );
+    expect(t.menus.row('keep-display-on').checked).toBe(false);
+    expect(t.settings.value.value.keepDisplayOn).toBe(false);
+  });
+
+  it('"Launch at login" registers the login item and the mark follows', async () => {
+    const t = await start();
+    t.menus.click('launch-at-login');
+    await settle();
+    expect(t.login.registered).toBe(true);
+    expect(t.menus.row('launch-at-login').checked).toBe(true);
+
+    t.menus.click('launch-at-login');
+    await settle();
+    expect(t.login.registered).toBe(false);
+    expect(t.menus.row('launch-at-login').checked).toBe(false);
+  });
+});
+
+describe('popover rows', () => {
+  it.each([
+    ['whileUsingApps', '/app-list'],
+    ['about', '/about'],
+  ])('%s opens %s', async (id, route) => {
+    const t = await start();
+    t.menus.click(id);
+    await settle();
+    expect(t.popover.routes).toEqual([route]);
+  });
+});
+
+describe('language', () => {
+  it('relabels every row, the dynamic ones included, when the system switches to German', async () => {
+    const t = await start({ stored: { appsToWatch: APPS.slice(0, 1) }, appsRunning: true });
+    // The monitoring row disables the durations; a timed run can still come from the custom page.
+    await t.caffeinate.start({ timeout: 3600 });
+    await t.advance(500);
+    expect(t.menus.has('remaining') && t.menus.has('watcher')).toBe(true);
+
+    t.host.emit('locale-changed', 'de-DE');
+    await settle();
+    expect(t.menus.outline()).toEqual([
+      '(Kelo läuft)',
+      '(Übrig: 1h 0s)',
+      '(Überwache 1 Apps)',
+      '---',
+      'App-Überwachung stoppen',
+      '(Wach halten für...)',
+      'Während Apps laufen...',
+      '---',
+      'Einstellungen',
+      '---',
+      'Über kelo',
+      'Beenden',
+    ]);
+    expect(t.durationTexts()).toEqual([
+      'Unbegrenzt',
+      '10 Minuten',
+      '30 Minuten',
+      '1 Stunde',
+      '2 Stunden',
+      '4 Stunden',
+      '8 Stunden',
+      '12 Stunden',
+      '24 Stunden',
+      'Benutzerdefiniert...',
+    ]);
+    expect(t.menus.row('preferences').items?.map((row) => row.text)).toEqual([
+      'Beim Anmelden starten',
+      'Bildschirm am Einschlafen hindern',
+    ]);
+
+    // Later changes stay in German.
+    await t.advance(1000);
+    expect(t.menus.row('remaining').text).toBe('Übrig: 59m 59s');
+  });
+
+  it('leaves the texts alone when only the region changes', async () => {
+    const t = await start({ locale: 'de-DE' });
+    const sent = t.host.calls.length;
+    t.host.emit('locale-changed', 'de-AT');
+    await settle();
+    expect(callNames(t.host).slice(sent)).not.toContain('menu.setText');
+  });
+});
+
+describe('Quit', () => {
+  it('stops a timed run before it asks the shell to exit', async () => {
+    const t = await start();
+    t.menus.click({ parentId: 'timeout', position: 1 });
+    await settle();
+    t.menus.click('quit');
+    await settle();
+    const names = callNames(t.host).filter((name) => name === 'stop_caffeinate' || name === 'app.exit');
+    expect(names).toEqual(['stop_caffeinate', 'app.exit']);
+    expect(t.menus.exits).toEqual([0]);
+    expect(t.awake.running).toBe(false);
+  });
+
+  it('exits at once with code 0 when nothing runs', async () => {
+    const t = await start();
+    t.menus.click('quit');
+    await settle();
+    expect(t.host.callsTo('stop_caffeinate')).toEqual([]);
+    expect(t.menus.exits).toEqual([0]);
+  });
+
+  it('keeps running when the run cannot be stopped', async () => {
+    const t = await start();
+    await t.caffeinate.start();
+    t.host.handle('stop_caffeinate', () => {
+      throw new Rejection({ AssertionReleaseFailed: { id: 1, code: -536870212 } });
+    });
+    t.menus.click('quit');
+    await settle();
+    expect(t.menus.exits).toEqual([]);
+    expect(errors).toHaveBeenCalled();
+  });
+});
+
+describe('dispose', () => {
+  it('stops waiting for the locale and sends nothing afterwards', async () => {
+    const t = await start({ locale: null });
+    t.dispose();
+    tray = undefined;
+    const sent = t.host.calls.length;
+    await t.advance(LOCALE_WAIT_MS * 2);
+    expect(t.host.calls).toHaveLength(sent);
+  });
+});

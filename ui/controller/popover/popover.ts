@@ -1,0 +1,80 @@
+import { signal, type ReadonlySignal } from '@preact/signals-core';
+import type { Unlisten } from '../../host/host';
+import { popoverWindow } from '../../host/window';
+import { SerialQueue } from '../tray/serial-queue';
+
+/** The window operations that showing and hiding the popover needs. */
+export interface PopoverWindow {
+  isVisible(): Promise<boolean>;
+  show(): Promise<null>;
+  hide(): Promise<null>;
+  setFocus(): Promise<null>;
+  moveToTrayCenter(): Promise<null>;
+  onFocusChanged(handler: (focused: boolean) => void): Unlisten;
+}
+
+/** What the popover navigates with. */
+export interface Navigator {
+  navigate(route: string): Promise<boolean>;
+}
+
+/**
+ * Shows the popover at a page: centred under the tray icon when it comes up from hidden, and
+ * hidden again as soon as it loses the focus.
+ */
+export class Popover {
+  private readonly openedAt = signal<Date | null>(null);
+  /** The moment of the latest showing from hidden; null before the first. */
+  readonly windowOpenedAt: ReadonlySignal<Date | null> = this.openedAt;
+  // One showing at a time: a second request waits and then finds the window visible.
+  private readonly showings = new SerialQueue();
+  private stopFocusWatch: Unlisten | undefined;
+  private disposed = false;
+
+  constructor(
+    private readonly router: Navigator,
+    private readonly window: PopoverWindow = popoverWindow,
+  ) {}
+
+  /**
+   * Navigates to `route` (again, when it is the one shown), then shows and focuses the window.
+   * Rejects, leaving the window as it was, when the navigation fails.
+   */
+  showWindow(route = '/'): Promise<void> {
+    return this.showings.run(() => this.navigateAndShow(route));
+  }
+
+  dispose(): void {
+    this.disposed = true;
+    this.endFocusWatch();
+  }
+
+  private async navigateAndShow(route: string): Promise<void> {
+    if (!(await this.router.navigate(route)) || this.disposed) return;
+    if (await this.window.isVisible()) {
+      await this.window.setFocus();
+      return;
+    }
+    await this.window.moveToTrayCenter();
+    await this.window.show();
+    await this.window.setFocus();
+    this.openedAt.value = new Date();
+    this.watchFocus();
+  }
+
+  // Hides the window at its first loss of focus after a showing, then stops watching.
+  private watchFocus(): void {
+    this.endFocusWatch();
+    const stop = this.window.onFocusChanged((focused) => {
+      if (focused) return;
+      this.endFocusWatch();
+      this.window.hide().catch((error: unknown) => console.error('Failed to hide the popover:', error));
+    });
+    this.stopFocusWatch = stop;
+  }
+
+  private endFocusWatch(): void {
+    this.stopFocusWatch?.();
+    this.stopFocusWatch = undefined;
+  }
+}

@@ -1,0 +1,143 @@
+import type { MenuRowSpec, StatusImage } from '../../host/menu';
+import type { Params } from '../../i18n/placeholders';
+import type { Settings } from '../settings/settings';
+import { humanize } from './humanize';
+
+/** Looks a key up in the current language. */
+export type Translate = (key: string, params?: Params) => string;
+
+/** Row identifiers of the tray menu. */
+export const ROW = {
+  status: 'status',
+  toggle: 'toggle',
+  timeout: 'timeout',
+  whileUsingApps: 'whileUsingApps',
+  preferences: 'preferences',
+  launchAtLogin: 'launch-at-login',
+  keepDisplayOn: 'keep-display-on',
+  about: 'about',
+  quit: 'quit',
+  remaining: 'remaining',
+  watcher: 'watcher',
+} as const;
+
+/** Where the two rows that come and go are inserted: right under the status row. */
+export const DYNAMIC_ROW_POSITION = 1;
+
+/** The popover routes that menu rows open. */
+export const ROUTE = { custom: '/', appList: '/app-list', about: '/about' } as const;
+
+/** A row of the duration submenu; its rows have no ids and are addressed by position. */
+export interface DurationRow {
+  readonly key: string;
+  readonly value?: number;
+  /** Whole seconds for `start`; 0 means no limit. Absent for the row that opens a page. */
+  readonly timeout?: number;
+  readonly route?: string;
+}
+
+const minutes = (value: number): DurationRow => ({
+  key: 'menu.keepAwakeFor.minutes',
+  value,
+  timeout: value * 60,
+});
+const hours = (value: number): DurationRow => ({
+  key: 'menu.keepAwakeFor.hours',
+  value,
+  timeout: value * 3600,
+});
+
+export const DURATION_ROWS: readonly DurationRow[] = [
+  { key: 'menu.keepAwakeFor.indefinitely', timeout: 0 },
+  minutes(10),
+  minutes(30),
+  { key: 'menu.keepAwakeFor.hour', timeout: 3600 },
+  hours(2),
+  hours(4),
+  hours(8),
+  hours(12),
+  hours(24),
+  { key: 'menu.keepAwakeFor.custom', route: ROUTE.custom },
+];
+
+export function durationText(t: Translate, row: DurationRow): string {
+  return row.value === undefined ? t(row.key) : t(row.key, { value: row.value });
+}
+
+export function statusText(t: Translate, running: boolean): string {
+  return t(running ? 'menu.running' : 'menu.notRunning');
+}
+
+export function statusImage(running: boolean): StatusImage {
+  return running ? 'NSImageNameStatusAvailable' : 'NSImageNameStatusNone';
+}
+
+export function toggleText(t: Translate, running: boolean, watching: boolean): string {
+  if (watching) return t('menu.stopMonitoring');
+  return t(running ? 'menu.stop' : 'menu.start');
+}
+
+export function aboutText(t: Translate, name: string): string {
+  return t('menu.about', { name });
+}
+
+export function remainingText(t: Translate, seconds: number): string {
+  return t('menu.remaining', { value: humanize(seconds) });
+}
+
+export function remainingRow(t: Translate, seconds: number): MenuRowSpec {
+  return { id: ROW.remaining, text: remainingText(t, seconds), enabled: false };
+}
+
+export function watcherText(t: Translate, count: number): string {
+  return t('menu.monitoring', { value: count });
+}
+
+export function watcherRow(t: Translate, count: number): MenuRowSpec {
+  return { id: ROW.watcher, text: watcherText(t, count), enabled: false };
+}
+
+/** The menu as it is created: nothing running, nothing watched, no dynamic rows. */
+export function initialMenu(t: Translate, appName: string, settings: Settings): MenuRowSpec[] {
+  return [
+    {
+      kind: 'icon',
+      id: ROW.status,
+      text: statusText(t, false),
+      icon: statusImage(false),
+      enabled: false,
+    },
+    { kind: 'separator' },
+    { id: ROW.toggle, text: toggleText(t, false, false) },
+    {
+      kind: 'submenu',
+      id: ROW.timeout,
+      text: t('menu.keepAwakeFor.title'),
+      items: DURATION_ROWS.map((row) => ({ text: durationText(t, row) })),
+    },
+    { id: ROW.whileUsingApps, text: t('menu.whileUsingApps') },
+    { kind: 'separator' },
+    {
+      kind: 'submenu',
+      id: ROW.preferences,
+      text: t('menu.preferences.title'),
+      items: [
+        {
+          kind: 'check',
+          id: ROW.launchAtLogin,
+          text: t('menu.preferences.launchAtLogin'),
+          checked: settings.launchAtLogin ?? false,
+        },
+        {
+          kind: 'check',
+          id: ROW.keepDisplayOn,
+          text: t('menu.preferences.preventDisplaySleep'),
+          checked: settings.keepDisplayOn,
+        },
+      ],
+    },
+    { kind: 'separator' },
+    { id: ROW.about, text: aboutText(t, appName) },
+    { id: ROW.quit, text: t('menu.quit'), accelerator: 'CmdOrCtrl+Q' },
+  ];
+}

@@ -1,0 +1,322 @@
+import { app } from '../../host/app';
+import { Menu, onMenuAction, type MenuAction, type MenuRow } from '../../host/menu';
+import { TrayIcon } from '../../host/tray';
+import type { Translator } from '../../i18n/translator';
+import type { AppWatcherService } from '../app-watcher/app-watcher-service';
+import type { CaffeinateService } from '../caffeinate/caffeinate-service';
+import { reaction, reactive, untracked, type ReadonlyReactive } from '../reactive';
+import type { AutostartService } from '../settings/autostart-service';
+import type { Settings } from '../settings/settings';
+import type { SettingsStore } from '../settings/settings-store';
+import { SerialQueue } from './serial-queue';
+import { trayImage } from './tray-images';
+import {
+  DURATION_ROWS,
+  DYNAMIC_ROW_POSITION,
+  ROUTE,
+  ROW,
+  aboutText,
+  durationText,
+  initialMenu,
+  remainingRow,
+  remainingText,
+  statusImage,
+  statusText,
+  toggleText,
+  watcherRow,
+  watcherText,
+  type Translate,
+} from './tray-menu-layout';
+
+export const TRAY_ID = 'main-tray';
+const FALLBACK_APP_NAME = 'kelo';
+/**
+ * How long the menu waits for the system locale. A system that reports none still gets a menu,
+ * in English; a locale that turns up later relabels it.
+ */
+export const LOCALE_WAIT_MS = 3000;
+
+/** The popover as the menu rows open it. */
+export interface PopoverControl {
+  readonly windowOpenedAt: ReadonlyReactive<Date | null>;
+  showWindow(route?: string): Promise<void>;
+}
+
+export interface TrayMenuDependencies {
+  readonly locale: { readonly translator: Translator; waitForLocale(): Promise<string> };
+  readonly settings: SettingsStore;
+  readonly autostart: AutostartService;
+  readonly caffeinate: CaffeinateService;
+  readonly appWatcher: AppWatcherService;
+  readonly popover: PopoverControl;
+}
+
+/**
+ * The tray icon's menu: built once the system language is known, then kept in line with the
+ * awake state, the watched applications and the settings. Its rows are the user's commands.
+ */
+export class TrayMenuService {
+  private readonly built = reactive(false);
+  /** False until the menu is built and attached to the tray icon. */
+  readonly initialized: ReadonlyReactive<boolean> = this.built;
+  readonly windowOpenedAt: ReadonlyReactive<Date | null>;
+  /** Settles once start-up has ended, with or without a menu. */
+  readonly ready: Promise<void>;
+  private menu: Menu | undefined;
+  private tray: TrayIcon | null = null;
+  // The two rows that come and go are each changed by one update at a time, or overlapping
+  // look-ups would both find no row and both insert one.
+  private readonly rowQueues = { remaining: new SerialQueue(), watcher: new SerialQueue() };
+  private readonly teardown: Array<() => void> = [];
+  private localeTimer: ReturnType<typeof setTimeout> | undefined;
+  private disposed = false;
+
+  constructor(private readonly deps: TrayMenuDependencies) {
+    this.windowOpenedAt = deps.popover.windowOpenedAt;
+    this.ready = this.init().catch((error: unknown) => console.error('Failed to build the tray menu:', error));
+  }
+
+  showWindow(route: string = ROUTE.custom): Promise<void> {
+    return this.deps.popover.showWindow(route);
+  }
+
+  dispose(): void {
+    this.disposed = true;
+    clearTimeout(this.localeTimer);
+    for (const end of this.teardown.splice(0).reverse()) end();
+  }
+
+  private get t(): Translate {
+    const { translator } = this.deps.locale;
+    return (key, params) => translator.translate(key, params);
+  }
+
+  private async init(): Promise<void> {
+    await this.localeOrTimeout();
+    if (this.disposed) return;
+    const { translator } = this.deps.locale;
+    const builtIn = translator.current.peek();
+    await this.initMenu();
+    if (this.disposed) return;
+
+    this.teardown.push(
+      this.deps.caffeinate.remaining$.subscribe((seconds) => void this.updateRemainingMenu(seconds)),
+      translator.onChange(() => void this.updateTranslations()),
+      onMenuAction((action) => this.onAction(action)),
+    );
+    // The language may have switched while the rows were being made.
+    if (translator.current.peek() !== builtIn) void this.updateTranslations();
+    this.built.value = true;
+    this.teardown.push(reaction(() => this.react()));
+  }
+
+  private localeOrTimeout(): Promise<unknown> {
+    return Promise.race([
+      this.deps.locale.waitForLocale(),
+      new Promise<void>((resolve) => {
+        this.localeTimer = setTimeout(resolve, LOCALE_WAIT_MS);
+      }),
+    ]).finally(() => clearTimeout(this.localeTimer));
+  }
+
+  private async initMenu(): Promise<void> {
+    const name = await appName();
+    if (this.disposed) return;
+    const menu = await Menu.create(initialMenu(this.t, name, this.deps.settings.value.peek()));
+    this.menu = menu;
+    this.tray = await TrayIcon.getById(TRAY_ID);
+    if (!this.tray) {
+      console.error(`No tray icon ${TRAY_ID}; the menu cannot be shown`);
+      return;
+    }
+    await this.tray.setMenu(menu);
+    await this.tray.setShowMenuOnLeftClick(true);
+    await this.setTrayImage(false);
+  }
+
+  // Reads what the four updates depend on; several changes before it runs give one run.
+  private react(): void {
+    if (!this.built.value) return;
+    const running = this.deps.caffeinate.running.value;
+    const watching = this.deps.appWatcher.isWatching.value;
+    const count = this.deps.appWatcher.count.value;
+    const autostart = this.deps.autostart.enabled.value;
+    const settings = this.deps.settings.value.value;
+    untracked(() => {
+      void this.updateStatusMenu(running, watching);
+      void this.updateAutostartMenu(autostart);
+      void this.updateSettingsMenu(settings);
+      void this.updateWatcherMenu(count);
+    });
+  }
+
+  private async updateStatusMenu(running: boolean, watching: boolean): Promise<void> {
+    await this.guarded(async () => {
+      const status = await this.row(ROW.status);
+      if (status) {
+        await status.setText(statusText(this.t, running));
+        await status.setIcon(statusImage(running));
+      }
+      await (await this.row(ROW.toggle))?.setText(toggleText(this.t, running, watching));
+    });
+    await this.setTrayImage(running);
+  }
+
+  private updateAutostartMenu(enabled: boolean): Promise<void> {
+    return this.guarded(async () => {
+      await (await this.row(ROW.launchAtLogin))?.setChecked(enabled);
+    });
+  }
+
+  private updateSettingsMenu(settings: Settings): Promise<void> {
+    return this.guarded(async () => {
+      await (await this.row(ROW.keepDisplayOn))?.setChecked(settings.keepDisplayOn);
+    });
+  }
+
+  private updateWatcherMenu(count: number): Promise<void> {
+    return this.guarded(async () => {
+      await (await this.row(ROW.timeout))?.setEnabled(count === 0);
+      await this.rowQueues.watcher.run(async () => {
+        const menu = this.menu;
+        if (!menu) return;
+        const existing = await menu.get(ROW.watcher);
+        if (existing) {
+          if (count > 0) await existing.setText(watcherText(this.t, count));
+          else await menu.remove(existing);
+        } else if (count > 0) {
+          await menu.insert(watcherRow(this.t, count), DYNAMIC_ROW_POSITION);
+        }
+      });
+    });
+  }
+
+  private updateRemainingMenu(seconds: number | null): Promise<void> {
+    const value = seconds !== null && seconds >= 0 ? seconds : null;
+    return this.guarded(() =>
+      this.rowQueues.remaining.run(async () => {
+        const menu = this.menu;
+        if (!menu) return;
+        const existing = await menu.get(ROW.remaining);
+        if (existing) {
+          if (value !== null) await existing.setText(remainingText(this.t, value));
+          else await menu.remove(existing);
+        } else if (value !== null) {
+          await menu.insert(remainingRow(this.t, value), DYNAMIC_ROW_POSITION);
+        }
+      }),
+    );
+  }
+
+  private async updateTranslations(): Promise<void> {
+    const t = this.t;
+    const running = this.deps.caffeinate.running.peek();
+    const watching = this.deps.appWatcher.isWatching.peek();
+    await this.guarded(async () => {
+      await (await this.row(ROW.status))?.setText(statusText(t, running));
+      await (await this.row(ROW.toggle))?.setText(toggleText(t, running, watching));
+      const timeout = await this.row(ROW.timeout);
+      if (timeout) {
+        await timeout.setText(t('menu.keepAwakeFor.title'));
+        const rows = await timeout.items();
+        for (const [position, row] of DURATION_ROWS.entries()) {
+          await rows[position]?.setText(durationText(t, row));
+        }
+      }
+      await (await this.row(ROW.whileUsingApps))?.setText(t('menu.whileUsingApps'));
+      await (await this.row(ROW.preferences))?.setText(t('menu.preferences.title'));
+      await (await this.row(ROW.launchAtLogin))?.setText(t('menu.preferences.launchAtLogin'));
+      await (await this.row(ROW.keepDisplayOn))?.setText(t('menu.preferences.preventDisplaySleep'));
+      await (await this.row(ROW.quit))?.setText(t('menu.quit'));
+      const name = await appName();
+      await (await this.row(ROW.about))?.setText(aboutText(t, name));
+    });
+    await this.updateWatcherMenu(this.deps.appWatcher.count.peek());
+    await this.updateRemainingMenu(await this.deps.caffeinate.getRemaining());
+  }
+
+  private onAction(action: MenuAction): void {
+    const failed = (what: string) => (error: unknown) => console.error(`Failed to ${what}:`, error);
+    switch (action.id) {
+      case ROW.toggle:
+        this.toggle().catch(failed('toggle caffeinate'));
+        return;
+      case ROW.whileUsingApps:
+        this.showWindow(ROUTE.appList).catch(failed('open the app list'));
+        return;
+      case ROW.about:
+        this.showWindow(ROUTE.about).catch(failed('open the about page'));
+        return;
+      case ROW.launchAtLogin:
+        this.deps.autostart.toggle();
+        return;
+      case ROW.keepDisplayOn:
+        this.onChangeCaffeinateSettings().catch(failed('apply the display setting'));
+        return;
+      case ROW.quit:
+        this.shutdown().catch(failed('quit'));
+        return;
+    }
+    if (action.id === null && action.parentId === ROW.timeout && action.position !== null) {
+      const row = DURATION_ROWS[action.position];
+      if (row?.route !== undefined) {
+        this.showWindow(row.route).catch(failed('open the custom time page'));
+      } else if (row?.timeout !== undefined) {
+        this.deps.caffeinate.start({ timeout: row.timeout }).catch(failed('start caffeinate'));
+      }
+    }
+  }
+
+  private async toggle(): Promise<void> {
+    if (this.deps.appWatcher.isWatching.peek()) {
+      // The watcher ends an active run once its list is empty.
+      this.deps.appWatcher.unmonitor();
+      return;
+    }
+    if (this.deps.caffeinate.running.peek()) await this.deps.caffeinate.stop();
+    else await this.deps.caffeinate.start();
+  }
+
+  private async onChangeCaffeinateSettings(): Promise<void> {
+    const { keepDisplayOn } = this.deps.settings.value.peek();
+    this.deps.settings.update({ keepDisplayOn: !keepDisplayOn });
+    await this.deps.caffeinate.restart();
+  }
+
+  /** Quit: ends an active run first; if that fails the program keeps running. */
+  async shutdown(): Promise<void> {
+    if (this.deps.caffeinate.running.peek()) await this.deps.caffeinate.stop();
+    await app.exit(0);
+  }
+
+  private async row(id: string): Promise<MenuRow | null> {
+    return this.menu ? this.menu.get(id) : null;
+  }
+
+  private async setTrayImage(running: boolean): Promise<void> {
+    const tray = this.tray;
+    if (!tray || this.disposed) return;
+    try {
+      await tray.setIcon(await app.resolveResource(trayImage(running)));
+    } catch (error) {
+      console.error('Failed to set the tray image:', error);
+    }
+  }
+
+  private async guarded(update: () => Promise<void>): Promise<void> {
+    if (this.disposed) return;
+    try {
+      await update();
+    } catch (error) {
+      console.error('Failed to update the tray menu:', error);
+    }
+  }
+}
+
+async function appName(): Promise<string> {
+  try {
+    return await app.name();
+  } catch {
+    return FALLBACK_APP_NAME;
+  }
+}

@@ -1,0 +1,25 @@
+/** A translation table: key segments leading to texts; a key is the dotted path to a text. */
+export interface TranslationTable {
+  readonly [segment: string]: string | TranslationTable;
+}
+
+/** The text at a dotted key, or undefined when the path ends early or at a branch. */
+export function textAt(table: TranslationTable | undefined, key: string): string | undefined {
+  let node: string | TranslationTable | undefined = table;
+  for (const segment of key.split('.')) {
+    if (node === undefined || typeof node === 'string' || !Object.hasOwn(node, segment)) return undefined;
+    node = node[segment];
+  }
+  return typeof node === 'string' ? node : undefined;
+}
+
+/** Every dotted key of a table that leads to a text, sorted. */
+export function keysOf(table: TranslationTable, prefix = ''): string[] {
+  const keys: string[] = [];
+  for (const [segment, node] of Object.entries(table)) {
+    const key = prefix + segment;
+    if (typeof node === 'string') keys.push(key);
+    else keys.push(...keysOf(node, `${key}.`));
+  }
+  return keys.sort();
+}

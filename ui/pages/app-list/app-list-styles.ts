@@ -1,0 +1,100 @@
+import { css } from 'lit';
+
+export const ROW_HEIGHT = 32;
+export const LIST_HEIGHT = 400;
+/** Space above the first row and below the last. */
+export const LIST_PADDING = 16;
+
+export const appListStyles = css`
+  :host {
+    display: block;
+    padding: 0 16px;
+  }
+  .list {
+    box-sizing: border-box;
+    height: ${LIST_HEIGHT}px;
+    margin: 0 -16px;
+    overflow-x: hidden;
+    overflow-y: auto;
+    overscroll-behavior: contain;
+  }
+  .list::-webkit-scrollbar {
+    width: 8px;
+  }
+  .list::-webkit-scrollbar-thumb {
+    border: 2px solid transparent;
+    border-radius: 4px;
+    background: var(--border) padding-box;
+  }
+  .rows {
+    padding-top: ${LIST_PADDING}px;
+  }
+  .row {
+    display: flex;
+    align-items: center;
+    box-sizing: border-box;
+    height: ${ROW_HEIGHT}px;
+    margin: 0 8px;
+    padding: 4px 16px 4px 8px;
+    border-radius: calc(var(--radius) - 4px);
+    cursor: pointer;
+  }
+  .row:hover {
+    background: var(--secondary);
+    color: var(--secondary-foreground);
+  }
+  .icon {
+    position: relative;
+    flex: none;
+    width: 24px;
+    height: 24px;
+    margin-right: 8px;
+  }
+  .icon img {
+    display: block;
+    width: 24px;
+    height: 24px;
+  }
+  .placeholder {
+    display: flex;
+    align-items: center;
+    justify-content: center;
+    width: 24px;
+    height: 24px;
+    border-radius: 4px;
+    background: var(--muted);
+    color: var(--muted-foreground);
+  }
+  .running {
+    position: absolute;
+    top: -2px;
+    right: 2px;
+    width: 12px;
+    height: 12px;
+    border-radius: 50%;
+    background: var(--accent);
+    /* The control background arrives with the system colours; the page colour stands in. */
+    box-shadow: 0 0 0 2px var(--apple-control-background-color, var(--background));
+  }
+  .name {
+    flex: 1;
+    min-width: 0;
+    overflow: hidden;
+    font-size: 14px;
+    line-height: 20px;
+    white-space: nowrap;
+    text-overflow: ellipsis;
+  }
+  .row input {
+    flex: none;
+    width: 16px;
+    height: 16px;
+    margin: 0 0 0 8px;
+    accent-color: var(--primary);
+    cursor: pointer;
+  }
+  .row input:focus-visible {
+    outline: 2px solid var(--ring);
+    outline-offset: 1px;
+  }
+`;

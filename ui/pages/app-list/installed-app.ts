@@ -1,0 +1,22 @@
+/** An installed application as `get_installed_and_running` reports it. */
+export interface InstalledApp {
+  /** Path of its icon file, or empty / null when it has none. */
+  readonly icon: string | null;
+  readonly name: string;
+  /** Identifies the application everywhere (watch list, running checks). */
+  readonly path: string;
+  /** Whether it was running when the list was made. */
+  readonly running: boolean;
+}
+
+const SUFFIX = '.app';
+
+/** The name to show: one trailing ".app" (exactly, case-sensitive) removed. */
+export function removeAppSuffix(name: string): string {
+  return name.endsWith(SUFFIX) ? name.slice(0, -SUFFIX.length) : name;
+}
+
+/** Paths in ticking order: `path` removed when it is there, else appended. */
+export function toggledSelection(selected: readonly string[], path: string): string[] {
+  return selected.includes(path) ? selected.filter((entry) => entry !== path) : [...selected, path];
+}
