@@ -1,0 +1,257 @@
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import type { Scenario } from './preview/scenario';
+import { SOME_APPS, iconsFor, manyApps, type AppRecord } from './support/app-fixtures';
+import { launchChromium } from './support/browser';
+import { PreviewPage, type OpenOptions } from './support/preview-page';
+
+const FIREFOX = '/Applications/Firefox.app';
+const NOTES = '/Applications/Notes';
+const MAIL = '/Applications/Mail.app';
+
+let browser: Browser;
+let preview: PreviewPage;
+
+beforeAll(async () => {
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser.close();
+});
+afterEach(async () => {
+  await preview?.close();
+});
+
+async function openList(
+  apps: readonly AppRecord[] | null,
+  scenario: Partial<Scenario> = {},
+  options: OpenOptions = {},
+): Promise<Page> {
+  preview = await PreviewPage.open(
+    browser,
+    {
+      page: 'app-list',
+      icons: iconsFor(apps ?? []),
+      ...scenario,
+      answers: { ...(apps ? { get_installed_and_running: { value: apps } } : {}), ...scenario.answers },
+    },
+    options,
+  );
+  if (apps?.length) await preview.page.locator('.row').first().waitFor();
+  return preview.page;
+}
+
+const row = (page: Page, name: string) => page.locator('.row', { has: page.locator('.name', { hasText: name }) });
+const button = (page: Page) => page.locator('.footer button');
+const tickedNames = (page: Page) =>
+  page.locator('.row').evaluateAll((rows) =>
+    rows.filter((r) => r.querySelector('input')?.checked).map((r) => r.querySelector('.name')?.textContent),
+  );
+const loads = () => preview.calls('get_installed_and_running').then((calls) => calls.length);
+
+describe('ticking', () => {
+  test('two watched paths are ticked with the count 2; a third is appended and the count becomes 3', async () => {
+    const page = await openList(SOME_APPS, { settings: { appsToWatch: [NOTES, FIREFOX] } });
+    expect(await tickedNames(page)).toEqual(['Firefox', 'Notes']);
+    expect(await button(page).textContent()).toContain('Monitor 2 Apps');
+
+    await row(page, 'Mail').locator('.name').click();
+    expect(await button(page).textContent()).toContain('Monitor 3 Apps');
+    await button(page).click();
+    await preview.waitForCalls('window.hide');
+    expect((await preview.settings()).appsToWatch).toEqual([NOTES, FIREFOX, MAIL]);
+  });
+
+  test('a click on the icon, the name or the checkbox toggles that row, also when names are shared', async () => {
+    const twins: AppRecord[] = [
+      { icon: '', name: 'Same.app', path: '/Applications/One/Same.app', running: false },
+      { icon: '', name: 'Same.app', path: '/Applications/Two/Same.app', running: true },
+    ];
+    const page = await openList(twins);
+    const rows = page.locator('.row');
+    await rows.nth(1).locator('.name').click();
+    await rows.nth(0).locator('.icon').click();
+    await rows.nth(1).locator('input').click();
+    await button(page).click();
+    await preview.waitForCalls('window.hide');
+    expect((await preview.settings()).appsToWatch).toEqual(['/Applications/One/Same.app']);
+  });
+
+  test('names lose one trailing ".app"; the dot marks running apps', async () => {
+    const page = await openList(SOME_APPS);
+    const names = await page.locator('.row .name').allTextContents();
+    expect(names).toEqual([
+      'Calendar', 'Firefox', 'Mail', 'Terminal', 'Notes', 'Xcode',
+      'Visual Studio Code with a Rather Long Name', 'Photos', 'Music', 'Preview.app',
+    ]);
+    const running = await page.locator('.row').evaluateAll((rows) => rows.map((r) => r.querySelector('.running') !== null));
+    expect(running).toEqual(SOME_APPS.map((app) => app.running));
+  });
+});
+
+describe('loading', () => {
+  test('a watched app that is no longer installed is dropped from the watch list and its tick goes', async () => {
+    const page = await openList(SOME_APPS, { settings: { appsToWatch: ['/Applications/Gone.app', FIREFOX] } });
+    await expect.poll(async () => (await preview.settings()).appsToWatch).toEqual([FIREFOX]);
+    expect(await button(page).textContent()).toContain('Monitor 1 Apps');
+    const saved = await preview.calls('store.set');
+    expect(saved.filter((call) => call.args['key'] === 'appsToWatch').at(-1)?.args['value']).toEqual([FIREFOX]);
+  });
+
+  test('an empty answer gives an empty list and an empty watch list', async () => {
+    const page = await openList([], { settings: { appsToWatch: [FIREFOX] } });
+    await expect.poll(async () => (await preview.settings()).appsToWatch).toEqual([]);
+    expect(await page.locator('.row').count()).toBe(0);
+    expect(await button(page).textContent()).toContain('Monitor 0 Apps');
+  });
+
+  test('a failed load logs, shows no rows and leaves the watch list alone; submitting still works', async () => {
+    const page = await openList(null, {
+      settings: { appsToWatch: [FIREFOX] },
+      answers: { get_installed_and_running: { reject: 'permission denied' } },
+    });
+    expect(await preview.waitForConsole('Error reading /Applications:')).toContain('permission denied');
+    expect(await page.locator('.row').count()).toBe(0);
+    expect((await preview.settings()).appsToWatch).toEqual([FIREFOX]);
+    await button(page).click();
+    await preview.waitForCalls('window.hide');
+    expect((await preview.settings()).appsToWatch).toEqual([FIREFOX]);
+  });
+
+  test('navigations reload the list, except within 500 ms of the last reload and while one runs', async () => {
+    await openList(SOME_APPS, {}, { controlTime: true });
+    await preview.pauseClock();
+    expect(await loads()).toBe(1);
+
+    await preview.setAnswer('get_installed_and_running', { hold: true });
+    await preview.navigate();
+    expect(await loads()).toBe(2);
+    await preview.page.clock.runFor(600);
+    await preview.navigate();
+    expect(await loads()).toBe(2);
+
+    expect(await preview.release('get_installed_and_running', { value: SOME_APPS.slice(0, 3) })).toBe(1);
+    await preview.page.locator('.row').nth(3).waitFor({ state: 'detached' });
+    await preview.setAnswer('get_installed_and_running', { value: SOME_APPS });
+    await preview.navigate();
+    expect(await loads()).toBe(3);
+    await preview.page.clock.runFor(499);
+    await preview.navigate();
+    expect(await loads()).toBe(3);
+    await preview.page.clock.runFor(1);
+    await preview.navigate();
+    expect(await loads()).toBe(4);
+  });
+
+  test('during a reload the old rows stay until the new list arrives', async () => {
+    const page = await openList(SOME_APPS, {}, { controlTime: true });
+    await preview.pauseClock();
+    await preview.setAnswer('get_installed_and_running', { hold: true });
+    await preview.navigate();
+    expect(await page.locator('.row').count()).toBe(SOME_APPS.length);
+    await preview.release('get_installed_and_running', { value: SOME_APPS.slice(0, 2) });
+    await expect.poll(() => page.locator('.row').count()).toBe(2);
+  });
+});
+
+describe('icons', () => {
+  test('rows with an icon path get their converted icon; an empty or missing path sends no conversion', async () => {
+    const apps: AppRecord[] = [
+      ...SOME_APPS.slice(0, 5),
+      { icon: null, name: 'Null Icon.app', path: '/Applications/Null Icon.app', running: false },
+    ];
+    const page = await openList(apps);
+    await expect.poll(() => page.locator('.row img').count()).toBe(4);
+    const notes = row(page, 'Notes');
+    expect(await notes.locator('.placeholder svg').count()).toBe(1);
+    expect(await row(page, 'Null Icon').locator('.placeholder').count()).toBe(1);
+    const asked = (await preview.calls('icns_to_png_base64')).map((call) => call.args['icns']);
+    expect(asked.sort()).toEqual(apps.filter((app) => app.icon).map((app) => app.icon).sort());
+    const firefox = row(page, 'Firefox').locator('img');
+    expect(await firefox.getAttribute('alt')).toBe('Firefox.app');
+    expect(await firefox.getAttribute('src')).toMatch(/^data:image\/png;base64,iVBOR/);
+  });
+
+  test('a failed conversion keeps the placeholder and reaches the console', async () => {
+    const page = await openList(SOME_APPS.slice(0, 2), { icons: iconsFor(SOME_APPS.slice(0, 1)) });
+    await preview.waitForConsole('Failed to load app icon:');
+    expect(await row(page, 'Calendar').locator('img').count()).toBe(1);
+    expect(await row(page, 'Firefox').locator('.placeholder').count()).toBe(1);
+  });
+
+  test('a reload builds the rows anew and takes the icons from the cache', async () => {
+    const page = await openList(SOME_APPS, {}, { controlTime: true });
+    await expect.poll(() => page.locator('.row img').count()).toBe(9);
+    const conversions = (await preview.calls('icns_to_png_base64')).length;
+    const first = await page.locator('.row').first().elementHandle();
+    await preview.pauseClock();
+    await preview.navigate();
+    await expect.poll(loads).toBe(2);
+    await expect.poll(() => first!.evaluate((node) => node.isConnected)).toBe(false);
+    await expect.poll(() => page.locator('.row img').count()).toBe(9);
+    expect((await preview.calls('icns_to_png_base64')).length).toBe(conversions);
+  });
+});
+
+describe('a thousand applications', () => {
+  test('rows are built as the list scrolls, kept once built, and icons fetched only near the visible part', async () => {
+    const apps = manyApps(1000);
+    const page = await openList(apps);
+    const list = page.locator('.list');
+    expect(await list.evaluate((node) => node.getBoundingClientRect().height)).toBe(400);
+    expect(await list.evaluate((node) => node.scrollHeight)).toBe(16 + 1000 * 32 + 16);
+    const built = await page.locator('.row').count();
+    expect(built).toBeLessThan(40);
+    await expect
+      .poll(async () => (await preview.calls('icns_to_png_base64')).length, { timeout: 5000 })
+      .toBeGreaterThan(12);
+    // Visible part (400 px) and 160 px below it: at most 18 rows of 32 px.
+    expect((await preview.calls('icns_to_png_base64')).length).toBeLessThanOrEqual(18);
+
+    await page.locator('.row').first().evaluate((node) => ((node as HTMLElement).dataset['marked'] = 'yes'));
+    for (let top = 0; top <= 32_000; top += 4_000) {
+      await list.evaluate((node, y) => (node.scrollTop = y), top);
+      await page.waitForTimeout(30);
+    }
+    await list.evaluate((node) => (node.scrollTop = node.scrollHeight));
+    await row(page, 'App 1000').waitFor();
+    expect(await page.locator('.row').count()).toBe(1000);
+    expect(await page.locator('.row').first().getAttribute('data-marked')).toBe('yes');
+    await expect.poll(() => row(page, 'App 1000').locator('img').count()).toBe(1);
+    // Only the rows that came near the visible part on the way down.
+    expect((await preview.calls('icns_to_png_base64')).length).toBeLessThan(300);
+  });
+});
+
+describe('submit', () => {
+  test('stops a running awake state first, then writes the watch list, then hides', async () => {
+    const page = await openList(SOME_APPS, { running: true });
+    await expect.poll(() => preview.page.evaluate(() => window.keloPreview.calls().length)).toBeGreaterThan(0);
+    await row(page, 'Mail').click();
+    await button(page).click();
+    await preview.waitForCalls('window.hide');
+    const calls = await preview.calls();
+    const stop = calls.findIndex((call) => call.name === 'stop_caffeinate');
+    const write = calls.findIndex(
+      (call) => call.name === 'store.set' && JSON.stringify(call.args['value']) === JSON.stringify([MAIL]),
+    );
+    const hide = calls.findIndex((call) => call.name === 'window.hide');
+    expect(stop).toBeGreaterThanOrEqual(0);
+    expect(write).toBeGreaterThan(stop);
+    expect(hide).toBeGreaterThan(stop);
+    expect((await preview.settings()).appsToWatch).toEqual([MAIL]);
+  });
+
+  test('a failed stop writes nothing and leaves the popover open', async () => {
+    const page = await openList(SOME_APPS, {
+      running: true,
+      settings: { appsToWatch: [FIREFOX] },
+      answers: { stop_caffeinate: { reject: { AssertionReleaseFailed: { id: 1, code: -536870212 } } } },
+    });
+    await row(page, 'Mail').click();
+    await button(page).click();
+    await preview.waitForConsole('Failed to monitor apps:');
+    expect((await preview.settings()).appsToWatch).toEqual([FIREFOX]);
+    expect(await preview.calls('window.hide')).toEqual([]);
+  });
+});

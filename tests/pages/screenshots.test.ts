@@ -1,0 +1,69 @@
+import { mkdir } from 'node:fs/promises';
+import { resolve } from 'node:path';
+import type { Browser } from 'playwright-core';
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import type { PreviewPage as PageName, Scenario } from './preview/scenario';
+import { SOME_APPS, iconsFor } from './support/app-fixtures';
+import { launchChromium } from './support/browser';
+import { PreviewPage } from './support/preview-page';
+import { systemColours } from './support/system-colours';
+
+// Pictures of every page, light and dark, English and German, for a person to look at. They are
+// test artefacts under test-results/ and are not kept in the repository.
+const OUT = resolve(import.meta.dirname, '../../test-results/pages');
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchChromium();
+  await mkdir(OUT, { recursive: true });
+});
+afterAll(async () => {
+  await browser.close();
+});
+
+const SCENARIOS: Record<PageName, Partial<Scenario>> = {
+  home: {},
+  'app-list': {
+    answers: { get_installed_and_running: { value: SOME_APPS } },
+    icons: iconsFor(SOME_APPS.slice(0, 6)),
+    settings: { appsToWatch: ['/Applications/Firefox.app', '/Applications/Notes'] },
+  },
+  about: { answers: { get_build_number: { value: '57' }, 'app.version': { value: '1.4.0' } } },
+};
+
+const cases = (['home', 'app-list', 'about'] as const).flatMap((page) =>
+  (['light', 'dark'] as const).flatMap((scheme) =>
+    (['en-US', 'de-DE'] as const).flatMap((locale) =>
+      (['system', 'stylesheet'] as const)
+        // The stylesheet's own colours (before any system colours) once per page and scheme.
+        .filter((colours) => colours === 'system' || locale === 'en-US')
+        .map((colours) => ({ page, scheme, locale, colours })),
+    ),
+  ),
+);
+
+test.each(cases)('$page, $scheme, $locale, $colours colours', async ({ page, scheme, locale, colours }) => {
+  const scenario: Scenario = {
+    page,
+    locale,
+    ...SCENARIOS[page],
+    ...(colours === 'system' ? { theme: systemColours(scheme) } : {}),
+  };
+  const preview = await PreviewPage.open(browser, scenario, {
+    at: new Date('2025-03-14T10:15:20+01:00'),
+    colorScheme: scheme,
+  });
+  try {
+    const element = preview.page.locator('#popover > *');
+    if (page === 'app-list') await preview.page.locator('.row img').nth(4).waitFor();
+    if (page === 'about') {
+      await preview.page.locator('p.version', { hasText: '(57)' }).waitFor();
+      await preview.page.locator('img').evaluate((img: HTMLImageElement) => img.decode());
+    }
+    expect(await preview.page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(scheme === 'dark');
+    await element.screenshot({ path: `${OUT}/${page}-${scheme}-${locale}-${colours}.png`, animations: 'disabled' });
+    expect(preview.console.filter((line) => line.startsWith('pageerror'))).toEqual([]);
+  } finally {
+    await preview.close();
+  }
+});
