@@ -10,7 +10,8 @@ packages=(
   nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
   nodejs npm
   libxcb1-dev librsvg2-bin icoutils icnsutils
-  xvfb xauth dbus dbus-daemon dbus-bin trayer tzdata
+  xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata
+  chromium
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: C++ unit and D-Bus tests (warnings as errors), the
-# thread-safety tests under ThreadSanitizer, the UI's unit tests, and the whole-program tests
-# on a virtual display.
+# thread-safety tests under ThreadSanitizer, the UI's unit tests, the page tests in Chromium,
+# and the whole-program tests on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -20,7 +20,10 @@ scripts/build.sh tsan --target kelo_core_tests
 ctest --preset tsan --output-on-failure -R 'AwakeController|ThreadRunTimers|StateMonitor'
 
 echo "== UI tests"
-npx vitest run --passWithNoTests
+npx vitest run
+
+echo "== page tests in Chromium"
+npx vitest run --config vitest.pages.config.ts
 
 echo "== whole-program tests"
 KELO_BUILD_DIR=build/ci npx vitest run --config vitest.e2e.config.ts
