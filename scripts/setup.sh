@@ -8,13 +8,15 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
   nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
-  nodejs npm
   libxcb1-dev librsvg2-bin icoutils icnsutils
   xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata
   chromium
 )
 
 missing=()
+# Node.js may come from elsewhere than Debian (its npm then ships with it).
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
     missing+=("$package")
