@@ -1,27 +1,79 @@
 #include "tray_facility.h"
 
 #include "bridge/facility_router.h"
+#include "linux/tray_host.h"
 
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <utility>
 
 namespace kelo {
 
+namespace {
+// How often to look for an X11 tray while there is none; D-Bus trays announce themselves.
+constexpr int kTrayHostRetryMs = 2000;
+} // namespace
+
 TrayFacility::TrayFacility(QObject* parent) : QObject(parent) {}
+
+TrayFacility::~TrayFacility() = default;
 
 void TrayFacility::create(const QString& id) {
     id_ = id;
+    if (trayHostPresent())
+        makeIcon();
+    else
+        showWhenTrayHostAppears();
+}
+
+bool TrayFacility::has(const QString& id) const { return !id_.isEmpty() && id == id_; }
+
+bool TrayFacility::trayHostPresent() const {
+    return statusNotifierHostPresent(QDBusConnection::sessionBus()) || x11SystemTrayPresent();
+}
+
+void TrayFacility::showWhenTrayHostAppears() {
+    std::fprintf(stderr, "kelo: the desktop has no tray yet (no StatusNotifierWatcher on the "
+                         "session bus and no X11 system tray); the icon appears when one starts\n");
+    const auto check = [this] {
+        if (!icon_ && trayHostPresent())
+            makeIcon();
+    };
+    watcher_ = new QDBusServiceWatcher(kStatusNotifierWatcher, QDBusConnection::sessionBus(),
+                                       QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, check);
+    retry_ = new QTimer(this);
+    retry_->setInterval(kTrayHostRetryMs);
+    connect(retry_, &QTimer::timeout, this, check);
+    retry_->start();
+}
+
+void TrayFacility::makeIcon() {
+    delete std::exchange(watcher_, nullptr);
+    delete std::exchange(retry_, nullptr);
     icon_ = new QSystemTrayIcon(this);
-    icon_->setObjectName(id);
-    // Qt only publishes an icon that has an image; until the UI sets one the slot shows a
-    // transparent image.
-    QPixmap blank(22, 22);
-    blank.fill(Qt::transparent);
-    icon_->setIcon(QIcon(blank));
+    icon_->setObjectName(id_);
+    if (imagePath_.isEmpty()) {
+        // Qt only publishes an icon that has an image; until the UI sets one the slot shows a
+        // transparent image.
+        QPixmap blank(22, 22);
+        blank.fill(Qt::transparent);
+        icon_->setIcon(QIcon(blank));
+    } else {
+        icon_->setIcon(QIcon(imagePath_));
+    }
+    icon_->setToolTip(tooltip_);
+    if (menu_)
+        icon_->setContextMenu(menu_);
     connect(icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 record();
@@ -31,10 +83,8 @@ void TrayFacility::create(const QString& id) {
     icon_->show();
 }
 
-bool TrayFacility::has(const QString& id) const { return icon_ && id == id_; }
-
 void TrayFacility::record() {
-    const QRect geometry = icon_->geometry();
+    const QRect geometry = icon_ ? icon_->geometry() : QRect();
     if (geometry.isValid() && !geometry.isEmpty())
         iconRect_ = geometry;
     else
@@ -45,7 +95,8 @@ void TrayFacility::setMenu(QMenu* menu) {
     menu_ = menu;
     if (menu_)
         connect(menu_, &QMenu::aboutToShow, this, &TrayFacility::record, Qt::UniqueConnection);
-    icon_->setContextMenu(menu);
+    if (icon_)
+        icon_->setContextMenu(menu);
 }
 
 void TrayFacility::setShowMenuOnLeftClick(bool show) { menuOnLeftClick_ = show; }
@@ -59,9 +110,15 @@ void TrayFacility::setIcon(const QString& path) {
     if (image.isNull())
         throw OperationError("cannot read the image " + path.toStdString() + ": " +
                              reader.errorString().toStdString());
-    icon_->setIcon(QIcon(path));
+    imagePath_ = path;
+    if (icon_)
+        icon_->setIcon(QIcon(path));
 }
 
-void TrayFacility::setTitle(const QString& title) { icon_->setToolTip(title); }
+void TrayFacility::setTitle(const QString& title) {
+    tooltip_ = title;
+    if (icon_)
+        icon_->setToolTip(title);
+}
 
 } // namespace kelo

@@ -1,29 +1,36 @@
 #pragma once
 
-#include "tray_position.h"
-
 #include <QObject>
-#include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
 #include <optional>
 
+class QDBusServiceWatcher;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace kelo {
 
 // The tray icon and where it was last seen on screen. Some trays (StatusNotifierItem) tell
 // nothing about the icon's place; then the pointer position at the last tray event stands in.
+//
+// Qt decides once, at the first tray icon, which kind of tray it talks to. So the icon is
+// made only when the desktop has a tray to show it in; until then its menu, image and tooltip
+// are kept and applied when a tray host appears.
 class TrayFacility final : public QObject {
     Q_OBJECT
 public:
     explicit TrayFacility(QObject* parent = nullptr);
+    ~TrayFacility() override;
 
     // Creates the icon with the given identifier, without image, tooltip or menu.
     void create(const QString& id);
     bool has(const QString& id) const;
+    // Whether the icon is on a tray now.
+    bool shown() const { return icon_ != nullptr; }
 
     void setMenu(QMenu* menu);
     void setShowMenuOnLeftClick(bool show);
@@ -35,11 +42,18 @@ public:
     std::optional<QRect> iconRect() const { return iconRect_; }
 
 private:
+    bool trayHostPresent() const;
+    void showWhenTrayHostAppears();
+    void makeIcon();
     void record();
 
-    QSystemTrayIcon* icon_ = nullptr;
     QString id_;
-    QMenu* menu_ = nullptr;
+    QSystemTrayIcon* icon_ = nullptr;
+    QDBusServiceWatcher* watcher_ = nullptr;
+    QTimer* retry_ = nullptr;
+    QPointer<QMenu> menu_;
+    QString imagePath_;
+    QString tooltip_;
     bool menuOnLeftClick_ = false;
     std::optional<QRect> iconRect_;
 };

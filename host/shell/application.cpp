@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFileInfo>
-#include <QSystemTrayIcon>
 #include <QWebChannel>
 
 #include <cstdio>
@@ -100,11 +99,9 @@ void Host::registerFacilities() {
 }
 
 bool Host::createTrayIcon(QString* error) {
-    facilities_->tray().create(product::kTrayId);
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        std::fprintf(stderr, "kelo: no system tray is available yet; the icon appears when "
-                             "the desktop offers one\n");
+    // Creating the icon cannot fail; without a tray host it waits for one (and says so).
     (void)error;
+    facilities_->tray().create(product::kTrayId);
     return true;
 }
 

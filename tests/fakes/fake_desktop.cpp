@@ -4,8 +4,10 @@
 //   session: org.freedesktop.ScreenSaver, org.kde.StatusNotifierWatcher and, with --gnome,
 //            org.gnome.SessionManager
 // and on each bus app.kelo.FakeDesktop at /app/kelo/FakeDesktop with Held() -> as, listing
-// every inhibition still held as "service|who|why", and Items() -> as, the tray items.
-// Options --no-logind and --no-screensaver leave those services out.
+// every inhibition still held as "service|who|why", Taken() -> as, every inhibition handed out
+// so far in the same form and in order, and Items() -> as, the tray items.
+// Options --no-logind and --no-screensaver leave those services out; --no-watcher leaves out
+// the tray host, and --watcher-after=MS registers it only after that many milliseconds.
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -13,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QStringList>
+#include <QTimer>
 
 #include <poll.h>
 #include <unistd.h>
@@ -27,6 +30,7 @@ struct Inhibition {
     QString who;
     QString why;
     int watchFd = -1; // read end of the pipe handed out by logind; hung up when released
+    QString owner;    // the caller's unique bus name: its inhibitions end when it goes away
 };
 
 class Registry : public QObject {
@@ -34,10 +38,12 @@ class Registry : public QObject {
 public:
     std::map<quint32, Inhibition> held;
     QStringList items;
+    QStringList taken;
     quint32 next = 1;
 
     quint32 add(Inhibition inhibition) {
         const quint32 cookie = next++;
+        taken << inhibition.service + "|" + inhibition.who + "|" + inhibition.why;
         held.emplace(cookie, std::move(inhibition));
         return cookie;
     }
@@ -47,6 +53,12 @@ public:
         QStringList out;
         for (auto it = held.begin(); it != held.end();) {
             const Inhibition& inh = it->second;
+            // Like the real services, drop what a vanished caller held.
+            if (!inh.owner.isEmpty() &&
+                !QDBusConnection::sessionBus().interface()->isServiceRegistered(inh.owner).value()) {
+                it = held.erase(it);
+                continue;
+            }
             if (inh.watchFd >= 0) {
                 pollfd pfd{inh.watchFd, POLLIN, 0};
                 if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR))) {
@@ -88,8 +100,8 @@ class ScreenSaverAdaptor : public QDBusAbstractAdaptor {
 public:
     explicit ScreenSaverAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
 public slots:
-    uint Inhibit(const QString& app, const QString& reason) {
-        return registry->add({"screensaver", app, reason});
+    uint Inhibit(const QString& app, const QString& reason, const QDBusMessage& message) {
+        return registry->add({"screensaver", app, reason, -1, message.service()});
     }
     void UnInhibit(uint cookie) { registry->remove(cookie); }
 };
@@ -100,8 +112,9 @@ class GnomeSessionAdaptor : public QDBusAbstractAdaptor {
 public:
     explicit GnomeSessionAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
 public slots:
-    uint Inhibit(const QString& app, uint, const QString& reason, uint flags) {
-        return registry->add({"gnome:" + QString::number(flags), app, reason});
+    uint Inhibit(const QString& app, uint, const QString& reason, uint flags,
+                 const QDBusMessage& message) {
+        return registry->add({"gnome:" + QString::number(flags), app, reason, -1, message.service()});
     }
     void Uninhibit(uint cookie) { registry->remove(cookie); }
 };
@@ -137,6 +150,7 @@ public:
     explicit TestAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
 public slots:
     QStringList Held() { return registry->list(); }
+    QStringList Taken() { return registry->taken; }
     QStringList Items() { return registry->items; }
 };
 
@@ -165,8 +179,22 @@ int main(int argc, char** argv) {
     if (args.contains("--gnome"))
         ok &= publish<GnomeSessionAdaptor>(session, "org.gnome.SessionManager",
                                            "/org/gnome/SessionManager");
-    ok &= publish<WatcherAdaptor>(session, "org.kde.StatusNotifierWatcher",
-                                  "/StatusNotifierWatcher");
+    int watcherDelay = 0;
+    for (const QString& arg : args)
+        if (arg.startsWith("--watcher-after="))
+            watcherDelay = arg.mid(16).toInt();
+    // The test adaptor lives on the watcher's object path's service too, so it is published
+    // on its own path below; a late watcher only delays the StatusNotifierWatcher name.
+    if (!args.contains("--no-watcher")) {
+        auto* object = new QObject(registry);
+        new WatcherAdaptor(object);
+        ok &= session.registerObject("/StatusNotifierWatcher", object);
+        QTimer::singleShot(watcherDelay, registry, [session]() mutable {
+            if (!session.registerService("org.kde.StatusNotifierWatcher"))
+                std::fprintf(stderr, "fake desktop: could not register the watcher\n");
+        });
+    }
+    ok &= session.registerService("app.kelo.FakeDesktop");
     for (QDBusConnection bus : {system, session}) {
         auto* object = new QObject(registry);
         new TestAdaptor(object);

@@ -67,13 +67,13 @@ QStringList callFakeOwning(const PrivateBus& bus, const QString& service, const 
 
 QStringList FakeDesktop::held() {
     // One process serves both buses, so either bus lists every inhibition.
-    QStringList all = callFakeOwning(session_, "org.kde.StatusNotifierWatcher", "Held");
+    QStringList all = callFakeOwning(session_, "app.kelo.FakeDesktop", "Held");
     all.sort();
     return all;
 }
 
 QStringList FakeDesktop::trayItems() {
-    return callFakeOwning(session_, "org.kde.StatusNotifierWatcher", "Items");
+    return callFakeOwning(session_, "app.kelo.FakeDesktop", "Items");
 }
 
 } // namespace kelo::testing

@@ -33,6 +33,14 @@ async function privateBus(name: string): Promise<{ child: Child; address: string
   return { child, address };
 }
 
+/** How a desktop differs from the plain one. */
+export interface DesktopOptions {
+  /** The system language, as LANG; English unless given. */
+  lang?: string;
+  /** Runs on the empty home folder before Kelo starts. */
+  prepareHome?: (home: string) => void;
+}
+
 /**
  * A private desktop for one Kelo process: a virtual display, system and session buses with
  * fake logind, ScreenSaver and StatusNotifierWatcher services, an empty home folder, and the
@@ -45,11 +53,12 @@ export class KeloDesktop {
   systemBus!: string;
   sessionBus!: string;
   debugPort!: number;
+  private env: NodeJS.ProcessEnv = {};
 
-  static async start(fakeOptions: string[] = []): Promise<KeloDesktop> {
+  static async start(fakeOptions: string[] = [], options: DesktopOptions = {}): Promise<KeloDesktop> {
     const desktop = new KeloDesktop();
     try {
-      await desktop.bringUp(fakeOptions);
+      await desktop.bringUp(fakeOptions, options);
     } catch (error) {
       await desktop.stop();
       throw error;
@@ -57,8 +66,9 @@ export class KeloDesktop {
     return desktop;
   }
 
-  private async bringUp(fakeOptions: string[]): Promise<void> {
+  private async bringUp(fakeOptions: string[], options: DesktopOptions): Promise<void> {
     this.home = mkdtempSync(join(tmpdir(), 'kelo-home-'));
+    options.prepareHome?.(this.home);
     const xvfb = start('Xvfb', 'Xvfb', ['-displayfd', '1', '-screen', '0', '1280x800x24', '-nolisten', 'tcp']);
     this.children.push(xvfb);
     const display = `:${(await xvfb.lineMatching(/^\d+$/)).trim()}`;
@@ -80,18 +90,30 @@ export class KeloDesktop {
       QT_QPA_PLATFORM: 'xcb',
       DBUS_SYSTEM_BUS_ADDRESS: this.systemBus,
       DBUS_SESSION_BUS_ADDRESS: this.sessionBus,
-      LANG: process.env['KELO_TEST_LANG'] ?? 'en_US.UTF-8',
+      LANG: options.lang ?? process.env['KELO_TEST_LANG'] ?? 'en_US.UTF-8',
     };
     const fake = start('fake desktop', fakeDesktopBinary, fakeOptions, env);
     this.children.push(fake);
     await fake.lineMatching(/^ready$/);
 
     this.debugPort = await freePort();
-    this.kelo = start('kelo', keloBinary, [], {
-      ...env,
-      QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort),
-    });
+    this.env = { ...env, QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort) };
+    this.kelo = start('kelo', keloBinary, [], this.env);
     this.children.push(this.kelo);
+  }
+
+  /**
+   * Starts Kelo again on the same desktop and home folder, as a user does after quitting it.
+   * The previous process must have ended.
+   */
+  async restartKelo(): Promise<void> {
+    if (this.kelo.running) throw new Error('kelo is still running');
+    this.kelo = start('kelo', keloBinary, [], this.env);
+    this.children.push(this.kelo);
+    // Its tray item is new; the watcher may still list the old one until the panel notices.
+    await waitFor('the new tray item', async () =>
+      (await this.trayItems()).some((item) => item.includes(`-${this.kelo.process.pid}-`)) ? true : undefined,
+    );
   }
 
   /** The popover's page, once the web view has loaded it. */
@@ -109,17 +131,28 @@ export class KeloDesktop {
   async held(): Promise<string[]> {
     const reply = await dbusCall(
       this.sessionBus,
-      'org.kde.StatusNotifierWatcher',
+      'app.kelo.FakeDesktop',
       '/app/kelo/FakeDesktop',
       'app.kelo.FakeDesktop.Held',
     );
     return replyStrings(reply).sort();
   }
 
-  async trayItems(): Promise<string[]> {
+  /** Every inhibition handed out so far, in order, as "service|who|why". */
+  async taken(): Promise<string[]> {
     const reply = await dbusCall(
       this.sessionBus,
       'org.kde.StatusNotifierWatcher',
+      '/app/kelo/FakeDesktop',
+      'app.kelo.FakeDesktop.Taken',
+    );
+    return replyStrings(reply);
+  }
+
+  async trayItems(): Promise<string[]> {
+    const reply = await dbusCall(
+      this.sessionBus,
+      'app.kelo.FakeDesktop',
       '/app/kelo/FakeDesktop',
       'app.kelo.FakeDesktop.Items',
     );
