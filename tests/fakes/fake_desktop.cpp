@@ -87,7 +87,7 @@ public slots:
         int fds[2];
         if (::pipe(fds) != 0)
             return {};
-        registry->add({"logind:" + what + ":" + mode, who, why, fds[0]});
+        registry->add({"logind:" + what + ":" + mode, who, why, fds[0], {}});
         QDBusUnixFileDescriptor handed(fds[1]); // dups
         ::close(fds[1]);
         return handed;

@@ -108,11 +108,12 @@ export class KeloDesktop {
    */
   async restartKelo(): Promise<void> {
     if (this.kelo.running) throw new Error('kelo is still running');
+    const before = new Set(await this.trayItems());
     this.kelo = start('kelo', keloBinary, [], this.env);
     this.children.push(this.kelo);
-    // Its tray item is new; the watcher may still list the old one until the panel notices.
+    // The watcher keeps listing the old item: wait for the new process's own.
     await waitFor('the new tray item', async () =>
-      (await this.trayItems()).some((item) => item.includes(`-${this.kelo.process.pid}-`)) ? true : undefined,
+      (await this.trayItems()).some((item) => !before.has(item)) ? true : undefined,
     );
   }
 
@@ -142,7 +143,7 @@ export class KeloDesktop {
   async taken(): Promise<string[]> {
     const reply = await dbusCall(
       this.sessionBus,
-      'org.kde.StatusNotifierWatcher',
+      'app.kelo.FakeDesktop',
       '/app/kelo/FakeDesktop',
       'app.kelo.FakeDesktop.Taken',
     );

@@ -15,6 +15,8 @@ export interface PanelRow {
   /** "---" for a separator. */
   label: string;
   enabled: boolean;
+  /** Whether a check row is ticked; false for other rows. */
+  checked: boolean;
 }
 
 /** The tray's menu as the desktop panel sees it, over com.canonical.dbusmenu. */
@@ -35,12 +37,27 @@ export class PanelMenu {
         id: Number(id),
         label: /'type': <'separator'>/.test(props) ? '---' : label.replace(/_(?!_)/g, ''),
         enabled: !/'enabled': <false>/.test(props),
+        checked: /'toggle-state': <1>/.test(props),
       };
     });
   }
 
   async labels(): Promise<string[]> {
     return (await this.rows()).map((row) => (row.enabled ? row.label : `(${row.label})`));
+  }
+
+  /** The rows of the submenu that the top-level row with this label opens. */
+  async submenu(label: string): Promise<PanelRow[]> {
+    const row = (await this.rows()).find((candidate) => candidate.label === label);
+    if (!row) throw new Error(`no row "${label}" in the tray menu`);
+    return this.rows(row.id);
+  }
+
+  /** Clicks the row with this label in the submenu that the top-level row `submenu` opens. */
+  async clickIn(submenu: string, label: string): Promise<void> {
+    const row = (await this.rows()).find((candidate) => candidate.label === submenu);
+    if (!row) throw new Error(`no row "${submenu}" in the tray menu`);
+    await this.click(label, row.id);
   }
 
   /** Clicks the row with this label (under `parent`, 0 for the top level), as a panel does. */
@@ -69,10 +86,8 @@ export class PanelMenu {
 
 /** The menu of Kelo's tray item, once the item is registered with the watcher. */
 export async function panelMenu(desktop: KeloDesktop): Promise<PanelMenu> {
-  const [item] = await waitFor('a tray item', async () => {
-    const items = await desktop.trayItems();
-    return items.length ? items : undefined;
-  });
+  // The latest item: after a restart the watcher may still list the previous process's one.
+  const item = await waitFor('a tray item', async () => (await desktop.trayItems()).at(-1));
   // The watcher records "service" or "service/path"; Qt exports the menu at /MenuBar.
   return new PanelMenu(desktop.sessionBus, (item ?? '').split('/')[0] ?? '');
 }
