@@ -1,0 +1,59 @@
+import { readFileSync } from 'node:fs';
+
+import { afterEach, describe, expect, it } from 'vitest';
+
+import { KeloDesktop } from '../harness/desktop';
+import { menuReady, storeFile, storedSettings } from '../harness/journey';
+import { panelMenu } from '../harness/panel-menu';
+
+describe('the first start on a German desktop', () => {
+  let desktop: KeloDesktop | undefined;
+  afterEach(async () => {
+    await desktop?.stop();
+    desktop = undefined;
+  });
+
+  it('shows the menu in German and creates store.json with the three settings', async () => {
+    desktop = await KeloDesktop.start([], { lang: 'de_DE.UTF-8' });
+    const menu = await panelMenu(desktop);
+
+    expect(await menuReady(menu, 'Beenden')).toEqual([
+      '(Kelo läuft nicht)',
+      '---',
+      'Kelo starten',
+      'Wach halten für...',
+      'Während Apps laufen...',
+      '---',
+      'Einstellungen',
+      '---',
+      'Über kelo',
+      'Beenden',
+    ]);
+    expect((await menu.submenu('Wach halten für...')).map((row) => row.label)).toEqual([
+      'Unbegrenzt',
+      '10 Minuten',
+      '30 Minuten',
+      '1 Stunde',
+      '2 Stunden',
+      '4 Stunden',
+      '8 Stunden',
+      '12 Stunden',
+      '24 Stunden',
+      'Benutzerdefiniert...',
+    ]);
+    expect(
+      (await menu.submenu('Einstellungen')).map(({ label, checked }) => ({ label, checked })),
+    ).toEqual([
+      { label: 'Beim Anmelden starten', checked: false },
+      { label: 'Bildschirm am Einschlafen hindern', checked: true },
+    ]);
+
+    expect(await storedSettings(desktop.home)).toEqual({
+      launchAtLogin: false,
+      keepDisplayOn: true,
+      appsToWatch: [],
+    });
+    // Pretty-printed with two blanks per level.
+    expect(readFileSync(storeFile(desktop.home), 'utf8')).toMatch(/^\{\n {2}"\w+": /);
+  });
+});

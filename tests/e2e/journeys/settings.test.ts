@@ -1,0 +1,106 @@
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+
+import { afterEach, describe, expect, it } from 'vitest';
+
+import { KeloDesktop, keloBinary } from '../harness/desktop';
+import { SYSTEM_INHIBITOR, heldBecomes, menuReady, storeFile, storedSettings } from '../harness/journey';
+import { panelMenu, type PanelMenu } from '../harness/panel-menu';
+import { waitFor } from '../harness/processes';
+
+const LAUNCH_AT_LOGIN = 'Launch at login';
+const PREVENT_DISPLAY_SLEEP = 'Prevent display sleep';
+
+async function marks(menu: PanelMenu): Promise<Record<string, boolean>> {
+  return Object.fromEntries((await menu.submenu('Preferences')).map((row) => [row.label, row.checked]));
+}
+
+async function marksBecome(menu: PanelMenu, expected: Record<string, boolean>): Promise<void> {
+  const want = JSON.stringify(expected);
+  await waitFor(`the check marks ${want}`, async () =>
+    JSON.stringify(await marks(menu)) === want ? true : undefined,
+  );
+}
+
+function autostartEntry(home: string): string {
+  return join(home, '.config/autostart/app.kelo.Kelo.desktop');
+}
+
+describe('the preferences and the settings file', () => {
+  let desktop: KeloDesktop | undefined;
+  afterEach(async () => {
+    await desktop?.stop();
+    desktop = undefined;
+  });
+
+  it('"Launch at login" adds an autostart entry that starts Kelo, and removes it again', async () => {
+    desktop = await KeloDesktop.start();
+    const d = desktop;
+    const menu = await panelMenu(d);
+    await menuReady(menu);
+    const entry = autostartEntry(d.home);
+    expect(existsSync(entry)).toBe(false);
+
+    await menu.clickIn('Preferences', LAUNCH_AT_LOGIN);
+    await waitFor('the autostart entry', () => (existsSync(entry) ? true : undefined));
+    const text = readFileSync(entry, 'utf8');
+    expect(text).toMatch(/^\[Desktop Entry\]\n/);
+    expect(text).toContain('\nType=Application\n');
+    expect(text).toContain(`\nExec="${keloBinary}"\n`);
+    await marksBecome(menu, { [LAUNCH_AT_LOGIN]: true, [PREVENT_DISPLAY_SLEEP]: true });
+    await storedSettings(d.home, (settings) => settings['launchAtLogin'] === true);
+
+    await menu.clickIn('Preferences', LAUNCH_AT_LOGIN);
+    await waitFor('the autostart entry to go', () => (existsSync(entry) ? undefined : true));
+    await marksBecome(menu, { [LAUNCH_AT_LOGIN]: false, [PREVENT_DISPLAY_SLEEP]: true });
+    await storedSettings(d.home, (settings) => settings['launchAtLogin'] === false);
+  });
+
+  it('keeps the settings across a restart', async () => {
+    desktop = await KeloDesktop.start();
+    const d = desktop;
+    let menu = await panelMenu(d);
+    await menuReady(menu);
+    await menu.clickIn('Preferences', PREVENT_DISPLAY_SLEEP);
+    await menu.clickIn('Preferences', LAUNCH_AT_LOGIN);
+    const saved = await storedSettings(
+      d.home,
+      (s) => s['keepDisplayOn'] === false && s['launchAtLogin'] === true,
+    );
+    expect(saved).toEqual({ launchAtLogin: true, keepDisplayOn: false, appsToWatch: [] });
+
+    await menu.click('Quit');
+    expect(await d.kelo.exited).toEqual({ code: 0, signal: null });
+    await d.restartKelo();
+    menu = await panelMenu(d);
+    await menuReady(menu);
+    await marksBecome(menu, { [LAUNCH_AT_LOGIN]: true, [PREVENT_DISPLAY_SLEEP]: false });
+    expect(existsSync(autostartEntry(d.home))).toBe(true);
+
+    // The restored setting is in force, not only shown: a run keeps the display free to sleep.
+    await menu.click('Start Kelo');
+    await heldBecomes(d, [SYSTEM_INHIBITOR]);
+    expect(await storedSettings(d.home)).toEqual(saved);
+  });
+
+  it('replaces a corrupt store.json with a well-formed one', async () => {
+    desktop = await KeloDesktop.start([], {
+      prepareHome: (home) => {
+        mkdirSync(dirname(storeFile(home)), { recursive: true });
+        writeFileSync(storeFile(home), '{"keepDisplayOn": false, "appsToWatch": [');
+      },
+    });
+    const d = desktop;
+    const menu = await panelMenu(d);
+    await menuReady(menu);
+    expect(await storedSettings(d.home)).toEqual({ launchAtLogin: false, keepDisplayOn: true, appsToWatch: [] });
+    await marksBecome(menu, { [LAUNCH_AT_LOGIN]: false, [PREVENT_DISPLAY_SLEEP]: true });
+    // The settings work on from the new file.
+    await menu.clickIn('Preferences', PREVENT_DISPLAY_SLEEP);
+    expect(await storedSettings(d.home, (s) => s['keepDisplayOn'] === false)).toEqual({
+      launchAtLogin: false,
+      keepDisplayOn: false,
+      appsToWatch: [],
+    });
+  });
+});

@@ -1,0 +1,119 @@
+import { afterEach, describe, expect, it } from 'vitest';
+
+import type { CdpPage } from '../harness/cdp';
+import { KeloDesktop } from '../harness/desktop';
+import { makeFixtureApp, type FixtureApp } from '../harness/fixture-app';
+import {
+  DISPLAY_INHIBITOR,
+  SYSTEM_INHIBITOR,
+  heldBecomes,
+  menuReady,
+  menuShows,
+  storedSettings,
+} from '../harness/journey';
+import { clickElement, readElement } from '../harness/page-input';
+import { panelMenu } from '../harness/panel-menu';
+import { sleep, waitFor } from '../harness/processes';
+
+const PAGE = ['app-root', 'app-app-list'];
+const SUBMIT = [...PAGE, '.footer button.primary'];
+
+/**
+ * The watcher asks every 2500 ms, so a change shows within that plus the time to take or release
+ * the inhibitors. The bound doubles the interval so that a busy CI machine does not fail it.
+ */
+const WATCH_BOUND_MS = 5000;
+
+interface ShownRow {
+  index: number;
+  name: string;
+  icon: string | null;
+  running: boolean;
+  ticked: boolean;
+}
+
+function shownRows(page: CdpPage): Promise<ShownRow[]> {
+  return readElement<ShownRow[]>(
+    page,
+    PAGE,
+    `[...element.shadowRoot.querySelectorAll('.row')].map((row) => ({
+      index: Number(row.dataset.index),
+      name: row.querySelector('.name').textContent,
+      icon: row.querySelector('img')?.getAttribute('src') ?? null,
+      running: !!row.querySelector('.running'),
+      ticked: row.querySelector('input').checked,
+    }))`,
+  ).then((rows) => rows ?? []);
+}
+
+/** Waits until `app` is listed with its icon and returns its row. */
+async function listedWithIcon(page: CdpPage, app: FixtureApp): Promise<ShownRow> {
+  return waitFor(`${app.name} with its icon`, async () =>
+    (await shownRows(page)).find((row) => row.name === app.name && row.icon !== null),
+  );
+}
+
+describe('keeping the computer awake while an application runs', () => {
+  let desktop: KeloDesktop | undefined;
+  afterEach(async () => {
+    await desktop?.stop();
+    desktop = undefined;
+  });
+
+  it('lists an application with its icon, and holds the inhibitors exactly while it runs', async () => {
+    let fixture: FixtureApp | undefined;
+    desktop = await KeloDesktop.start([], {
+      prepareHome: (home) => {
+        fixture = makeFixtureApp(home, 'Fixture', [0xe0, 0x40, 0x20]);
+      },
+    });
+    const d = desktop;
+    const app = fixture as FixtureApp;
+    const menu = await panelMenu(d);
+    await menuReady(menu);
+    const page = await d.page();
+
+    await menu.click('While using apps...');
+    const row = await listedWithIcon(page, app);
+    // The page shows exactly the picture stored in the bundle's ICNS file.
+    expect(row).toEqual({
+      index: row.index,
+      name: 'Fixture',
+      icon: `data:image/png;base64,${app.iconPngBase64}`,
+      running: false,
+      ticked: false,
+    });
+
+    await clickElement(page, [...PAGE, `.row[data-index="${row.index}"] .name`]);
+    await waitFor('the tick', async () => ((await listedWithIcon(page, app)).ticked ? true : undefined));
+    expect(await readElement<string>(page, SUBMIT, 'element.textContent.trim()')).toBe('Monitor 1 Apps');
+    await clickElement(page, SUBMIT);
+    await waitFor('the popover to hide', async () =>
+      (await page.evaluate<string>('document.visibilityState')) === 'hidden' ? true : undefined,
+    );
+
+    await menuShows(menu, 'the monitoring menu', (labels) =>
+      labels.slice(0, 4).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)|---|Stop monitoring apps',
+    );
+    expect(await menu.labels()).toContain('(Keep awake for...)');
+    const watched = await storedSettings(d.home, (s) => Array.isArray(s['appsToWatch']) && s['appsToWatch'].length > 0);
+    expect(watched['appsToWatch']).toEqual([app.path]);
+    // Nothing is held while the application is not running, also after a check or two.
+    await sleep(3000);
+    expect(await d.held()).toEqual([]);
+
+    const running = app.launch();
+    try {
+      await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR], WATCH_BOUND_MS);
+      await menuShows(menu, 'the running menu', (labels) => labels[0] === '(Kelo is running)');
+    } finally {
+      await running.stop();
+    }
+    await heldBecomes(d, [], WATCH_BOUND_MS);
+    // The list stays: the next start of the application keeps the computer awake again.
+    await menuShows(menu, 'the menu still monitoring', (labels) =>
+      labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)',
+    );
+    page.close();
+  });
+});
