@@ -64,10 +64,15 @@ std::optional<std::string> posixLocaleToLanguageTag(std::string_view locale) {
     if (!territory.empty() && !regionOk)
         return std::nullopt;
     std::string tag = lower(language);
-    if (auto script = scriptOfModifier(modifier))
-        tag += "-" + *script;
-    if (!territory.empty())
-        tag += "-" + upper(territory);
+    // Appended piece by piece: GCC 12 warns falsely about "-" + string at -O2 (-Wrestrict).
+    if (auto script = scriptOfModifier(modifier)) {
+        tag += '-';
+        tag += *script;
+    }
+    if (!territory.empty()) {
+        tag += '-';
+        tag += upper(territory);
+    }
     return tag;
 }
 
