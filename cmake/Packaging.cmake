@@ -1,6 +1,6 @@
 # A Debian package of the installed files (cpack -G DEB). Library dependencies are computed
-# with dpkg-shlibdeps; the web engine's helper process and its data are loaded at run time,
-# so their packages are named here.
+# with dpkg-shlibdeps; the web engine's data files are loaded at run time, so their package is
+# named here.
 set(CPACK_PACKAGE_NAME kelo)
 set(CPACK_PACKAGE_VENDOR "Kelo Software")
 set(CPACK_PACKAGE_CONTACT "Kelo Software <hello@kelo.app>")
@@ -13,6 +13,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6webenginecore6-bin, libqt6webengine6-data")
+    "libqt6webengine6-data")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
