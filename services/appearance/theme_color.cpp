@@ -74,8 +74,10 @@ ThemeColorTexts convertColor(const DeviceRgba& c) {
                  ", " + std::to_string(toByte(c.a, true)) + ")";
     texts.hsla = "hsla(" + fixed(hsl.h, 0) + "deg, " + fixed(hsl.s * 100, 0) + "%, " +
                  fixed(hsl.l * 100, 0) + "%, " + fixed(c.a, 2) + ")";
-    texts.hex = "#" + hexByte(toByte(c.r, false)) + hexByte(toByte(c.g, false)) +
-                hexByte(toByte(c.b, false)) + hexByte(toByte(c.a, false));
+    // Built by appending: GCC 12 warns falsely about "#" + string at -O3 (-Wrestrict).
+    texts.hex = "#";
+    for (const double component : {c.r, c.g, c.b, c.a})
+        texts.hex += hexByte(toByte(component, false));
     return texts;
 }
 
