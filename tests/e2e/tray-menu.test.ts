@@ -1,11 +1,10 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { KeloDesktop } from './harness/desktop';
+import { DISPLAY_INHIBITOR as DISPLAY, IDLE_MENU, SYSTEM_INHIBITOR as SYSTEM } from './harness/journey';
 import { panelMenu } from './harness/panel-menu';
 import { waitFor } from './harness/processes';
 
-const SYSTEM = 'logind:sleep:block|Kelo|Kelo - Keep System Awake';
-const DISPLAY = 'screensaver|Kelo|Kelo - Keep Display Awake';
 
 describe('the tray menu on the desktop panel', () => {
   let desktop: KeloDesktop | undefined;
@@ -19,18 +18,7 @@ describe('the tray menu on the desktop panel', () => {
     const d = desktop;
     const menu = await panelMenu(d);
 
-    const idle = [
-      '(Kelo is not running)',
-      '---',
-      'Start Kelo',
-      'Keep awake for...',
-      'While using apps...',
-      '---',
-      'Preferences',
-      '---',
-      'About kelo',
-      'Quit',
-    ];
+    const idle = IDLE_MENU;
     const labelsAre = (expected: string[]) => async () => {
       const labels = await menu.labels().catch((): string[] => []);
       return JSON.stringify(labels) === JSON.stringify(expected) ? labels : undefined;

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { KeloDesktop } from '../harness/desktop';
 import {
   DISPLAY_INHIBITOR,
+  IDLE_MENU,
   SYSTEM_INHIBITOR,
   heldBecomes,
   menuReady,
@@ -17,23 +18,10 @@ import { sleep } from '../harness/processes';
 const KEEP_AWAKE = 'Keep awake for...';
 const PREVENT_DISPLAY_SLEEP = 'Prevent display sleep';
 
-const IDLE = [
-  '(Kelo is not running)',
-  '---',
-  'Start Kelo',
-  'Keep awake for...',
-  'While using apps...',
-  '---',
-  'Preferences',
-  '---',
-  'About kelo',
-  'Quit',
-];
-
 /** The menu of a run, with the time-left row when there is one. */
 function runningMenu(labels: string[]): boolean {
   const rest = labels.filter((label) => !label.startsWith('(Time left: '));
-  return JSON.stringify(rest) === JSON.stringify(['(Kelo is running)', '---', 'Stop Kelo', ...IDLE.slice(3)]);
+  return JSON.stringify(rest) === JSON.stringify(['(Kelo is running)', '---', 'Stop Kelo', ...IDLE_MENU.slice(3)]);
 }
 
 /** Waits for the time-left row under the status row and returns its seconds. */
@@ -82,7 +70,7 @@ describe('keeping the computer awake from the tray menu', () => {
 
     await menu.click('Stop Kelo');
     await heldBecomes(d, []);
-    await menuShows(menu, 'the idle menu', (labels) => JSON.stringify(labels) === JSON.stringify(IDLE));
+    await menuShows(menu, 'the idle menu', (labels) => JSON.stringify(labels) === JSON.stringify(IDLE_MENU));
 
     // Unticked, a run holds only the system inhibitor.
     await menu.clickIn('Preferences', PREVENT_DISPLAY_SLEEP);
