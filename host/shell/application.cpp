@@ -12,6 +12,7 @@
 #include "popover_window.h"
 #include "product.h"
 #include "system_commands_wiring.h"
+#include "web_engine_switches.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -114,6 +115,7 @@ void prepareEnvironment() {
     // Chromium refuses to run its sandbox as root; ordinary users keep it.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    appendLightWebEngineSwitches();
 }
 } // namespace
 
