@@ -1,0 +1,120 @@
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { Child, start } from '../../tests/e2e/harness/processes';
+
+function freePort(): Promise<number> {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      server.close(() => resolvePort(typeof address === 'object' && address ? address.port : 0));
+    });
+  });
+}
+
+async function privateBus(name: string): Promise<{ child: Child; address: string }> {
+  const child = start(name, 'dbus-daemon', ['--session', '--nofork', '--print-address=1', '--address=unix:tmpdir=/tmp']);
+  return { child, address: await child.lineMatching(/^unix:/) };
+}
+
+export interface BenchTools {
+  fakeDesktop: string;
+  trayProbe: string;
+}
+
+/**
+ * One private desktop per measured launch, as the whole-program tests build it: a virtual
+ * display, private system and session buses with the fake desktop services (logind,
+ * ScreenSaver, StatusNotifierWatcher), an empty home folder and a DevTools port.
+ */
+/** Desktops still up, ended when the benchmark is interrupted. */
+export const liveDesktops = new Set<BenchDesktop>();
+
+export class BenchDesktop {
+  private readonly children: Child[] = [];
+  home = '';
+  sessionBus = '';
+  debugPort = 0;
+  env: NodeJS.ProcessEnv = {};
+  program: Child | undefined;
+  private probe: Child | undefined;
+
+  constructor(private readonly tools: BenchTools) {}
+
+  async bringUp(): Promise<void> {
+    liveDesktops.add(this);
+    this.home = mkdtempSync(join(tmpdir(), 'kelo-bench-home-'));
+    const xvfb = this.keep(start('Xvfb', 'Xvfb', ['-displayfd', '1', '-screen', '0', '1280x800x24', '-nolisten', 'tcp']));
+    const display = `:${(await xvfb.lineMatching(/^\d+$/)).trim()}`;
+    const system = await privateBus('system bus');
+    const session = await privateBus('session bus');
+    this.keep(system.child);
+    this.keep(session.child);
+    this.sessionBus = session.address;
+    this.debugPort = await freePort();
+    this.env = {
+      PATH: process.env['PATH'],
+      HOME: this.home,
+      XDG_CONFIG_HOME: join(this.home, '.config'),
+      XDG_DATA_HOME: join(this.home, '.local/share'),
+      XDG_CACHE_HOME: join(this.home, '.cache'),
+      XDG_RUNTIME_DIR: this.home,
+      DISPLAY: display,
+      QT_QPA_PLATFORM: 'xcb',
+      DBUS_SYSTEM_BUS_ADDRESS: system.address,
+      DBUS_SESSION_BUS_ADDRESS: session.address,
+      LANG: 'en_US.UTF-8',
+      QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort),
+    };
+    const fake = this.keep(start('fake desktop', this.tools.fakeDesktop, [], this.env));
+    await fake.lineMatching(/^ready$/);
+    this.probe = this.keep(start('tray probe', this.tools.trayProbe, [], this.env));
+    await this.probe.lineMatching(/^ready$/);
+  }
+
+  /**
+   * Starts the measured program as the leader of a session of its own, so that all its helper
+   * processes can be found and ended; returns the wall-clock time just before it was started.
+   */
+  launch(command: string, args: string[], extraEnv: NodeJS.ProcessEnv = {}): number {
+    const startedAt = Date.now();
+    const child = spawn(command, args, { env: { ...this.env, ...extraEnv }, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    this.program = new Child(child, command);
+    return startedAt;
+  }
+
+  /** Wall-clock time at which the tray item had an image and a menu with rows, and the labels. */
+  async trayReady(timeoutMs = 60000): Promise<{ at: number; labels: string[] }> {
+    if (!this.probe) throw new Error('the desktop is not up');
+    const line = await this.probe.lineMatching(/^attached /, timeoutMs);
+    const [, at, labels] = /^attached (\d+) ?(.*)$/.exec(line) ?? [];
+    return { at: Number(at), labels: (labels ?? '').split('|') };
+  }
+
+  async stop(): Promise<void> {
+    const pid = this.program?.process.pid;
+    if (pid !== undefined) {
+      try {
+        process.kill(-pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+      await this.program?.exited;
+      this.program = undefined;
+    }
+    for (const child of this.children.reverse()) await child.stop();
+    this.children.length = 0;
+    if (this.home) rmSync(this.home, { recursive: true, force: true });
+    liveDesktops.delete(this);
+  }
+
+  keep(child: Child): Child {
+    this.children.push(child);
+    return child;
+  }
+}
