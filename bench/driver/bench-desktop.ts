@@ -1,26 +1,10 @@
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { Child, start } from '../../tests/e2e/harness/processes';
-
-function freePort(): Promise<number> {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const address = server.address();
-      server.close(() => resolvePort(typeof address === 'object' && address ? address.port : 0));
-    });
-  });
-}
-
-async function privateBus(name: string): Promise<{ child: Child; address: string }> {
-  const child = start(name, 'dbus-daemon', ['--session', '--nofork', '--print-address=1', '--address=unix:tmpdir=/tmp']);
-  return { child, address: await child.lineMatching(/^unix:/) };
-}
+import { freePort, privateBus } from '../../tests/e2e/harness/local-services';
 
 export interface BenchTools {
   fakeDesktop: string;

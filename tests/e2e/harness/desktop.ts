@@ -1,37 +1,15 @@
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 import { CdpPage } from './cdp';
 import { dbusCall, replyStrings } from './dbus';
 import { Child, start, waitFor } from './processes';
+import { freePort, privateBus } from './local-services';
 
 const buildDir = resolve(process.env['KELO_BUILD_DIR'] ?? 'build/dev');
 export const keloBinary = process.env['KELO_BIN'] ?? join(buildDir, 'host/kelo');
 const fakeDesktopBinary = join(buildDir, 'tests/fakes/kelo-fake-desktop');
-
-function freePort(): Promise<number> {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const address = server.address();
-      server.close(() => resolvePort(typeof address === 'object' && address ? address.port : 0));
-    });
-  });
-}
-
-async function privateBus(name: string): Promise<{ child: Child; address: string }> {
-  const child = start(name, 'dbus-daemon', [
-    '--session',
-    '--nofork',
-    '--print-address=1',
-    '--address=unix:tmpdir=/tmp',
-  ]);
-  const address = await child.lineMatching(/^unix:/);
-  return { child, address };
-}
 
 /** How a desktop differs from the plain one. */
 export interface DesktopOptions {
