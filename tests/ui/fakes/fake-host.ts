@@ -27,6 +27,20 @@ export class FakeHost implements HostTransport {
     return this;
   }
 
+  /** Makes the handler of `name` reject the first call whose arguments `when` accepts. */
+  refuseOnce(name: string, when: (args: Record<string, unknown>) => boolean, value: unknown): void {
+    const handler = this.handlers.get(name);
+    let refused = false;
+    this.handlers.set(name, (args) => {
+      if (!refused && when(args)) {
+        refused = true;
+        throw new Rejection(value);
+      }
+      if (!handler) throw new Rejection(`command ${name} not found`);
+      return handler(args);
+    });
+  }
+
   callsTo(name: string): RecordedCall[] {
     return this.calls.filter((call) => call.name === name);
   }

@@ -159,6 +159,30 @@ describe('timed runs', () => {
     expect(t.menus.tray.images.at(-1)).toBe(ASLEEP_IMAGE);
   });
 
+  it('sends the time left to the host once a second, not on every tick', async () => {
+    const t = await start();
+    await t.caffeinate.start({ timeout: 3600 });
+    await t.advance(500);
+    const from = t.host.calls.length;
+
+    await t.advance(5000);
+    const menuCalls = t.host.calls.slice(from).filter((call) => call.name.startsWith('menu.'));
+    expect(menuCalls.map((call) => [call.name, call.args['text']])).toEqual(
+      ['59m 59s', '59m 58s', '59m 57s', '59m 56s', '59m 55s'].map((left) => ['menu.setText', `Time left: ${left}`]),
+    );
+  });
+
+  it('tries a time-left text again on the next tick when the host refused it', async () => {
+    const t = await start();
+    await t.caffeinate.start({ timeout: 3600 });
+    await t.advance(500);
+    t.host.refuseOnce('menu.setText', (args) => String(args['text']).startsWith('Time left'), 'menu row is gone');
+
+    await t.advance(1000);
+    expect(t.menus.row('remaining').text).toBe('Time left: 59m 59s');
+    expect(t.host.callsTo('menu.setText').filter((call) => call.args['text'] === 'Time left: 59m 59s')).toHaveLength(2);
+  });
+
   it('sends each duration row’s timeout to start; "Custom..." opens the custom end-time page', async () => {
     const t = await start();
     for (let position = 0; position < 9; position++) {

@@ -67,6 +67,8 @@ export class TrayMenuService {
   // The two rows that come and go are each changed by one update at a time, or overlapping
   // look-ups would both find no row and both insert one.
   private readonly rowQueues = { remaining: new SerialQueue(), watcher: new SerialQueue() };
+  /** The time-left row and its text as last set; only the remaining queue changes that row. */
+  private remainingShown: { row: MenuRow; text: string } | null = null;
   private readonly teardown: Array<() => void> = [];
   private localeTimer: ReturnType<typeof setTimeout> | undefined;
   private disposed = false;
@@ -197,12 +199,22 @@ export class TrayMenuService {
       this.rowQueues.remaining.run(async () => {
         const menu = this.menu;
         if (!menu) return;
-        const existing = await menu.get(ROW.remaining);
+        const text = value === null ? null : remainingText(this.t, value);
+        // The countdown ticks twice a second but its text changes once: a repeat costs no host call.
+        const shown = this.remainingShown;
+        if (shown && shown.text === text) return;
+        this.remainingShown = null;
+        const existing = shown?.row ?? (await menu.get(ROW.remaining));
         if (existing) {
-          if (value !== null) await existing.setText(remainingText(this.t, value));
-          else await menu.remove(existing);
-        } else if (value !== null) {
-          await menu.insert(remainingRow(this.t, value), DYNAMIC_ROW_POSITION);
+          if (text === null) {
+            await menu.remove(existing);
+            return;
+          }
+          await existing.setText(text);
+          this.remainingShown = { row: existing, text };
+        } else if (value !== null && text !== null) {
+          const row = await menu.insert(remainingRow(this.t, value), DYNAMIC_ROW_POSITION);
+          this.remainingShown = { row, text };
         }
       }),
     );
