@@ -19,7 +19,7 @@ export async function startupSample(target: Target, tools: BenchTools): Promise<
   const desktop = new BenchDesktop(tools);
   try {
     await desktop.bringUp();
-    const startedAt = desktop.launch(target.command, target.args);
+    const startedAt = desktop.launch(target.command, target.args, target.env);
     const ready = await desktop.trayReady();
     await sleep(SETTLE_AFTER_START_MS);
     const pid = desktop.program?.process.pid ?? 0;
@@ -77,7 +77,7 @@ export async function sessionSample(target: Target, tools: BenchTools, options: 
       desktop.keep(watched.child);
       watchedBundle = watched.bundle;
     }
-    desktop.launch(target.command, target.args);
+    desktop.launch(target.command, target.args, target.env);
     const ready = await desktop.trayReady();
     const pid = desktop.program?.process.pid ?? 0;
     const page = target.isKelo ? await keloPage(desktop.debugPort) : undefined;
