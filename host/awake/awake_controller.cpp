@@ -54,6 +54,7 @@ StartResult AwakeController::start(std::optional<std::uint32_t> duration, bool k
     const std::uint64_t run = ++run_;
     if (duration && *duration > 0)
         timers_->start(std::chrono::seconds(*duration), [this, run] { stopIfStillRun(run); });
+    activityChanged();
 
     return AwakeStatus{true, env_.pid, duration_, env_.formatTime(*startTime_)};
 }
@@ -78,6 +79,7 @@ std::optional<AwakeError> AwakeController::stopLocked() {
     duration_.reset();
     startTime_.reset();
     timers_->cancelAll();
+    activityChanged();
     return failure;
 }
 
@@ -104,6 +106,7 @@ bool AwakeController::isActive() {
 
 void AwakeController::reset() {
     std::lock_guard lock(mutex_);
+    const bool wasActive = systemAssertion_.has_value();
     if (systemAssertion_ && *systemAssertion_ != 0)
         assertions_.release(*systemAssertion_);
     if (displayAssertion_ && *displayAssertion_ != 0)
@@ -113,6 +116,18 @@ void AwakeController::reset() {
     duration_.reset();
     startTime_.reset();
     timers_->cancelAll();
+    if (wasActive)
+        activityChanged();
+}
+
+void AwakeController::setActivityListener(std::function<void()> listener) {
+    std::lock_guard lock(mutex_);
+    activityListener_ = std::move(listener);
+}
+
+void AwakeController::activityChanged() {
+    if (activityListener_)
+        activityListener_();
 }
 
 } // namespace kelo

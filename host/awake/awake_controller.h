@@ -20,7 +20,7 @@ inline constexpr const char* kDisplayAssertionName = "Kelo - Keep Display Awake"
 struct AwakeEnvironment {
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
     std::function<std::string(std::time_t)> formatTime; // defaults to local RFC 2822
-    std::uint32_t pid = 0;                               // defaults to the own pid
+    std::uint32_t pid = 0;                              // defaults to the own pid
 };
 
 using StartResult = std::variant<AwakeStatus, AwakeError>;
@@ -40,10 +40,14 @@ public:
     AwakeStatus status();
     bool isActive();
     void reset();
+    // Called whenever the state turns active or inactive, under the state lock: it must not
+    // call back into the controller. Empty to stop the calls.
+    void setActivityListener(std::function<void()> listener);
 
 private:
     std::optional<AwakeError> stopLocked();
     void stopIfStillRun(std::uint64_t run);
+    void activityChanged();
 
     PowerAssertions& assertions_;
     std::unique_ptr<RunTimers> timers_;
@@ -56,6 +60,7 @@ private:
     std::optional<std::time_t> startTime_;
     // Counts started runs, so a run timer only ends the run that started it.
     std::uint64_t run_ = 0;
+    std::function<void()> activityListener_;
 };
 
 } // namespace kelo

@@ -29,16 +29,34 @@ void StateMonitor::poll() {
     previous_ = active;
 }
 
+void StateMonitor::stateChanged() {
+    {
+        std::lock_guard lock(mutex_);
+        changed_ = true;
+    }
+    wake_.notify_all();
+}
+
 void StateMonitor::start(std::chrono::milliseconds period) {
     if (thread_.joinable())
         return;
     thread_ = std::thread([this, period] {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point origin = Clock::now();
+        poll();
         std::unique_lock lock(mutex_);
         while (!stopping_) {
+            wake_.wait(lock, [this] { return stopping_ || changed_; });
+            // The grid point an unconditional poll would use, so that a change undone before it
+            // still goes unseen.
+            const auto due = origin + ((Clock::now() - origin) / period + 1) * period;
+            if (wake_.wait_until(lock, due, [this] { return stopping_; }))
+                break;
+            // Cleared before reading: a change after the read reports itself again.
+            changed_ = false;
             lock.unlock();
             poll();
             lock.lock();
-            wake_.wait_for(lock, period, [this] { return stopping_; });
         }
     });
 }

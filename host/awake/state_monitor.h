@@ -14,8 +14,11 @@ namespace kelo {
 inline constexpr const char* kEventRunning = "caffeinate-running";
 inline constexpr const char* kEventStopped = "caffeinate-stopped";
 
-// Polls whether the awake state is active and announces each change it sees. Changes that
-// come and go between two polls are not seen, by design.
+// Polls whether the awake state is active, once per period, and announces each change it sees.
+// Changes that come and go between two polls are not seen, by design. A poll that nothing
+// reported a change before could only read the previous value again, so it is skipped: the
+// polls that do run fall on the same once-per-period grid, and an unchanged state costs no
+// wake-ups at all.
 class StateMonitor {
 public:
     StateMonitor(std::function<bool()> readActive, EventSink& events, std::uint32_t pid);
@@ -23,8 +26,11 @@ public:
 
     // One poll: read the state and emit an event if it differs from the previous poll.
     void poll();
-    // Polls on a thread of its own, once per period, until destruction.
+    // Polls on a thread of its own, at once and then on a grid of periods, until destruction.
     void start(std::chrono::milliseconds period = std::chrono::seconds(1));
+    // The state may have changed: the next poll on the grid runs. Cheap and never blocks long,
+    // so it may be called under the state lock.
+    void stateChanged();
 
 private:
     std::function<bool()> readActive_;
@@ -35,6 +41,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool changed_ = false;
     std::thread thread_;
 };
 

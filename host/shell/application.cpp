@@ -5,14 +5,14 @@
 #include "bridge/ui_scheme_handler.h"
 #include "facilities/shell_facilities.h"
 #include "interrupt_handler.h"
-#include "preferred_language.h"
-#include "theme_command.h"
-#include "xdg_autostart_login_items.h"
 #include "linux/dbus_power_assertions.h"
 #include "popover_window.h"
+#include "preferred_language.h"
 #include "product.h"
 #include "system_commands_wiring.h"
+#include "theme_command.h"
 #include "web_engine_switches.h"
+#include "xdg_autostart_login_items.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -33,13 +33,13 @@ SystemCommands allSystemCommands() {
 }
 
 std::unique_ptr<LoginItems> makeLoginItems() {
-    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QString executable =
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
 #ifdef __APPLE__
     return std::make_unique<AppleScriptLoginItems>(executable.toStdString());
 #else
-    return std::make_unique<XdgAutostartLoginItems>(defaultAutostartFolder(),
-                                                    product::kApplicationId,
-                                                    product::kDisplayName, executable);
+    return std::make_unique<XdgAutostartLoginItems>(
+        defaultAutostartFolder(), product::kApplicationId, product::kDisplayName, executable);
 #endif
 }
 
@@ -53,9 +53,8 @@ QStringList resourceFolders() {
 Host::Host()
     : facade_(new BridgeFacade(this)), channel_(new QWebChannel(this)),
       events_(std::make_unique<QtEventSink>(*facade_)),
-      assertions_(std::make_unique<DBusPowerAssertions>(QDBusConnection::systemBus(),
-                                                        QDBusConnection::sessionBus(),
-                                                        product::kApplicationId)),
+      assertions_(std::make_unique<DBusPowerAssertions>(
+          QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId)),
       awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
       commands_(std::make_unique<CommandDispatcher>(*awake_, allSystemCommands())),
       window_(new PopoverWindow(createUiProfile(this), channel_)) {
@@ -65,6 +64,8 @@ Host::Host()
 }
 
 Host::~Host() {
+    // Run timers may still stop the state; they must not reach a monitor that is gone.
+    awake_->setActivityListener({});
     monitor_.reset();
     facilities_.reset();
     delete window_;
@@ -80,6 +81,7 @@ bool Host::setUp(QString* fatalError) {
     raiseWindowLevel();
     monitor_ = std::make_unique<StateMonitor>([this] { return awake_->isActive(); }, *events_,
                                               static_cast<std::uint32_t>(::getpid()));
+    awake_->setActivityListener([monitor = monitor_.get()] { monitor->stateChanged(); });
     monitor_->start();
     appearance_ = new AppearanceObserver(*events_, this);
     installInterruptHandler([awake = awake_.get()] {

@@ -149,7 +149,8 @@ TEST_F(AwakeControllerTest, ReleaseFailuresAreReportedButTheStateIsInactive) {
             }
         } backend(assertions, c.failingRelease);
         AwakeController controller(backend, std::make_unique<FakeRunTimers>());
-        ASSERT_TRUE(std::holds_alternative<AwakeStatus>(controller.start(std::nullopt, c.keepDisplayOn)));
+        ASSERT_TRUE(
+            std::holds_alternative<AwakeStatus>(controller.start(std::nullopt, c.keepDisplayOn)));
         EXPECT_EQ(controller.stop(), c.expected);
         EXPECT_FALSE(controller.isActive());
         EXPECT_EQ(controller.stop(), AwakeError{NotRunning{}}); // never retried
@@ -199,11 +200,34 @@ TEST_F(AwakeControllerTest, ResetReleasesWhateverIsHeld) {
     EXPECT_EQ(assertions_.releaseCalls(), 2);
 }
 
+TEST_F(AwakeControllerTest, TellsItsListenerEachTimeTheStateTurns) {
+    std::vector<bool> seen; // whether the state was active at each call
+    controller_->setActivityListener([&] {
+        // Called under the state lock: read the held assertions, not the controller.
+        seen.push_back(!assertions_.held().empty());
+    });
+    controller_->stop(); // not running: nothing turns
+    assertions_.refuseNextCreate(iokit::kNotPermitted);
+    controller_->start(60, true); // refused: nothing turns
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(controller_->start(5, false)));
+    controller_->start(std::nullopt, false); // refused: nothing turns
+    timers_->fire(0);                        // the run timer ends it
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(controller_->start(std::nullopt, true)));
+    controller_->reset();
+    controller_->reset(); // nothing held: nothing turns
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
+
+    controller_->setActivityListener({});
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(controller_->start(std::nullopt, false)));
+    EXPECT_EQ(seen.size(), 4u);
+}
+
 TEST(AwakeJson, MembersInTheirFixedOrder) {
     EXPECT_EQ(toJson(AwakeStatus{}),
               R"({"running":false,"pid":null,"duration":null,"starttime":null})");
-    EXPECT_EQ(toJson(AwakeStatus{true, 7u, 0u, std::string(kStartTime)}),
-              R"({"running":true,"pid":7,"duration":0,"starttime":"Tue, 1 Jul 2003 10:52:37 +0200"})");
+    EXPECT_EQ(
+        toJson(AwakeStatus{true, 7u, 0u, std::string(kStartTime)}),
+        R"({"running":true,"pid":7,"duration":0,"starttime":"Tue, 1 Jul 2003 10:52:37 +0200"})");
     EXPECT_EQ(toJson(AwakeError{AlreadyRunning{}}), R"("AlreadyRunning")");
     EXPECT_EQ(toJson(AwakeError{NotRunning{}}), R"("NotRunning")");
     EXPECT_EQ(toJson(AwakeError{AssertionCreationFailed{iokit::kNotPermitted}}),

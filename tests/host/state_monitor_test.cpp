@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kelo {
@@ -11,10 +14,14 @@ namespace {
 
 struct RecordingSink final : EventSink {
     std::mutex mutex;
+    std::condition_variable emitted;
     std::vector<std::pair<std::string, std::string>> events;
     void emitEvent(const std::string& name, const std::string& payload) override {
-        std::lock_guard lock(mutex);
-        events.emplace_back(name, payload);
+        {
+            std::lock_guard lock(mutex);
+            events.emplace_back(name, payload);
+        }
+        emitted.notify_all();
     }
 };
 
@@ -60,6 +67,51 @@ TEST(StateMonitor, ThreadPollsUntilDestroyed) {
         monitor.start(std::chrono::milliseconds(10));
         announced.get_future().get();
     } // joins the polling thread
+}
+
+// The thread polls at once, then only on the grid points after a reported change: a state
+// that stays as it is costs no reads.
+TEST(StateMonitor, ThreadReadsOnlyAfterAReportedChange) {
+    RecordingSink sink;
+    std::atomic<bool> active{false};
+    std::atomic<int> reads{0};
+    StateMonitor monitor([&] { return ++reads, active.load(); }, sink, 9);
+    monitor.start(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // ten periods, no change
+    EXPECT_LE(reads.load(), 1);
+
+    active = true;
+    monitor.stateChanged();
+    std::unique_lock lock(sink.mutex);
+    ASSERT_TRUE(sink.emitted.wait_for(lock, std::chrono::seconds(10),
+                                      [&] { return !sink.events.empty(); }));
+    EXPECT_EQ(sink.events.front(),
+              (std::pair<std::string, std::string>{"caffeinate-running", "9"}));
+    EXPECT_EQ(reads.load(), 2); // the read at start and the one after the change
+}
+
+TEST(StateMonitor, ThreadMissesAChangeUndoneBeforeTheNextPoll) {
+    RecordingSink sink;
+    std::atomic<bool> active{false};
+    StateMonitor monitor([&] { return active.load(); }, sink, 9);
+    monitor.start(std::chrono::milliseconds(500));
+    active = true; // a start and a stop, both reported, inside one period
+    monitor.stateChanged();
+    active = false;
+    monitor.stateChanged();
+    active = true;
+    monitor.stateChanged();
+    std::unique_lock lock(sink.mutex);
+    ASSERT_TRUE(sink.emitted.wait_for(lock, std::chrono::seconds(10),
+                                      [&] { return !sink.events.empty(); }));
+    lock.unlock();
+    active = false; // now left as it is
+    monitor.stateChanged();
+    lock.lock();
+    ASSERT_TRUE(sink.emitted.wait_for(lock, std::chrono::seconds(10),
+                                      [&] { return sink.events.size() == 2; }));
+    EXPECT_EQ(sink.events, (std::vector<std::pair<std::string, std::string>>{
+                               {"caffeinate-running", "9"}, {"caffeinate-stopped", "null"}}));
 }
 
 } // namespace
