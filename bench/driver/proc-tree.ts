@@ -121,6 +121,8 @@ export function treeMemory(root: number): TreeMemory {
 
 /** Per-thread counters: CPU time on the processor (ns) and context switches. */
 export interface ThreadCounters {
+  /** The process's and the thread's names, "kelo/QDBusConnection". */
+  name: string;
   cpuNs: number;
   switches: number;
 }
@@ -136,7 +138,9 @@ export function treeCounters(root: number): TreeCounters {
       if (!schedstat || !status) continue;
       const voluntary = /^voluntary_ctxt_switches:\s+(\d+)/m.exec(status);
       const involuntary = /^nonvoluntary_ctxt_switches:\s+(\d+)/m.exec(status);
+      const name = `${read(`/proc/${pid}/comm`)?.trim() ?? '?'}/${read(`/proc/${pid}/task/${tid}/comm`)?.trim() ?? '?'}`;
       counters.set(`${pid}/${tid}`, {
+        name,
         cpuNs: Number(schedstat.split(' ')[0]),
         switches: Number(voluntary?.[1] ?? 0) + Number(involuntary?.[1] ?? 0),
       });
@@ -145,22 +149,37 @@ export function treeCounters(root: number): TreeCounters {
   return counters;
 }
 
-export interface IdleCost {
-  /** CPU time as a percentage of one core. */
+export interface ThreadCost {
+  name: string;
   cpuPercent: number;
   wakeupsPerSecond: number;
 }
 
+export interface IdleCost {
+  /** CPU time as a percentage of one core. */
+  cpuPercent: number;
+  wakeupsPerSecond: number;
+  /** The threads that woke most, for finding where the cost comes from. */
+  busiest: ThreadCost[];
+}
+
 /** The cost between two readings; threads born in between count from zero. */
 export function idleCost(before: TreeCounters, after: TreeCounters, seconds: number): IdleCost {
-  let cpuNs = 0;
-  let switches = 0;
+  const threads: ThreadCost[] = [];
   for (const [thread, end] of after) {
     const start = before.get(thread) ?? { cpuNs: 0, switches: 0 };
-    cpuNs += Math.max(0, end.cpuNs - start.cpuNs);
-    switches += Math.max(0, end.switches - start.switches);
+    threads.push({
+      name: end.name,
+      cpuPercent: (Math.max(0, end.cpuNs - start.cpuNs) / 1e9 / seconds) * 100,
+      wakeupsPerSecond: Math.max(0, end.switches - start.switches) / seconds,
+    });
   }
-  return { cpuPercent: (cpuNs / 1e9 / seconds) * 100, wakeupsPerSecond: switches / seconds };
+  const sum = (of: (thread: ThreadCost) => number) => threads.reduce((total, thread) => total + of(thread), 0);
+  const busiest = threads
+    .filter((thread) => thread.wakeupsPerSecond > 0)
+    .sort((a, b) => b.wakeupsPerSecond - a.wakeupsPerSecond)
+    .slice(0, 6);
+  return { cpuPercent: sum((t) => t.cpuPercent), wakeupsPerSecond: sum((t) => t.wakeupsPerSecond), busiest };
 }
 
 export function loadAverage(): string {
