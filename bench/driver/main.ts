@@ -96,6 +96,10 @@ async function main(): Promise<void> {
   for (const program of programs.filter((p) => !p.skipped)) {
     const samples: StartupSample[] = [];
     try {
+      // The first launch reads the program's files from disk; whichever program came first would
+      // pay for that alone. Every program gets one launch that is not counted.
+      log(`${program.name}: start-up warm-up (not counted)`);
+      await startupSample(program, tools);
       for (let run = 1; run <= options.runs; run++) {
         log(`${program.name}: start-up ${run}/${options.runs}`);
         samples.push(await startupSample(program, tools));
@@ -178,7 +182,8 @@ async function main(): Promise<void> {
   out.push(renderTable(names, rows));
   out.push('');
   out.push('Start-up runs from process start until the tray item has an image and a menu with rows (the floor attaches its');
-  out.push("menu when its empty page has loaded; Kelo's UI attaches it after the first status and locale answers). Memory is");
+  out.push("menu when its empty page has loaded; Kelo's UI attaches it after the first status and locale answers), after");
+  out.push('one uncounted launch per program that brings its files into the page cache. Memory is');
   out.push('the PSS sum over the process and all its descendants; PSS shrinks while other programs on the machine map');
   out.push('the same libraries, so the tree\'s resident pages counted once are shown too. CPU and wake-ups (voluntary + involuntary context');
   out.push('switches) are summed over every thread of that tree. Each figure is the median over the runs.');
