@@ -1,4 +1,5 @@
 import { FakeHost, Rejection } from '../fakes/fake-host';
+import { AnswerGate } from './answer-gate';
 import { formatRfc2822 } from './rfc2822-format';
 
 /** The host's awake state: answers the three awake commands as the real host does. */
@@ -7,12 +8,16 @@ export class FakeAwakeState {
   duration: number | null = null;
   startedAt = 0;
 
-  private readonly gates = new Map<string, Promise<void>>();
+  private readonly gates = {
+    start_caffeinate: new AnswerGate(),
+    stop_caffeinate: new AnswerGate(),
+    check_caffeinate_status: new AnswerGate(),
+  };
 
   constructor(host: FakeHost) {
     host
       .handle('start_caffeinate', async (args) => {
-        await this.gates.get('start_caffeinate');
+        await this.gates.start_caffeinate.passage;
         if (this.running) throw new Rejection('AlreadyRunning');
         const duration = args['duration'];
         if (duration !== undefined && duration !== null && (typeof duration !== 'number' || duration < 0)) {
@@ -24,26 +29,21 @@ export class FakeAwakeState {
         return this.status();
       })
       .handle('stop_caffeinate', async () => {
-        await this.gates.get('stop_caffeinate');
+        await this.gates.stop_caffeinate.passage;
         if (!this.running) throw new Rejection('NotRunning');
         this.running = false;
         this.duration = null;
         return null;
       })
       .handle('check_caffeinate_status', async () => {
-        await this.gates.get('check_caffeinate_status');
+        await this.gates.check_caffeinate_status.passage;
         return this.status();
       });
   }
 
   /** Holds back the answers to `command` until the returned function is called. */
   hold(command: 'start_caffeinate' | 'stop_caffeinate' | 'check_caffeinate_status'): () => void {
-    let release!: () => void;
-    this.gates.set(command, new Promise((resolve) => (release = resolve)));
-    return () => {
-      this.gates.delete(command);
-      release();
-    };
+    return this.gates[command].hold();
   }
 
   /** Puts the host in an active run, as if started elsewhere `secondsAgo` seconds ago. */

@@ -1,5 +1,6 @@
 import type { JsonValue } from '../../../ui/host/store';
 import { FakeHost, Rejection } from '../fakes/fake-host';
+import { AnswerGate } from './answer-gate';
 
 /**
  * The shell's key-value store for one file: opening overlays the defaults with the file's members
@@ -8,7 +9,7 @@ import { FakeHost, Rejection } from '../fakes/fake-host';
  */
 export class FakeKeyValueStore {
   readonly content = new Map<string, JsonValue>();
-  private entriesGate: Promise<void> | undefined;
+  private readonly entriesGate = new AnswerGate();
 
   constructor(host: FakeHost, file?: Record<string, JsonValue>) {
     host
@@ -18,7 +19,7 @@ export class FakeKeyValueStore {
         return 7;
       })
       .handle('store.entries', async (args) => {
-        await this.entriesGate;
+        await this.entriesGate.passage;
         if (args['rid'] !== 7) throw new Rejection('unknown store');
         return [...this.content];
       })
@@ -31,12 +32,7 @@ export class FakeKeyValueStore {
 
   /** Holds back the answer to listing the entries until the returned function is called. */
   holdEntries(): () => void {
-    let release!: () => void;
-    this.entriesGate = new Promise((resolve) => (release = resolve));
-    return () => {
-      this.entriesGate = undefined;
-      release();
-    };
+    return this.entriesGate.hold();
   }
 
   /** The stored entries as one object, as the file would hold them after the next save. */

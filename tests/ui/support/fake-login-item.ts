@@ -1,15 +1,16 @@
 import { FakeHost, Rejection } from '../fakes/fake-host';
+import { AnswerGate } from './answer-gate';
 
 /** The launch-at-login registration of the shell, with answers that can be held back. */
 export class FakeLoginItem {
   registered: boolean;
   failWith: string | undefined;
-  private gate: Promise<void> | undefined;
+  private readonly gate = new AnswerGate();
 
   constructor(host: FakeHost, registered = false) {
     this.registered = registered;
     const answer = async <T>(act: () => T): Promise<T> => {
-      await this.gate;
+      await this.gate.passage;
       if (this.failWith !== undefined) throw new Rejection(this.failWith);
       return act();
     };
@@ -21,11 +22,6 @@ export class FakeLoginItem {
 
   /** Holds back every answer until the returned function is called. */
   hold(): () => void {
-    let release!: () => void;
-    this.gate = new Promise((resolve) => (release = resolve));
-    return () => {
-      this.gate = undefined;
-      release();
-    };
+    return this.gate.hold();
   }
 }

@@ -1,5 +1,6 @@
 import type { MenuRowKind, MenuRowSpec } from '../../../ui/host/menu';
 import { FakeHost, Rejection } from '../fakes/fake-host';
+import { AnswerGate } from '../support/answer-gate';
 
 /** A row of a fake native menu, as the shell would hold it. */
 export interface FakeRow {
@@ -32,13 +33,13 @@ export class FakeShellMenus {
   readonly exits: number[] = [];
   appName: string | Rejection = 'kelo';
   private nextRid = 1;
-  private gate: Promise<void> | undefined;
+  private readonly gate = new AnswerGate();
 
   constructor(private readonly host: FakeHost) {
     const answer =
       <T>(act: (args: Record<string, unknown>) => T) =>
       async (args: Record<string, unknown>) => {
-        await this.gate;
+        await this.gate.passage;
         return act(args);
       };
     host
@@ -65,12 +66,7 @@ export class FakeShellMenus {
 
   /** Holds back every menu and tray answer until the returned function is called. */
   hold(): () => void {
-    let release!: () => void;
-    this.gate = new Promise((resolve) => (release = resolve));
-    return () => {
-      this.gate = undefined;
-      release();
-    };
+    return this.gate.hold();
   }
 
   /** The rows of the menu attached to the tray; empty before there is one. */
