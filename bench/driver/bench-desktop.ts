@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { Child, start } from '../../tests/e2e/harness/processes';
-import { freePort, privateBus } from '../../tests/e2e/harness/local-services';
+import { freePort, privateSession } from '../../tests/e2e/harness/local-services';
 
 export interface BenchTools {
   fakeDesktop: string;
@@ -33,28 +33,10 @@ export class BenchDesktop {
   async bringUp(): Promise<void> {
     liveDesktops.add(this);
     this.home = mkdtempSync(join(tmpdir(), 'kelo-bench-home-'));
-    const xvfb = this.keep(start('Xvfb', 'Xvfb', ['-displayfd', '1', '-screen', '0', '1280x800x24', '-nolisten', 'tcp']));
-    const display = `:${(await xvfb.lineMatching(/^\d+$/)).trim()}`;
-    const system = await privateBus('system bus');
-    const session = await privateBus('session bus');
-    this.keep(system.child);
-    this.keep(session.child);
-    this.sessionBus = session.address;
+    const session = await privateSession(this.home, 'en_US.UTF-8', (child) => this.keep(child));
+    this.sessionBus = session.sessionBus;
     this.debugPort = await freePort();
-    this.env = {
-      PATH: process.env['PATH'],
-      HOME: this.home,
-      XDG_CONFIG_HOME: join(this.home, '.config'),
-      XDG_DATA_HOME: join(this.home, '.local/share'),
-      XDG_CACHE_HOME: join(this.home, '.cache'),
-      XDG_RUNTIME_DIR: this.home,
-      DISPLAY: display,
-      QT_QPA_PLATFORM: 'xcb',
-      DBUS_SYSTEM_BUS_ADDRESS: system.address,
-      DBUS_SESSION_BUS_ADDRESS: session.address,
-      LANG: 'en_US.UTF-8',
-      QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort),
-    };
+    this.env = { ...session.env, QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort) };
     const fake = this.keep(start('fake desktop', this.tools.fakeDesktop, [], this.env));
     await fake.lineMatching(/^ready$/);
     this.probe = this.keep(start('tray probe', this.tools.trayProbe, [], this.env));

@@ -5,7 +5,7 @@ import { join, resolve } from 'node:path';
 import { CdpPage } from './cdp';
 import { dbusCall, replyStrings } from './dbus';
 import { Child, start, waitFor } from './processes';
-import { freePort, privateBus } from './local-services';
+import { freePort, privateSession } from './local-services';
 
 const buildDir = resolve(process.env['KELO_BUILD_DIR'] ?? 'build/dev');
 export const keloBinary = process.env['KELO_BIN'] ?? join(buildDir, 'host/kelo');
@@ -47,29 +47,10 @@ export class KeloDesktop {
   private async bringUp(fakeOptions: string[], options: DesktopOptions): Promise<void> {
     this.home = mkdtempSync(join(tmpdir(), 'kelo-home-'));
     options.prepareHome?.(this.home);
-    const xvfb = start('Xvfb', 'Xvfb', ['-displayfd', '1', '-screen', '0', '1280x800x24', '-nolisten', 'tcp']);
-    this.children.push(xvfb);
-    const display = `:${(await xvfb.lineMatching(/^\d+$/)).trim()}`;
-
-    const system = await privateBus('system bus');
-    const session = await privateBus('session bus');
-    this.children.push(system.child, session.child);
-    this.systemBus = system.address;
-    this.sessionBus = session.address;
-
-    const env: NodeJS.ProcessEnv = {
-      PATH: process.env['PATH'],
-      HOME: this.home,
-      XDG_CONFIG_HOME: join(this.home, '.config'),
-      XDG_DATA_HOME: join(this.home, '.local/share'),
-      XDG_CACHE_HOME: join(this.home, '.cache'),
-      XDG_RUNTIME_DIR: this.home,
-      DISPLAY: display,
-      QT_QPA_PLATFORM: 'xcb',
-      DBUS_SYSTEM_BUS_ADDRESS: this.systemBus,
-      DBUS_SESSION_BUS_ADDRESS: this.sessionBus,
-      LANG: options.lang ?? process.env['KELO_TEST_LANG'] ?? 'en_US.UTF-8',
-    };
+    const lang = options.lang ?? process.env['KELO_TEST_LANG'] ?? 'en_US.UTF-8';
+    const { systemBus, sessionBus, env } = await privateSession(this.home, lang, (child) => this.children.push(child));
+    this.systemBus = systemBus;
+    this.sessionBus = sessionBus;
     const fake = start('fake desktop', fakeDesktopBinary, fakeOptions, env);
     this.children.push(fake);
     await fake.lineMatching(/^ready$/);

@@ -1,4 +1,5 @@
 import { createServer } from 'node:net';
+import { join } from 'node:path';
 
 import { type Child, start } from './processes';
 
@@ -23,4 +24,43 @@ export async function privateBus(name: string): Promise<{ child: Child; address:
     '--address=unix:tmpdir=/tmp',
   ]);
   return { child, address: await child.lineMatching(/^unix:/) };
+}
+
+/** A virtual display and private system and session buses, for one program under test. */
+export interface PrivateSession {
+  systemBus: string;
+  sessionBus: string;
+  /** Everything the program sees: the display, the buses, and `home` for all its folders. */
+  env: NodeJS.ProcessEnv;
+}
+
+/**
+ * Starts Xvfb and the two buses. Each process goes to `keep` as soon as it runs, so the caller
+ * can end it even when a later step fails.
+ */
+export async function privateSession(home: string, lang: string, keep: (child: Child) => void): Promise<PrivateSession> {
+  const xvfb = start('Xvfb', 'Xvfb', ['-displayfd', '1', '-screen', '0', '1280x800x24', '-nolisten', 'tcp']);
+  keep(xvfb);
+  const display = `:${(await xvfb.lineMatching(/^\d+$/)).trim()}`;
+  const system = await privateBus('system bus');
+  keep(system.child);
+  const session = await privateBus('session bus');
+  keep(session.child);
+  return {
+    systemBus: system.address,
+    sessionBus: session.address,
+    env: {
+      PATH: process.env['PATH'],
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, '.config'),
+      XDG_DATA_HOME: join(home, '.local/share'),
+      XDG_CACHE_HOME: join(home, '.cache'),
+      XDG_RUNTIME_DIR: home,
+      DISPLAY: display,
+      QT_QPA_PLATFORM: 'xcb',
+      DBUS_SYSTEM_BUS_ADDRESS: system.address,
+      DBUS_SESSION_BUS_ADDRESS: session.address,
+      LANG: lang,
+    },
+  };
 }
