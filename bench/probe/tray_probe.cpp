@@ -71,6 +71,21 @@ bool hasImage(const Item& item) {
     return any;
 }
 
+// One node of a dbusmenu layout: (id, properties, children).
+struct LayoutNode {
+    int id = 0;
+    QVariantMap properties;
+    QVariantList children;
+};
+
+LayoutNode readNode(const QDBusArgument& argument) {
+    LayoutNode node;
+    argument.beginStructure();
+    argument >> node.id >> node.properties >> node.children;
+    argument.endStructure();
+    return node;
+}
+
 // The labels of the top-level rows, or nothing while the menu is not exported or empty.
 std::optional<QStringList> menuLabels(const Item& item) {
     const auto menuPath = property(item, QStringLiteral("Menu"));
@@ -83,25 +98,13 @@ std::optional<QStringList> menuLabels(const Item& item) {
                                     QStringLiteral("GetLayout"), {0, 1, QStringList{}});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
         return std::nullopt;
-    const QDBusArgument layout = reply.arguments().at(1).value<QDBusArgument>();
-    int id = 0;
-    QVariantMap properties;
-    QVariantList children;
-    layout.beginStructure();
-    layout >> id >> properties >> children;
-    layout.endStructure();
-    if (children.isEmpty())
+    const LayoutNode root = readNode(reply.arguments().at(1).value<QDBusArgument>());
+    if (root.children.isEmpty())
         return std::nullopt;
     QStringList labels;
-    for (const QVariant& child : children) {
-        const QDBusArgument row = child.value<QDBusArgument>();
-        int rowId = 0;
-        QVariantMap rowProperties;
-        QVariantList grandchildren;
-        row.beginStructure();
-        row >> rowId >> rowProperties >> grandchildren;
-        row.endStructure();
-        QVariant label = rowProperties.value(QStringLiteral("label"));
+    for (const QVariant& child : root.children) {
+        QVariant label =
+            readNode(child.value<QDBusArgument>()).properties.value(QStringLiteral("label"));
         if (label.canConvert<QDBusVariant>())
             label = label.value<QDBusVariant>().variant();
         labels << label.toString();
