@@ -23,11 +23,10 @@ std::string xmlInfoPlist(const std::optional<std::string>& iconFile) {
     return xml;
 }
 
-std::string binaryFromXml(const std::string& xml) {
-    plist_t root = nullptr;
-    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
-    if (root == nullptr)
-        throw std::runtime_error("fixture plist does not parse");
+namespace {
+
+// The binary form of `root`, which it frees.
+std::string takeBinary(plist_t root) {
     char* bytes = nullptr;
     uint32_t length = 0;
     plist_to_bin(root, &bytes, &length);
@@ -37,19 +36,23 @@ std::string binaryFromXml(const std::string& xml) {
     return binary;
 }
 
+} // namespace
+
+std::string binaryFromXml(const std::string& xml) {
+    plist_t root = nullptr;
+    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+    if (root == nullptr)
+        throw std::runtime_error("fixture plist does not parse");
+    return takeBinary(root);
+}
+
 std::string binaryInfoPlist(const std::optional<std::string>& iconFile) {
     plist_t root = plist_new_dict();
     plist_dict_set_item(root, "CFBundleIdentifier", plist_new_string("com.example.fixture"));
     plist_dict_set_item(root, "CFBundleIconName", plist_new_string("AppIcon"));
     if (iconFile)
         plist_dict_set_item(root, "CFBundleIconFile", plist_new_string(iconFile->c_str()));
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    plist_free(root);
-    std::string binary(bytes, length);
-    std::free(bytes);
-    return binary;
+    return takeBinary(root);
 }
 
 } // namespace kelo::test
