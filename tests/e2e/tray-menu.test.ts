@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { KeloDesktop } from './harness/desktop';
 import { DISPLAY_INHIBITOR as DISPLAY, IDLE_MENU, SYSTEM_INHIBITOR as SYSTEM } from './harness/journey';
 import { panelMenu } from './harness/panel-menu';
+import { DURATIONS_EN } from '../support/menu-texts';
 import { waitFor } from './harness/processes';
 
 
@@ -25,18 +26,7 @@ describe('the tray menu on the desktop panel', () => {
     };
     await waitFor('the idle menu', labelsAre(idle), 30000);
     const timeout = (await menu.rows()).find((row) => row.label === 'Keep awake for...');
-    expect((await menu.rows(timeout?.id)).map((row) => row.label)).toEqual([
-      'Indefinitely',
-      '10 minutes',
-      '30 minutes',
-      '1 hour',
-      '2 hours',
-      '4 hours',
-      '8 hours',
-      '12 hours',
-      '24 hours',
-      'Custom...',
-    ]);
+    expect((await menu.rows(timeout?.id)).map((row) => row.label)).toEqual(DURATIONS_EN);
     expect(await d.held()).toEqual([]);
 
     await menu.click('Start Kelo');

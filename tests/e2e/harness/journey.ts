@@ -10,19 +10,7 @@ import { waitFor } from './processes';
 export const SYSTEM_INHIBITOR = 'logind:sleep:block|Kelo|Kelo - Keep System Awake';
 export const DISPLAY_INHIBITOR = 'screensaver|Kelo|Kelo - Keep Display Awake';
 
-/** The English menu with nothing running, as the panel shows it: disabled rows in parentheses. */
-export const IDLE_MENU = [
-  '(Kelo is not running)',
-  '---',
-  'Start Kelo',
-  'Keep awake for...',
-  'While using apps...',
-  '---',
-  'Preferences',
-  '---',
-  'About kelo',
-  'Quit',
-];
+export { IDLE_MENU } from '../../support/menu-texts';
 
 /** Waits until the desktop holds exactly these inhibitions. */
 export async function heldBecomes(desktop: KeloDesktop, expected: string[], timeoutMs = 20000): Promise<void> {

@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { KeloDesktop } from '../harness/desktop';
 import { menuReady, storeFile, storedSettings } from '../harness/journey';
 import { panelMenu } from '../harness/panel-menu';
+import { DURATIONS_DE } from '../../support/menu-texts';
 
 describe('the first start on a German desktop', () => {
   let desktop: KeloDesktop | undefined;
@@ -29,18 +30,7 @@ describe('the first start on a German desktop', () => {
       'Über kelo',
       'Beenden',
     ]);
-    expect((await menu.submenu('Wach halten für...')).map((row) => row.label)).toEqual([
-      'Unbegrenzt',
-      '10 Minuten',
-      '30 Minuten',
-      '1 Stunde',
-      '2 Stunden',
-      '4 Stunden',
-      '8 Stunden',
-      '12 Stunden',
-      '24 Stunden',
-      'Benutzerdefiniert...',
-    ]);
+    expect((await menu.submenu('Wach halten für...')).map((row) => row.label)).toEqual(DURATIONS_DE);
     expect(
       (await menu.submenu('Einstellungen')).map(({ label, checked }) => ({ label, checked })),
     ).toEqual([

@@ -3,37 +3,12 @@ import { LOCALE_WAIT_MS } from '../../../ui/controller/tray/tray-menu-service';
 import { Rejection } from '../fakes/fake-host';
 import { deferred } from '../support/deferred';
 import { callNames, settle } from '../support/host-setup';
+import { DURATIONS_DE, DURATIONS_EN, IDLE_MENU } from '../../support/menu-texts';
 import { TrayFixture } from './tray-fixture';
 
 const AWAKE_IMAGE = '/opt/kelo/resources/icons/kelo/kelo-awake/icon.ico';
 const ASLEEP_IMAGE = '/opt/kelo/resources/icons/kelo/kelo-asleep/icon.ico';
 const APPS = ['/Applications/Safari.app', '/Applications/Mail.app', '/Applications/Notes.app'];
-
-// Disabled rows are in parentheses, separators are "---".
-const IDLE_MENU = [
-  '(Kelo is not running)',
-  '---',
-  'Start Kelo',
-  'Keep awake for...',
-  'While using apps...',
-  '---',
-  'Preferences',
-  '---',
-  'About kelo',
-  'Quit',
-];
-const DURATIONS_EN = [
-  'Indefinitely',
-  '10 minutes',
-  '30 minutes',
-  '1 hour',
-  '2 hours',
-  '4 hours',
-  '8 hours',
-  '12 hours',
-  '24 hours',
-  'Custom...',
-];
 
 let tray: TrayFixture | undefined;
 let errors: ReturnType<typeof vi.spyOn>;
@@ -359,18 +334,7 @@ describe('language', () => {
       'Über kelo',
       'Beenden',
     ]);
-    expect(t.durationTexts()).toEqual([
-      'Unbegrenzt',
-      '10 Minuten',
-      '30 Minuten',
-      '1 Stunde',
-      '2 Stunden',
-      '4 Stunden',
-      '8 Stunden',
-      '12 Stunden',
-      '24 Stunden',
-      'Benutzerdefiniert...',
-    ]);
+    expect(t.durationTexts()).toEqual(DURATIONS_DE);
     expect(t.menus.row('preferences').items?.map((row) => row.text)).toEqual([
       'Beim Anmelden starten',
       'Bildschirm am Einschlafen hindern',
