@@ -25,6 +25,8 @@ export interface LocaleServiceOptions {
 export class LocaleService {
   readonly translator = new Translator();
   private readonly systemTag = signal('');
+  /** Whether the system has answered at all, with a tag or with none. */
+  private readonly answered = signal(false);
   private readonly activeCalendar = signal<CalendarTexts>(CALENDAR_TEXTS.en);
   private readonly stops: (() => void)[] = [];
 
@@ -58,22 +60,26 @@ export class LocaleService {
     queryLocale().then(
       (tag) => {
         if (!heardEvent) this.store(tag);
+        this.answered.value = true;
       },
-      (error: unknown) => console.error('Error fetching system locale:', error),
+      (error: unknown) => {
+        console.error('Error fetching system locale:', error);
+        this.answered.value = true;
+      },
     );
   }
 
   /** Resolves with the system tag as soon as one is known (at once when it already is). */
   waitForLocale(): Promise<string> {
-    return new Promise((resolve) => {
-      const stop = effect(() => {
-        const tag = this.systemTag.value;
-        if (!tag) return;
-        resolve(tag);
-        // Stopping from inside the first run is deferred until it has returned.
-        queueMicrotask(() => stop());
-      });
-    });
+    return this.firstWhere(() => this.systemTag.value || undefined);
+  }
+
+  /**
+   * Resolves with the system tag once one is known, or with an empty text as soon as the system
+   * has answered without one (a C or POSIX locale names no language): nothing will come to wait for.
+   */
+  waitForAnswer(): Promise<string> {
+    return this.firstWhere(() => this.systemTag.value || (this.answered.value ? '' : undefined));
   }
 
   dispose(): void {
@@ -82,6 +88,20 @@ export class LocaleService {
 
   private store(tag: string | null): void {
     this.systemTag.value = typeof tag === 'string' ? tag : '';
+    this.answered.value = true;
+  }
+
+  /** Resolves with the first value `read` gives that is not undefined. */
+  private firstWhere(read: () => string | undefined): Promise<string> {
+    return new Promise((resolve) => {
+      const stop = effect(() => {
+        const value = read();
+        if (value === undefined) return;
+        resolve(value);
+        // Stopping from inside the first run is deferred until it has returned.
+        queueMicrotask(() => stop());
+      });
+    });
   }
 
   private choose(tag: string): void {

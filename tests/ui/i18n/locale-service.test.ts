@@ -140,3 +140,31 @@ describe('waitForLocale', () => {
     await expect(s.waitForLocale()).resolves.toBe('de-CH');
   });
 });
+
+describe('waitForAnswer', () => {
+  it.each([
+    ['a tag', 'de-DE', 'de-DE'],
+    ['no language (a C locale)', null, ''],
+  ])('settles as soon as the system answers with %s', async (_, answer, expected) => {
+    const s = await start(answer);
+    await expect(s.waitForAnswer()).resolves.toBe(expected);
+  });
+
+  it('settles with an empty text when the query fails', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const s = await start(Promise.reject(new Rejection('no locale service')));
+    await expect(s.waitForAnswer()).resolves.toBe('');
+  });
+
+  it('waits while the query is still on its way', async () => {
+    let answer!: (tag: string | null) => void;
+    const s = await start(new Promise<string | null>((resolve) => (answer = resolve)));
+    let settled: string | undefined;
+    void s.waitForAnswer().then((tag) => (settled = tag));
+    await settle();
+    expect(settled).toBeUndefined();
+    answer('fr-FR');
+    await settle();
+    expect(settled).toBe('fr-FR');
+  });
+});

@@ -69,17 +69,23 @@ describe('building the menu', () => {
     expect(t.menus.row('about').text).toBe('Über kelo');
   });
 
-  it('still builds the menu, in English, when the system reports no locale, and follows one that comes later', async () => {
+  it('builds the menu in English at once when the system has no language, and follows one that comes later', async () => {
+    // A C or POSIX locale: the query answers, with nothing.
     const t = await start({ locale: null });
-    expect(t.menus.top()).toEqual([]);
-
-    await t.advance(LOCALE_WAIT_MS);
     expect(t.menus.outline()).toEqual(IDLE_MENU);
 
     t.host.emit('locale-changed', 'fr-FR');
     await settle();
     expect(t.menus.row('toggle').text).toBe('Démarrer Kelo');
     expect(t.menus.row('about').text).toBe('À propos de kelo');
+  });
+
+  it('builds the menu in English when the locale query never answers', async () => {
+    const t = await start({ locale: null, before: ({ host }) => host.handle('os.locale', () => new Promise(() => undefined)) });
+    await t.advance(LOCALE_WAIT_MS - 100);
+    expect(t.menus.top()).toEqual([]);
+    await t.advance(100);
+    expect(t.menus.outline()).toEqual(IDLE_MENU);
   });
 
   it.each([
@@ -308,6 +314,13 @@ describe('popover rows', () => {
     await settle();
     expect(t.popover.routes).toEqual([route]);
   });
+
+  it('shows the About page when another start of Kelo hands over to this one', async () => {
+    const t = await start();
+    t.host.emit('activate', null);
+    await settle();
+    expect(t.popover.routes).toEqual(['/about']);
+  });
 });
 
 describe('language', () => {
@@ -390,7 +403,7 @@ describe('Quit', () => {
 
 describe('dispose', () => {
   it('stops waiting for the locale and sends nothing afterwards', async () => {
-    const t = await start({ locale: null });
+    const t = await start({ locale: null, before: ({ host }) => host.handle('os.locale', () => new Promise(() => undefined)) });
     t.dispose();
     tray = undefined;
     const sent = t.host.calls.length;

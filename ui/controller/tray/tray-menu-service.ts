@@ -1,4 +1,5 @@
 import { app } from '../../host/app';
+import { listen } from '../../host/host';
 import { Menu, onMenuAction, type MenuAction, type MenuRow } from '../../host/menu';
 import { TrayIcon } from '../../host/tray';
 import type { Translator } from '../../i18n/translator';
@@ -31,8 +32,8 @@ import {
 export const TRAY_ID = 'main-tray';
 const FALLBACK_APP_NAME = 'kelo';
 /**
- * How long the menu waits for the system locale. A system that reports none still gets a menu,
- * in English; a locale that turns up later relabels it.
+ * How long the menu waits for a locale query that has not answered. A system that answers with
+ * no language gets its menu in English at once; a locale that turns up later relabels it.
  */
 export const LOCALE_WAIT_MS = 3000;
 
@@ -43,7 +44,7 @@ export interface PopoverControl {
 }
 
 export interface TrayMenuDependencies {
-  readonly locale: { readonly translator: Translator; waitForLocale(): Promise<string> };
+  readonly locale: { readonly translator: Translator; waitForAnswer(): Promise<string> };
   readonly settings: SettingsStore;
   readonly autostart: AutostartService;
   readonly caffeinate: CaffeinateService;
@@ -105,6 +106,8 @@ export class TrayMenuService {
       this.deps.caffeinate.remaining$.subscribe((seconds) => void this.updateRemainingMenu(seconds)),
       translator.onChange(() => void this.updateTranslations()),
       onMenuAction((action) => this.onAction(action)),
+      // Another start of Kelo handed over to this one: show who is already running.
+      listen('activate', () => void this.showWindow(ROUTE.about)),
     );
     // The language may have switched while the rows were being made.
     if (translator.current.peek() !== builtIn) void this.updateTranslations();
@@ -114,7 +117,7 @@ export class TrayMenuService {
 
   private localeOrTimeout(): Promise<unknown> {
     return Promise.race([
-      this.deps.locale.waitForLocale(),
+      this.deps.locale.waitForAnswer(),
       new Promise<void>((resolve) => {
         this.localeTimer = setTimeout(resolve, LOCALE_WAIT_MS);
       }),
