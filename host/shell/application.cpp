@@ -4,7 +4,9 @@
 #include "applescript_login_items.h"
 #include "bridge/ui_scheme_handler.h"
 #include "facilities/shell_facilities.h"
+#include "instance_lock.h"
 #include "interrupt_handler.h"
+#include "linux/dbus_activation.h"
 #include "linux/dbus_power_assertions.h"
 #include "popover_window.h"
 #include "preferred_language.h"
@@ -84,6 +86,10 @@ bool Host::setUp(QString* fatalError) {
     awake_->setActivityListener([monitor = monitor_.get()] { monitor->stateChanged(); });
     monitor_->start();
     appearance_ = new AppearanceObserver(*events_, this);
+    // A later start of Kelo asks this one to show itself instead of running twice.
+    activation_ = new DBusActivation(
+        QDBusConnection::sessionBus(), product::kApplicationId,
+        [events = events_.get()] { events->emitEvent("activate", "null"); }, this);
     installInterruptHandler([awake = awake_.get()] {
         awake->stop();
         std::fflush(nullptr);
@@ -113,6 +119,9 @@ void Host::raiseWindowLevel() {
 }
 
 namespace {
+// How long a second start waits for the running Kelo to answer.
+constexpr int kActivationTimeoutMs = 3000;
+
 void prepareEnvironment() {
     // Chromium refuses to run its sandbox as root; ordinary users keep it.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -129,6 +138,16 @@ int runApplication(int argc, char** argv) {
     QApplication::setApplicationVersion(product::version());
     QApplication::setOrganizationDomain(QStringLiteral("kelo.app"));
     QGuiApplication::setDesktopFileName(product::kApplicationId);
+
+    // Before anything touches the settings or the power services: one Kelo per user.
+    InstanceLock instance(InstanceLock::defaultPath(product::kApplicationId));
+    if (!instance.acquire()) {
+        const bool shown = DBusActivation::requestActivation(
+            QDBusConnection::sessionBus(), product::kApplicationId, kActivationTimeoutMs);
+        std::fprintf(stderr, "kelo: already running (process %lld)%s\n",
+                     static_cast<long long>(instance.ownerPid()), shown ? "; showing it" : "");
+        return EXIT_SUCCESS;
+    }
 
     Host host;
     QString fatalError;

@@ -16,6 +16,7 @@ class QWebChannel;
 namespace kelo {
 
 class AppearanceObserver;
+class DBusActivation;
 class PopoverWindow;
 class ShellFacilities;
 
@@ -49,6 +50,7 @@ private:
     PopoverWindow* window_;
     std::unique_ptr<ShellFacilities> facilities_;
     AppearanceObserver* appearance_ = nullptr;
+    DBusActivation* activation_ = nullptr;
 };
 
 // Builds the application and the host and runs the event loop; returns the exit code.

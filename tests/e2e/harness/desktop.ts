@@ -76,6 +76,13 @@ export class KeloDesktop {
     );
   }
 
+  /** Starts one more Kelo on this desktop while the first still runs, as a second launch does. */
+  startAnother(): Child {
+    const another = start('another kelo', keloBinary, [], this.env);
+    this.children.push(another);
+    return another;
+  }
+
   /** The popover's page, once the web view has loaded it. */
   async page(): Promise<CdpPage> {
     const page = await waitFor('the popover page', () => CdpPage.connect(this.debugPort, 'kelo://app/'));

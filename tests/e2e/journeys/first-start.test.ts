@@ -3,11 +3,11 @@ import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { KeloDesktop } from '../harness/desktop';
-import { menuReady, storeFile, storedSettings } from '../harness/journey';
+import { IDLE_MENU, menuReady, storeFile, storedSettings } from '../harness/journey';
 import { panelMenu } from '../harness/panel-menu';
 import { DURATIONS_DE } from '../../support/menu-texts';
 
-describe('the first start on a German desktop', () => {
+describe('the first start', () => {
   let desktop: KeloDesktop | undefined;
   afterEach(async () => {
     await desktop?.stop();
@@ -45,5 +45,10 @@ describe('the first start on a German desktop', () => {
     });
     // Pretty-printed with two blanks per level.
     expect(readFileSync(storeFile(desktop.home), 'utf8')).toMatch(/^\{\n {2}"\w+": /);
+  });
+
+  it('shows the menu in English where the locale names no language (C.UTF-8)', async () => {
+    desktop = await KeloDesktop.start([], { lang: 'C.UTF-8' });
+    expect(await menuReady(await panelMenu(desktop))).toEqual(IDLE_MENU);
   });
 });
