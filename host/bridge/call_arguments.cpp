@@ -1,36 +1,10 @@
 #include "call_arguments.h"
 
+#include "json_nesting.h"
+
 #include <cmath>
 
 namespace kelo {
-
-namespace {
-// The parser itself copes with any depth, but every consumer of the value recurses; reject
-// pathological nesting before parsing.
-bool nestingWithin(std::string_view text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-} // namespace
 
 CallArguments::CallArguments(std::string_view command, std::string_view argsJson)
     : command_(command) {
@@ -43,7 +17,7 @@ CallArguments::CallArguments(std::string_view command, std::string_view argsJson
     }
     if (argsJson.size() > kMaxTextBytes)
         reject("the argument object is too large");
-    if (!nestingWithin(argsJson, kMaxDepth))
+    if (!jsonNestingWithin(argsJson, kMaxDepth))
         reject("the argument object is nested too deeply");
     object_ = nlohmann::json::parse(argsJson, nullptr, false);
     if (object_.is_discarded())
@@ -120,14 +94,16 @@ std::uint32_t CallArguments::requiredUint32(const char* name) const {
     return *optionalUint32(name);
 }
 
-std::int64_t CallArguments::requiredInt(const char* name, std::int64_t min, std::int64_t max) const {
+std::int64_t CallArguments::requiredInt(const char* name, std::int64_t min,
+                                        std::int64_t max) const {
     const nlohmann::json* value = member(name);
     const std::string range =
         "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max);
     if (!value)
         fail(name, "missing required whole number");
     if (value->is_number_integer()) {
-        if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(max))
+        if (value->is_number_unsigned() &&
+            value->get<std::uint64_t>() > static_cast<std::uint64_t>(max))
             fail(name, range);
         const auto n = value->get<std::int64_t>();
         if (n >= min && n <= max)

@@ -1,9 +1,16 @@
 #include "json_store.h"
 
+#include "bridge/json_nesting.h"
+#include "common/regular_file.h"
+#include "common/utf8_lossy.h"
+#include "replace_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cstdio>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace kelo {
 
@@ -16,17 +23,37 @@ JsonStore::JsonStore(QString filePath, const nlohmann::ordered_json& defaults,
     : QObject(parent), filePath_(std::move(filePath)), content_(defaults) {
     if (!content_.is_object())
         content_ = nlohmann::ordered_json::object();
-    QFile file(filePath_);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        const auto stored = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (stored.is_object())
-            for (const auto& [key, value] : stored.items())
-                content_[key] = value;
-    }
+    load();
     debounce_.setSingleShot(true);
     debounce_.setInterval(debounce);
     connect(&debounce_, &QTimer::timeout, this, [this] { save(); });
+}
+
+void JsonStore::load() {
+    const std::filesystem::path path = filePath_.toStdString();
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0)
+        return; // no file yet
+    // Reading follows a link, but only to a small regular file: never a FIFO or a device.
+    const auto bytes = readSmallRegularFile(path, kMaxFileBytes);
+    if (!bytes) {
+        keepAside_ = true;
+        return;
+    }
+    if (bytes->empty())
+        return;
+    const std::string_view raw(bytes->data(), bytes->size());
+    // One bad byte costs the one text that holds it, not every setting.
+    const std::string text = isValidUtf8(raw) ? std::string(raw) : utf8Lossy(raw);
+    const auto stored = jsonNestingWithin(text, kMaxDepth)
+                            ? nlohmann::ordered_json::parse(text, nullptr, false)
+                            : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    if (!stored.is_object()) {
+        keepAside_ = true;
+        return;
+    }
+    for (const auto& [key, value] : stored.items())
+        content_[key] = value;
 }
 
 nlohmann::json JsonStore::entries() const {
@@ -36,10 +63,15 @@ nlohmann::json JsonStore::entries() const {
     return out;
 }
 
-void JsonStore::set(const std::string& key, nlohmann::json value) {
-    content_[key] = nlohmann::ordered_json(value);
+bool JsonStore::set(const std::string& key, nlohmann::json value) {
+    nlohmann::ordered_json changed = content_;
+    changed[key] = nlohmann::ordered_json(value);
+    if (storeFileText(changed).size() > kMaxFileBytes)
+        return false;
+    content_ = std::move(changed);
     dirty_ = true;
     debounce_.start(); // restarts a save that is still waiting
+    return true;
 }
 
 bool JsonStore::flush() {
@@ -51,14 +83,21 @@ bool JsonStore::save() {
     const QFileInfo info(filePath_);
     if (!QDir().mkpath(info.absolutePath()))
         return false;
-    // Written beside the old file, synced, then renamed over it.
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const std::string text = storeFileText(content_);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit())
+    const std::filesystem::path path = filePath_.toStdString();
+    if (keepAside_) {
+        // What the person had is kept, not destroyed: replacing an older one is fine.
+        std::filesystem::path aside = path;
+        aside += ".bad";
+        if (std::rename(path.c_str(), aside.c_str()) != 0)
+            std::fprintf(stderr, "kelo: cannot keep the unreadable %s aside; replacing it\n",
+                         path.c_str());
+        keepAside_ = false;
+    }
+    std::string error;
+    if (!replaceFile(path, storeFileText(content_), &error)) {
+        std::fprintf(stderr, "kelo: cannot save %s: %s\n", path.c_str(), error.c_str());
         return false; // a failed write keeps dirty_: the next change tries again
+    }
     dirty_ = false;
     ++writes_;
     return true;

@@ -12,8 +12,9 @@ namespace kelo {
 
 // One key-value file: starts as the defaults overlaid with what the file holds (a missing or
 // malformed file leaves the defaults), and saves itself a moment after the last change. Saving
-// replaces the file atomically, so a crash never leaves a truncated file behind. Opening never
-// writes.
+// replaces the file atomically, so a crash or a full disk never leaves a truncated file behind.
+// Opening never writes. Only a regular file of bounded size and nesting is read; anything else
+// counts as malformed and is kept beside the store (`NAME.bad`) when the first save replaces it.
 class JsonStore final : public QObject {
     Q_OBJECT
 public:
@@ -24,15 +25,24 @@ public:
     const QString& filePath() const { return filePath_; }
     // [[key, value], ...] in the store's order.
     nlohmann::json entries() const;
-    void set(const std::string& key, nlohmann::json value);
+    // False, changing nothing, when the value would make the file larger than the store reads.
+    bool set(const std::string& key, nlohmann::json value);
     // Writes now if anything changed since the last write; false when writing failed.
     bool flush();
     int writes() const { return writes_; }
 
+    // The largest file the store reads and writes; settings are a few hundred bytes.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+    // Deeper nesting is refused on reading, as the bridge refuses it in arguments.
+    static constexpr int kMaxDepth = 64;
+
 private:
+    void load();
     bool save();
 
     QString filePath_;
+    // The file found at opening could not be used; it is moved aside before the first save.
+    bool keepAside_ = false;
     nlohmann::ordered_json content_;
     QTimer debounce_;
     bool dirty_ = false;

@@ -67,9 +67,8 @@ void ShellFacilities::addMenuOperations() {
     router_.add("menu.get", [this](const CallArguments& a) {
         return orNull(menus_.find(a.requiredUint32("rid"), a.requiredString("id")));
     });
-    router_.add("menu.items", [this](const CallArguments& a) {
-        return menus_.rows(a.requiredUint32("rid"));
-    });
+    router_.add("menu.items",
+                [this](const CallArguments& a) { return menus_.rows(a.requiredUint32("rid")); });
     router_.add("menu.setText", [this](const CallArguments& a) {
         menus_.setText(a.requiredUint32("rid"), a.requiredString("text"));
         return nlohmann::json(nullptr);
@@ -172,7 +171,9 @@ void ShellFacilities::addStoreOperations() {
         return stores_.store(a.requiredUint32("rid")).entries();
     });
     router_.add("store.set", [this](const CallArguments& a) {
-        stores_.store(a.requiredUint32("rid")).set(a.requiredString("key"), a.anyValue("value"));
+        if (!stores_.store(a.requiredUint32("rid"))
+                 .set(a.requiredString("key"), a.anyValue("value")))
+            throw OperationError("the value is too large for the store");
         return nlohmann::json(nullptr);
     });
 }
@@ -200,7 +201,8 @@ void ShellFacilities::addApplicationOperations() {
     router_.add("app.version",
                 [](const CallArguments&) { return nlohmann::json(product::version()); });
     router_.add("app.resolveResource", [this](const CallArguments& a) {
-        return nlohmann::json(resolveResource(resourceFolders_, a.requiredString("path")).toStdString());
+        return nlohmann::json(
+            resolveResource(resourceFolders_, a.requiredString("path")).toStdString());
     });
     router_.add("app.exit", [this](const CallArguments& a) {
         exit(static_cast<int>(a.requiredInt("code", -2147483648LL, 2147483647LL)));
