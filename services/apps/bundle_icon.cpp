@@ -2,6 +2,7 @@
 
 #include "binary_plist_guard.h"
 #include "common/regular_file.h"
+#include "xml_plist_guard.h"
 
 #include <plist/plist.h>
 
@@ -21,6 +22,7 @@ struct PlistFree {
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 constexpr std::string_view kIconExtension = ".icns";
+constexpr std::uint64_t kMaxInfoPlistBytes = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -30,8 +32,8 @@ std::optional<std::string> iconFileFromInfoPlist(std::span<const char> plist) {
         return std::nullopt;
     // The reader recurses per nesting level, copies shared objects once per reference and
     // aborts on a text holding NUL: binary files that would do any of that are refused first.
-    if (plist.size() >= 8 && std::string_view(plist.data(), 8) == "bplist00" &&
-        !binaryPlistIsSafeToParse(plist))
+    const bool binary = plist.size() >= 8 && std::string_view(plist.data(), 8) == "bplist00";
+    if (binary ? !binaryPlistIsSafeToParse(plist) : !xmlPlistIsSafeToParse(plist))
         return std::nullopt;
     plist_t parsed = nullptr;
     plist_from_memory(plist.data(), static_cast<std::uint32_t>(plist.size()), &parsed);
@@ -52,8 +54,8 @@ std::optional<std::string> iconFileFromInfoPlist(std::span<const char> plist) {
 
 std::optional<std::filesystem::path> bundleIconPath(const std::filesystem::path& bundle) {
     const std::filesystem::path infoPlist = bundle / "Contents" / "Info.plist";
-    // The reader needs the whole file in memory; its length field is 32 bits wide.
-    const auto content = readSmallRegularFile(infoPlist, std::numeric_limits<std::uint32_t>::max());
+    // The reader needs the whole file in memory; real ones are a few KiB.
+    const auto content = readSmallRegularFile(infoPlist, kMaxInfoPlistBytes);
     if (!content)
         return std::nullopt;
     std::optional<std::string> iconName = iconFileFromInfoPlist(*content);

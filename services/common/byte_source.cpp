@@ -7,7 +7,9 @@ namespace kelo {
 
 std::optional<std::size_t>
 MemoryByteSource::readAt(std::uint64_t offset, std::span<std::uint8_t> out, std::string*) const {
-    if (offset >= bytes_.size())
+    // An empty request may come with no buffer at all: copying nothing from or to it is still
+    // undefined for memcpy.
+    if (offset >= bytes_.size() || out.empty())
         return 0;
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), bytes_.size() - offset));

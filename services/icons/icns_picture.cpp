@@ -21,9 +21,16 @@ std::optional<std::vector<std::uint8_t>> fail(std::string* error, std::string re
     return std::nullopt;
 }
 
+// Far above any real picture (a 1024-pixel PNG is a few MiB): the data is read whole, so a
+// file that claims more would cost that much memory.
+constexpr std::uint64_t kMaxElementBytes = 32 * 1024 * 1024;
+
 // The element's data; the index has checked that it lies within the source.
 std::optional<std::vector<std::uint8_t>> readData(const ByteSource& source,
                                                   const IcnsElement& element, std::string* error) {
+    if (element.dataLength > kMaxElementBytes)
+        return fail(error, "element '" + icnsTypeName(element.type) + "' is too large (" +
+                               std::to_string(element.dataLength) + " bytes)");
     std::vector<std::uint8_t> data(element.dataLength);
     const auto got = source.readAt(element.dataOffset, data, error);
     if (!got)

@@ -1,5 +1,6 @@
 #include "apps/bundle_icon.h"
 
+#include "support/allocation_probe.h"
 #include "support/bundle_fixture.h"
 #include "support/info_plist.h"
 #include "support/temp_folder.h"
@@ -141,18 +142,28 @@ TEST(BundleIcon, FollowsALinkedInfoPlist) {
     EXPECT_EQ(bundleIconPath(bundle), bundle / "Contents/Resources/Shared.icns");
 }
 
+std::string nestedXmlPlist(int depth) {
+    std::string xml = "<?xml version=\"1.0\"?><plist><dict><key>CFBundleIconFile</key>"
+                      "<string>Deep</string><key>x</key>";
+    for (int i = 0; i < depth; ++i)
+        xml += "<array>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</array>";
+    return xml + "</dict></plist>";
+}
+
 TEST(BundleIcon, SurvivesDeeplyNestedAndSelfReferencingPlists) {
-    std::string deepXml = "<?xml version=\"1.0\"?><plist><dict><key>CFBundleIconFile</key>"
-                          "<string>Deep</string><key>x</key>";
-    constexpr int kDepth = 2000;
-    for (int i = 0; i < kDepth; ++i)
-        deepXml += "<array>";
-    for (int i = 0; i < kDepth; ++i)
-        deepXml += "</array>";
-    deepXml += "</dict></plist>";
     TempFolder temp;
-    const fs::path deep = makeBundle(temp.path(), "Deep.app", deepXml);
+    // Nesting within the limit binary lists have is read...
+    const fs::path deep = makeBundle(temp.path(), "Deep.app", nestedXmlPlist(200));
     EXPECT_EQ(bundleIconPath(deep), deep / "Contents/Resources/Deep.icns");
+    // ...deeper is refused before the reader, which recurses per level, can overflow its stack.
+    for (const int depth : {2000, 200000}) {
+        SCOPED_TRACE(depth);
+        const fs::path deeper = makeBundle(temp.path(), "Deeper" + std::to_string(depth) + ".app",
+                                           nestedXmlPlist(depth));
+        EXPECT_EQ(bundleIconPath(deeper), std::nullopt);
+    }
 
     // A binary plist whose only dictionary holds itself as a value.
     std::string looping = "bplist00";
@@ -175,6 +186,16 @@ TEST(BundleIcon, SurvivesDeeplyNestedAndSelfReferencingPlists) {
     looping += trailer;
     const fs::path cyclic = makeBundle(temp.path(), "Cyclic.app", looping);
     EXPECT_EQ(bundleIconPath(cyclic), std::nullopt);
+}
+
+TEST(BundleIcon, ReadsNoHugeInfoPlist) {
+    // A sparse gigabyte costs nothing on disk but would be read whole.
+    TempFolder temp;
+    const fs::path bundle = makeBundle(temp.path(), "Huge.app", xmlInfoPlist("Huge"));
+    fs::resize_file(bundle / "Contents/Info.plist", std::uintmax_t{1} << 30);
+    test::AllocationProbe probe;
+    EXPECT_EQ(bundleIconPath(bundle), std::nullopt);
+    EXPECT_LT(probe.largest(), std::size_t{8} << 20);
 }
 
 } // namespace

@@ -212,6 +212,20 @@ TEST(IcnsToPng, NeverAllocatesMoreThanTheFileHolds) {
     }
 }
 
+TEST(IcnsToPng, RefusesAnElementTooLargeForAnyPicture) {
+    // The file really holds the gigabyte its element claims, as a sparse file costs nothing.
+    constexpr std::uint32_t kGigabyte = 1u << 30;
+    TempFolder temp;
+    const fs::path path = temp.file(
+        "huge.icns", test::toString(IcnsBuilder().addHeaderOnly("ic10", kGigabyte).build()));
+    fs::resize_file(path, 8 + std::uintmax_t{kGigabyte});
+    test::AllocationProbe probe;
+    const IconConversion answer = icnsFileToPngBase64(path);
+    EXPECT_EQ(answer.text,
+              std::string(kIconFailed) + "element 'ic10' is too large (1073741816 bytes)");
+    EXPECT_LE(probe.largest(), 64u * 1024);
+}
+
 TEST(IcnsToPng, ReportsFilesThatCannotBeOpenedOrRead) {
     TempFolder temp;
     const auto answer = [](const fs::path& path) { return icnsFileToPngBase64(path); };
