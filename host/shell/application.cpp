@@ -62,6 +62,7 @@ Host::Host()
       window_(new PopoverWindow(createUiProfile(this), channel_)) {
     // The command handler is in place before the page can call it.
     facade_->addRouter(commands_.get());
+    facade_->setCallerCheck([window = window_] { return window->showsUi(); });
     channel_->registerObject(QStringLiteral("kelo"), facade_);
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPainterPath>
 #include <QRegion>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -15,6 +16,9 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace kelo {
 
@@ -64,6 +68,20 @@ PopoverWindow::PopoverWindow(QWebEngineProfile* profile, QWebChannel* channel)
     page->setWebChannel(channel);
     view_->setPage(page);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                reloadAfterRendererEnded();
+            });
+    // Navigations the page cannot refuse to itself (about:blank, a reload of another document)
+    // end on the packaged UI again.
+    connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!url.isEmpty() && !isUiUrl(url))
+            loadUi();
+    });
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok && showsUi())
+            rendererRestarts_ = 0;
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,6 +90,20 @@ PopoverWindow::PopoverWindow(QWebEngineProfile* profile, QWebChannel* channel)
 
 void PopoverWindow::loadUi() {
     view_->setUrl(QUrl(QStringLiteral("%1://%2/index.html").arg(kUiScheme, kUiHost)));
+}
+
+bool PopoverWindow::showsUi() const {
+    return isUiUrl(view_->page()->url());
+}
+
+void PopoverWindow::reloadAfterRendererEnded() {
+    constexpr int kFirstDelayMs = 500;
+    constexpr int kLongestDelayMs = 30000;
+    const int delay = std::min(kFirstDelayMs << std::min(rendererRestarts_, 6), kLongestDelayMs);
+    ++rendererRestarts_;
+    std::fprintf(stderr, "kelo: the page's renderer ended; loading the page again in %d ms\n",
+                 delay);
+    QTimer::singleShot(delay, this, &PopoverWindow::loadUi);
 }
 
 void PopoverWindow::closeEvent(QCloseEvent* event) {

@@ -21,13 +21,20 @@ public:
 
     QWebEngineView* view() const { return view_; }
     void loadUi();
+    // Whether the view shows the packaged UI (and not a page it was pushed away to).
+    bool showsUi() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The page's renderer ended: the UI starts afresh a moment later, from the host's state and
+    // the settings file, as at start-up. Deaths in a row wait longer each time.
+    void reloadAfterRendererEnded();
+
     QWebEngineView* view_;
+    int rendererRestarts_ = 0;
 };
 
 // A profile that keeps nothing on disk and can reach only the packaged UI.

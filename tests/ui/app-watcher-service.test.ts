@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { invoke } from '../../ui/host/host';
 import type { JsonValue } from '../../ui/host/store';
 import { AppWatcherService } from '../../ui/controller/app-watcher/app-watcher-service';
 import { CaffeinateService } from '../../ui/controller/caffeinate/caffeinate-service';
@@ -145,6 +146,19 @@ describe('AppWatcherService', () => {
     await caffeinate.start({ timeout: 1800 }); // started by other means while none runs
     await vi.advanceTimersByTimeAsync(2500);
     expect(caffeinate.running.value).toBe(false);
+  });
+
+  it.each([
+    ['no stored list', undefined],
+    ['an empty stored list', { appsToWatch: [] }],
+  ])('leaves a run alone when the page starts during it with %s', async (_, file) => {
+    // The page loaded again while the host kept a run going.
+    await invoke('start_caffeinate', { duration: 0, keepDisplayOn: true });
+    await startUp(file);
+    await caffeinate.status.reload();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(caffeinate.running.value).toBe(true);
+    expect(count('stop_caffeinate')).toBe(0);
   });
 
   it('unmonitor clears the list, stops the run and sends no further checks', async () => {

@@ -29,9 +29,14 @@ export class AppWatcherService {
     this.apps = derived(() => settings.value.value.appsToWatch);
     this.isWatching = derived(() => this.apps.value.length > 0);
     this.count = derived(() => this.apps.value.length);
+    // Only a list that becomes empty ends a run: an empty list replacing an empty one (the stored
+    // settings loading over the defaults, also when the page starts again during a run) does not.
+    let watchedBefore = false;
     this.stopWatching = reaction(() => {
       const apps = this.apps.value;
-      return untracked(() => this.watchList(apps));
+      const endsWatching = watchedBefore;
+      watchedBefore = apps.length > 0;
+      return untracked(() => this.watchList(apps, endsWatching));
     });
   }
 
@@ -49,9 +54,10 @@ export class AppWatcherService {
   }
 
   // Returns what abandons this list: its timer stops and answers still on the way are ignored.
-  private watchList(apps: readonly string[]): () => void {
+  private watchList(apps: readonly string[], endsWatching: boolean): (() => void) | undefined {
     let abandoned = false;
     if (apps.length === 0) {
+      if (!endsWatching) return undefined;
       const timer = setTimeout(() => this.apply(false), 0);
       return () => clearTimeout(timer);
     }

@@ -1,0 +1,143 @@
+import { readFileSync, readdirSync } from 'node:fs';
+
+import { afterEach, describe, expect, it } from 'vitest';
+
+import { installBridgeProbe, probeCall } from '../harness/bridge-probe';
+import type { CdpPage } from '../harness/cdp';
+import { KeloDesktop } from '../harness/desktop';
+import {
+  DISPLAY_INHIBITOR,
+  IDLE_MENU,
+  SYSTEM_INHIBITOR,
+  heldBecomes,
+  menuReady,
+  menuShows,
+} from '../harness/journey';
+import { panelMenu, type PanelMenu } from '../harness/panel-menu';
+import { sleep, waitFor } from '../harness/processes';
+
+/** The web engine's renderer processes that descend from `ancestor`. */
+function renderers(ancestor: number): number[] {
+  const parentOf = new Map<number, number>();
+  const renderer = new Set<number>();
+  for (const entry of readdirSync('/proc')) {
+    const pid = Number(entry);
+    if (!Number.isInteger(pid)) continue;
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      parentOf.set(pid, Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) renderer.add(pid);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const descends = (pid: number): boolean => {
+    for (let at = parentOf.get(pid); at !== undefined && at > 1; at = parentOf.get(at)) if (at === ancestor) return true;
+    return false;
+  };
+  return [...renderer].filter(descends);
+}
+
+async function killRenderer(desktop: KeloDesktop): Promise<void> {
+  const pid = desktop.kelo.process.pid ?? 0;
+  const found = await waitFor('the page renderer', () => {
+    const list = renderers(pid);
+    return list.length > 0 ? list : undefined;
+  });
+  for (const renderer of found) process.kill(renderer, 'SIGKILL');
+}
+
+/** Waits until the page is Kelo's own again and its controller has built the menu. */
+async function pageBack(desktop: KeloDesktop): Promise<CdpPage> {
+  return waitFor('the page loaded again', async () => {
+    const page = await desktop.page().catch(() => undefined);
+    if (!page) return undefined;
+    const ready = await page
+      .evaluate<boolean>(`document.querySelector('app-root')?.services?.trayMenu?.initialized?.value === true`)
+      .catch(() => false);
+    if (ready) return page;
+    page.close();
+    return undefined;
+  }, 30000);
+}
+
+describe('losing the page', () => {
+  let desktop: KeloDesktop | undefined;
+  afterEach(async () => {
+    await desktop?.stop();
+    desktop = undefined;
+  });
+
+  async function started(): Promise<{ d: KeloDesktop; menu: PanelMenu }> {
+    desktop = await KeloDesktop.start();
+    const menu = await panelMenu(desktop);
+    await menuReady(menu);
+    return { d: desktop, menu };
+  }
+
+  it('loads the page again after its renderer was killed; the menu works and Quit ends Kelo', async () => {
+    const { d } = await started();
+    await killRenderer(d);
+    await pageBack(d);
+    const menu = await panelMenu(d);
+    await menuReady(menu);
+    await menu.clickIn('Keep awake for...', '1 hour');
+    await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+    await menu.click('Quit');
+    expect(await d.kelo.exited).toEqual({ code: 0, signal: null });
+  });
+
+  it('leaves a run untouched while the page comes back', async () => {
+    const { d, menu } = await started();
+    await menu.clickIn('Keep awake for...', '1 hour');
+    await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+    const taken = await d.taken();
+    await killRenderer(d);
+    await pageBack(d);
+    const again = await panelMenu(d);
+    await menuShows(again, 'the running menu with its time left', (labels) =>
+      labels[0] === '(Kelo is running)' && (labels[1] ?? '').startsWith('(Time left: 5'),
+    );
+    expect(await d.taken()).toEqual(taken);
+    expect(await d.held()).toEqual([DISPLAY_INHIBITOR, SYSTEM_INHIBITOR].sort());
+  });
+});
+
+describe('what the page can reach', () => {
+  let desktop: KeloDesktop | undefined;
+  afterEach(async () => {
+    await desktop?.stop();
+    desktop = undefined;
+  });
+
+  it.each(['about:blank', 'data:text/html,<p>elsewhere</p>', 'javascript:void(document.body.innerHTML="x")', 'https://example.org/'])(
+    'does not let the page leave for %s',
+    async (address) => {
+      desktop = await KeloDesktop.start();
+      const d = desktop;
+      await menuReady(await panelMenu(d));
+      const page = await d.page();
+      await page.evaluate(`void (location.href = ${JSON.stringify(address)})`).catch(() => undefined);
+      await sleep(500);
+      page.close();
+      const back = await pageBack(d);
+      expect(await back.evaluate<string>('location.href')).toBe('kelo://app/index.html');
+      const menu = await panelMenu(d);
+      expect(await menuReady(menu)).toEqual(IDLE_MENU);
+      await menu.click('Start Kelo');
+      await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+    },
+  );
+
+  it('keeps the bridge when the page asks it to delete itself', async () => {
+    desktop = await KeloDesktop.start();
+    const d = desktop;
+    await menuReady(await panelMenu(d));
+    const page = await d.page();
+    await installBridgeProbe(page);
+    await page.evaluate('window.__probe.host.deleteLater()');
+    await sleep(500);
+    expect(d.kelo.running).toBe(true);
+    expect(await probeCall(page, 'app.name')).toEqual({ ok: true, value: 'kelo' });
+  });
+});
