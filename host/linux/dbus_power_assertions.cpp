@@ -47,15 +47,18 @@ ReturnCode returnCodeForDBusError(const QString& errorName) {
 }
 
 DBusPowerAssertions::DBusPowerAssertions(QDBusConnection systemBus, QDBusConnection sessionBus,
-                                         QString applicationId)
+                                         QString applicationId,
+                                         std::unique_ptr<X11ScreenSaverSuspension> x11)
     : systemBus_(std::move(systemBus)), sessionBus_(std::move(sessionBus)),
-      applicationId_(std::move(applicationId)) {}
+      applicationId_(std::move(applicationId)), x11_(std::move(x11)) {}
 
 DBusPowerAssertions::~DBusPowerAssertions() {
     std::lock_guard lock(mutex_);
     for (auto& [id, handle] : handles_) {
         if (handle.screenSaverCookie)
             uninhibitScreenSaver(*handle.screenSaverCookie);
+        if (handle.x11Suspension)
+            x11_->release();
         if (handle.gnomeCookie)
             uninhibitGnomeSession(*handle.gnomeCookie);
     }
@@ -63,9 +66,9 @@ DBusPowerAssertions::~DBusPowerAssertions() {
 
 CreateResult DBusPowerAssertions::create(AssertionType type, const std::string& name) {
     const QString why = QString::fromStdString(name);
-    Handle handle{type, {}, {}, {}};
+    Handle handle{type, {}, {}, false, {}};
     const bool system = type == AssertionType::PreventUserIdleSystemSleep;
-    const ReturnCode code = system ? inhibitSleep(why, handle) : inhibitScreenSaver(why, handle);
+    const ReturnCode code = system ? inhibitSleep(why, handle) : inhibitDisplaySleep(why, handle);
     if (code != iokit::kSuccess)
         return code;
     handle.gnomeCookie =
@@ -82,8 +85,8 @@ CreateResult DBusPowerAssertions::create(AssertionType type, const std::string& 
 ReturnCode DBusPowerAssertions::inhibitSleep(const QString& why, Handle& handle) {
     if (!systemBus_.isConnected())
         return iokit::kUnsupported;
-    QDBusMessage message = QDBusMessage::createMethodCall(kLogindService, kLogindPath,
-                                                          kLogindInterface, "Inhibit");
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindInterface, "Inhibit");
     message << QStringLiteral("sleep") << QStringLiteral("Kelo") << why << QStringLiteral("block");
     const QDBusReply<QDBusUnixFileDescriptor> reply = callBlocking(systemBus_, message);
     if (!reply.isValid())
@@ -94,11 +97,23 @@ ReturnCode DBusPowerAssertions::inhibitSleep(const QString& why, Handle& handle)
     return iokit::kSuccess;
 }
 
+ReturnCode DBusPowerAssertions::inhibitDisplaySleep(const QString& why, Handle& handle) {
+    const ReturnCode code = inhibitScreenSaver(why, handle);
+    if (code == iokit::kSuccess || !x11_)
+        return code;
+    // No usable screen saver service: the X server's own saver and DPMS, where it has them.
+    // When neither works, the service's failure says more than the X11 one.
+    if (!x11_->hold())
+        return code;
+    handle.x11Suspension = true;
+    return iokit::kSuccess;
+}
+
 ReturnCode DBusPowerAssertions::inhibitScreenSaver(const QString& why, Handle& handle) {
     if (!sessionBus_.isConnected())
         return iokit::kUnsupported;
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        kScreenSaverService, kScreenSaverPath, kScreenSaverService, "Inhibit");
+    QDBusMessage message = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath,
+                                                          kScreenSaverService, "Inhibit");
     message << QStringLiteral("Kelo") << why;
     const QDBusReply<quint32> reply = callBlocking(sessionBus_, message);
     if (!reply.isValid())
@@ -107,8 +122,7 @@ ReturnCode DBusPowerAssertions::inhibitScreenSaver(const QString& why, Handle& h
     return iokit::kSuccess;
 }
 
-std::optional<quint32> DBusPowerAssertions::inhibitGnomeSession(const QString& why,
-                                                                 quint32 flags) {
+std::optional<quint32> DBusPowerAssertions::inhibitGnomeSession(const QString& why, quint32 flags) {
     if (!sessionBus_.isConnected() || !sessionBus_.interface() ||
         !sessionBus_.interface()->isServiceRegistered(kGnomeService).value())
         return std::nullopt;
@@ -134,6 +148,8 @@ ReturnCode DBusPowerAssertions::release(AssertionId id) {
     ReturnCode code = iokit::kSuccess;
     if (handle.screenSaverCookie)
         code = uninhibitScreenSaver(*handle.screenSaverCookie);
+    if (handle.x11Suspension)
+        x11_->release();
     if (handle.gnomeCookie)
         uninhibitGnomeSession(*handle.gnomeCookie);
     // Dropping the last copy of the descriptor closes it, which releases the logind lock.
@@ -144,8 +160,8 @@ ReturnCode DBusPowerAssertions::release(AssertionId id) {
 ReturnCode DBusPowerAssertions::uninhibitScreenSaver(quint32 cookie) {
     if (!sessionBus_.isConnected())
         return iokit::kUnsupported;
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        kScreenSaverService, kScreenSaverPath, kScreenSaverService, "UnInhibit");
+    QDBusMessage message = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath,
+                                                          kScreenSaverService, "UnInhibit");
     message << cookie;
     const QDBusMessage reply = callBlocking(sessionBus_, message);
     if (reply.type() == QDBusMessage::ErrorMessage)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "awake/power_assertions.h"
+#include "x11_screen_saver_suspension.h"
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -14,15 +16,20 @@ namespace kelo {
 // Power assertions on a Linux desktop:
 //  - system: a logind "sleep" inhibitor lock in block mode, held as the file descriptor logind
 //    hands back (closing it releases the lock);
-//  - display: org.freedesktop.ScreenSaver inhibition, released with UnInhibit(cookie);
+//  - display: org.freedesktop.ScreenSaver inhibition, released with UnInhibit(cookie); where
+//    that service is missing (desktops built from a plain window manager), the X screen saver
+//    suspended on the X11 display, if there is one; the choice is made for each assertion,
+//    since a service may start later;
 //  - both are also registered with the GNOME session manager where one runs, which is what
 //    GNOME consults for its idle actions; a failure there is not an error.
 class DBusPowerAssertions final : public PowerAssertions {
 public:
     static constexpr int kCallTimeoutMs = 5000;
 
+    // `x11` is the display's own way to stay awake, null where the session is not on X11.
     DBusPowerAssertions(QDBusConnection systemBus, QDBusConnection sessionBus,
-                        QString applicationId);
+                        QString applicationId,
+                        std::unique_ptr<X11ScreenSaverSuspension> x11 = nullptr);
     ~DBusPowerAssertions() override;
 
     CreateResult create(AssertionType type, const std::string& name) override;
@@ -31,12 +38,14 @@ public:
 private:
     struct Handle {
         AssertionType type;
-        QDBusUnixFileDescriptor logindLock;     // system assertion
-        std::optional<quint32> screenSaverCookie; // display assertion
+        QDBusUnixFileDescriptor logindLock;       // system assertion
+        std::optional<quint32> screenSaverCookie; // display assertion, through the service
+        bool x11Suspension = false;               // display assertion, through X11
         std::optional<quint32> gnomeCookie;
     };
 
     ReturnCode inhibitSleep(const QString& why, Handle& handle);
+    ReturnCode inhibitDisplaySleep(const QString& why, Handle& handle);
     ReturnCode inhibitScreenSaver(const QString& why, Handle& handle);
     std::optional<quint32> inhibitGnomeSession(const QString& why, quint32 flags);
     ReturnCode uninhibitScreenSaver(quint32 cookie);
@@ -45,6 +54,7 @@ private:
     QDBusConnection systemBus_;
     QDBusConnection sessionBus_;
     QString applicationId_;
+    std::unique_ptr<X11ScreenSaverSuspension> x11_;
 
     std::mutex mutex_;
     std::map<AssertionId, Handle> handles_;

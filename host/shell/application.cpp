@@ -8,6 +8,7 @@
 #include "interrupt_handler.h"
 #include "linux/dbus_activation.h"
 #include "linux/dbus_power_assertions.h"
+#include "linux/x11_application_display.h"
 #include "popover_window.h"
 #include "preferred_language.h"
 #include "product.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QWebChannel>
 
 #include <cstdio>
@@ -45,6 +47,15 @@ std::unique_ptr<LoginItems> makeLoginItems() {
 #endif
 }
 
+// Keeps the display awake on X11 desktops that have no screen saver service.
+std::unique_ptr<X11ScreenSaverSuspension> makeX11Suspension() {
+    const std::optional<std::string> display = applicationX11Display();
+    if (!display)
+        return nullptr;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return std::make_unique<X11ScreenSaverSuspension>(*display, runtime.toStdString());
+}
+
 QStringList resourceFolders() {
     return {QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelo"),
             QStringLiteral(KELO_INSTALLED_RESOURCES), QStringLiteral(KELO_BUILD_RESOURCES),
@@ -56,7 +67,8 @@ Host::Host()
     : facade_(new BridgeFacade(this)), channel_(new QWebChannel(this)),
       events_(std::make_unique<QtEventSink>(*facade_)),
       assertions_(std::make_unique<DBusPowerAssertions>(
-          QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId)),
+          QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
+          makeX11Suspension())),
       awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
       commands_(std::make_unique<CommandDispatcher>(*awake_, allSystemCommands())),
       window_(new PopoverWindow(createUiProfile(this), channel_)) {

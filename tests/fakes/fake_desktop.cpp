@@ -5,7 +5,8 @@
 //            org.gnome.SessionManager
 // and on each bus app.kelo.FakeDesktop at /app/kelo/FakeDesktop with Held() -> as, listing
 // every inhibition still held as "service|who|why", Taken() -> as, every inhibition handed out
-// so far in the same form and in order, and Items() -> as, the tray items.
+// so far in the same form and in order, Items() -> as, the tray items, and StartScreenSaver(),
+// which brings up the screen saver service when it was left out.
 // Options --no-logind and --no-screensaver leave those services out; --no-watcher leaves out
 // the tray host, and --watcher-after=MS registers it only after that many milliseconds.
 #include <QCoreApplication>
@@ -152,6 +153,7 @@ public slots:
     QStringList Held() { return registry->list(); }
     QStringList Taken() { return registry->taken; }
     QStringList Items() { return registry->items; }
+    bool StartScreenSaver();
 };
 
 template <typename Adaptor>
@@ -159,6 +161,11 @@ bool publish(QDBusConnection bus, const QString& service, const QString& path) {
     auto* object = new QObject(registry);
     new Adaptor(object);
     return bus.registerObject(path, object) && bus.registerService(service);
+}
+
+bool TestAdaptor::StartScreenSaver() {
+    return publish<ScreenSaverAdaptor>(QDBusConnection::sessionBus(), "org.freedesktop.ScreenSaver",
+                                       "/org/freedesktop/ScreenSaver");
 }
 
 } // namespace

@@ -56,24 +56,29 @@ QString ownerOf(const PrivateBus& bus, const QString& service) {
     return reply.isValid() ? reply.value() : QString();
 }
 
-QStringList callFakeOwning(const PrivateBus& bus, const QString& service, const char* method) {
+template <typename Value>
+Value callFakeOwning(const PrivateBus& bus, const QString& service, const char* method) {
     QDBusConnection connection = bus.connect("query");
-    const QDBusReply<QStringList> reply = connection.call(QDBusMessage::createMethodCall(
+    const QDBusReply<Value> reply = connection.call(QDBusMessage::createMethodCall(
         ownerOf(bus, service), "/app/kelo/FakeDesktop", "app.kelo.FakeDesktop", method));
     QDBusConnection::disconnectFromBus(connection.name());
-    return reply.isValid() ? reply.value() : QStringList{};
+    return reply.isValid() ? reply.value() : Value{};
 }
 } // namespace
 
 QStringList FakeDesktop::held() {
     // One process serves both buses, so either bus lists every inhibition.
-    QStringList all = callFakeOwning(session_, "app.kelo.FakeDesktop", "Held");
+    QStringList all = callFakeOwning<QStringList>(session_, "app.kelo.FakeDesktop", "Held");
     all.sort();
     return all;
 }
 
 QStringList FakeDesktop::trayItems() {
-    return callFakeOwning(session_, "app.kelo.FakeDesktop", "Items");
+    return callFakeOwning<QStringList>(session_, "app.kelo.FakeDesktop", "Items");
+}
+
+bool FakeDesktop::startScreenSaver() {
+    return callFakeOwning<bool>(session_, "app.kelo.FakeDesktop", "StartScreenSaver");
 }
 
 } // namespace kelo::testing

@@ -41,6 +41,8 @@ public:
     QStringList held();
     // Tray items registered with the fake watcher.
     QStringList trayItems();
+    // Brings up the screen saver service left out with --no-screensaver.
+    bool startScreenSaver();
 
 private:
     PrivateBus system_;

@@ -2,6 +2,8 @@
 #include "awake/iokit_return.h"
 #include "linux/dbus_power_assertions.h"
 #include "private_bus.h"
+#include "screen_saver_watch.h"
+#include "virtual_display.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -10,14 +12,21 @@ namespace kelo {
 namespace {
 
 using testing::FakeDesktop;
+using testing::ScreenSaverWatch;
+using testing::VirtualDisplay;
 
 const QString kSystemHeld = "logind:sleep:block|Kelo|Kelo - Keep System Awake";
 const QString kDisplayHeld = "screensaver|Kelo|Kelo - Keep Display Awake";
 
-std::unique_ptr<DBusPowerAssertions> backendOn(FakeDesktop& desktop) {
+std::unique_ptr<DBusPowerAssertions>
+backendOn(FakeDesktop& desktop, std::unique_ptr<X11ScreenSaverSuspension> x11 = nullptr) {
     return std::make_unique<DBusPowerAssertions>(desktop.systemBus().connect("system"),
                                                  desktop.sessionBus().connect("session"),
-                                                 "app.kelo.Kelo");
+                                                 "app.kelo.Kelo", std::move(x11));
+}
+
+std::unique_ptr<X11ScreenSaverSuspension> x11On(const std::string& display) {
+    return std::make_unique<X11ScreenSaverSuspension>(display, "");
 }
 
 TEST(DBusPowerAssertions, HoldsTheInhibitorsWhileActiveAndReleasesThemOnStop) {
@@ -41,12 +50,54 @@ TEST(DBusPowerAssertions, RegistersWithTheGnomeSessionManagerWhereOneRuns) {
     auto backend = backendOn(desktop);
     AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
     ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
-    EXPECT_EQ(desktop.held(),
-              (QStringList{"gnome:4|app.kelo.Kelo|Kelo - Keep System Awake",
-                           "gnome:8|app.kelo.Kelo|Kelo - Keep Display Awake", kSystemHeld,
-                           kDisplayHeld}));
+    EXPECT_EQ(desktop.held(), (QStringList{"gnome:4|app.kelo.Kelo|Kelo - Keep System Awake",
+                                           "gnome:8|app.kelo.Kelo|Kelo - Keep Display Awake",
+                                           kSystemHeld, kDisplayHeld}));
     EXPECT_FALSE(awake.stop().has_value());
     EXPECT_EQ(desktop.held(), QStringList{});
+}
+
+TEST(DBusPowerAssertions, ChoosesTheWayToKeepTheDisplayAwakeAtEachStart) {
+    VirtualDisplay display;
+    ScreenSaverWatch watch(display.name());
+    FakeDesktop desktop({"--no-screensaver"});
+    auto backend = backendOn(desktop, x11On(display.name()));
+    AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+
+    // Without the service, the X server's own screen saver is suspended instead.
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
+    EXPECT_EQ(desktop.held(), QStringList{kSystemHeld});
+    EXPECT_FALSE(watch.comesOn());
+    EXPECT_FALSE(awake.stop().has_value());
+    EXPECT_TRUE(watch.comesOn());
+
+    // The service has come up since: the next start uses it and leaves the X server alone.
+    ASSERT_TRUE(desktop.startScreenSaver());
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
+    EXPECT_EQ(desktop.held(), (QStringList{kSystemHeld, kDisplayHeld}));
+    EXPECT_TRUE(watch.comesOn());
+    EXPECT_FALSE(awake.stop().has_value());
+    EXPECT_EQ(desktop.held(), QStringList{});
+}
+
+// Not on X11 at all is the "--no-screensaver" case of MissingServicesFailCleanly.
+TEST(DBusPowerAssertions, AnX11DisplayThatCannotSuspendItsSaverFailsTheStart) {
+    VirtualDisplay withoutSaverExtension({"-extension", "MIT-SCREEN-SAVER"});
+    const std::pair<const char*, std::function<std::unique_ptr<X11ScreenSaverSuspension>()>>
+        setups[] = {
+            {"display cannot be opened", [] { return x11On(":not-a-display"); }},
+            {"no screen saver extension", [&] { return x11On(withoutSaverExtension.name()); }},
+        };
+    for (const auto& [what, x11] : setups) {
+        FakeDesktop desktop({"--no-screensaver"});
+        auto backend = backendOn(desktop, x11());
+        AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+        EXPECT_EQ(std::get<AwakeError>(awake.start(std::nullopt, true)),
+                  AwakeError{AssertionCreationFailed{iokit::kUnsupported}})
+            << what;
+        EXPECT_EQ(desktop.held(), QStringList{}) << what;
+        EXPECT_FALSE(awake.isActive()) << what;
+    }
 }
 
 TEST(DBusPowerAssertions, MissingServicesFailCleanly) {

@@ -7,7 +7,7 @@ import { dbusCall, replyStrings } from './dbus';
 import { Child, start, waitFor } from './processes';
 import { freePort, privateSession } from './local-services';
 
-const buildDir = resolve(process.env['KELO_BUILD_DIR'] ?? 'build/dev');
+export const buildDir = resolve(process.env['KELO_BUILD_DIR'] ?? 'build/dev');
 export const keloBinary = process.env['KELO_BIN'] ?? join(buildDir, 'host/kelo');
 const fakeDesktopBinary = join(buildDir, 'tests/fakes/kelo-fake-desktop');
 
@@ -124,6 +124,11 @@ export class KeloDesktop {
       'app.kelo.FakeDesktop.Items',
     );
     return replyStrings(reply);
+  }
+
+  /** The virtual display's name, such as ":3". */
+  get display(): string {
+    return this.env['DISPLAY'] ?? '';
   }
 
   async stop(): Promise<void> {
