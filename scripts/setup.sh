@@ -9,9 +9,14 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
   nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
   libxcb1-dev libx11-dev libxss-dev libxext-dev librsvg2-bin icoutils icnsutils
-  xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata
+  xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata locales
   chromium
 )
+# The tests run Kelo in these real locales: English, and two that write a decimal comma.
+locales=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8)
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 missing=()
 # Node.js may come from elsewhere than Debian (its npm then ships with it).
@@ -22,11 +27,30 @@ for package in "${packages[@]}"; do
     missing+=("$package")
 done
 if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "setup: installing ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# `locale -a` spells de_DE.UTF-8 as de_DE.utf8.
+generated="$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')"
+absent=()
+for name in "${locales[@]}"; do
+  spelled="$(echo "$name" | tr '[:upper:]' '[:lower:]' | sed 's/utf-8$/utf8/')"
+  grep -qxF "$spelled" <<<"$generated" || absent+=("$name")
+done
+if ((${#absent[@]})); then
+  echo "setup: generating the locales ${absent[*]}"
+  for name in "${absent[@]}"; do
+    line="${name//./\\.} UTF-8"
+    # Enables the commented-out line, or adds one when the file has none.
+    if grep -qE "^# *$line\$" /etc/locale.gen; then
+      $sudo sed -i -E "s/^# *($line)\$/\\1/" /etc/locale.gen
+    elif ! grep -qE "^$line\$" /etc/locale.gen 2>/dev/null; then
+      echo "$name UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $sudo locale-gen >/dev/null
 fi
 
 # Vite needs Node.js 20.19 or later.

@@ -13,7 +13,8 @@ echo "== build (warnings are errors)"
 scripts/build.sh ci
 
 echo "== C++ tests"
-ctest --preset ci --output-on-failure -j2
+# setup.sh generated the German and French locales: a test may not skip for want of them.
+KELO_REQUIRE_LOCALES=1 ctest --preset ci --output-on-failure -j2
 
 echo "== thread-safety tests under ThreadSanitizer"
 scripts/build.sh tsan --target kelo_core_tests

@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QWebChannel>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -147,6 +148,9 @@ int runApplication(int argc, char** argv) {
     prepareEnvironment();
     registerUiScheme();
     QApplication application(argc, argv);
+    // QApplication took the desktop's locale for the C library; numbers written with printf or
+    // read with strtod keep the decimal point, as Qt advises.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(product::kName);
     QApplication::setApplicationVersion(product::version());
     QApplication::setOrganizationDomain(QStringLiteral("kelo.app"));

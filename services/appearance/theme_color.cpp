@@ -1,7 +1,7 @@
 #include "theme_color.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace kelo {
 namespace {
@@ -16,15 +16,17 @@ int toByte(double component, bool round) {
     return static_cast<int>(round ? std::round(scaled) : std::trunc(scaled));
 }
 
-// Fixed-point text; -0 prints as 0, and the non-finite values get readable names.
+// Fixed-point text with a decimal point whatever the C locale says (CSS reads no other);
+// -0 prints as 0, and the non-finite values get readable names.
 std::string fixed(double value, int decimals) {
     if (std::isnan(value))
         return "NaN";
     if (std::isinf(value))
         return value > 0 ? "inf" : "-inf";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string result = text;
+    char text[400]; // room for the largest double in fixed notation
+    const auto end =
+        std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, decimals);
+    std::string result(std::begin(text), end.ptr);
     if (result.starts_with('-') && result.find_first_not_of("-0.") == std::string::npos)
         result.erase(0, 1);
     return result;
@@ -59,9 +61,8 @@ Hsl toHsl(double r, double g, double b) {
 }
 
 std::string hexByte(int value) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
+    constexpr const char* kDigits = "0123456789ABCDEF";
+    return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
 }
 
 } // namespace

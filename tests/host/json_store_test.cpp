@@ -1,6 +1,8 @@
 #include "facilities/json_store.h"
 #include "facilities/store_registry.h"
 
+#include "c_locale_test.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -43,7 +45,8 @@ protected:
 
 TEST_F(JsonStoreTest, LaysTheFileOutPrettyPrinted) {
     JsonStore store(path(), kDefaults);
-    store.set("appsToWatch", nlohmann::json::array({"/Applications/Mail.app", "/Applications/Zoom.app"}));
+    store.set("appsToWatch",
+              nlohmann::json::array({"/Applications/Mail.app", "/Applications/Zoom.app"}));
     ASSERT_TRUE(store.flush());
     EXPECT_EQ(readFile(path()), "{\n"
                                 "  \"launchAtLogin\": false,\n"
@@ -56,8 +59,9 @@ TEST_F(JsonStoreTest, LaysTheFileOutPrettyPrinted) {
     store.set("appsToWatch", nlohmann::json::array());
     store.set("nested", {{"empty", nlohmann::json::object()}});
     ASSERT_TRUE(store.flush());
-    EXPECT_EQ(readFile(path()), "{\n  \"launchAtLogin\": false,\n  \"keepDisplayOn\": true,\n"
-                                "  \"appsToWatch\": [],\n  \"nested\": {\n    \"empty\": {}\n  }\n}");
+    EXPECT_EQ(readFile(path()),
+              "{\n  \"launchAtLogin\": false,\n  \"keepDisplayOn\": true,\n"
+              "  \"appsToWatch\": [],\n  \"nested\": {\n    \"empty\": {}\n  }\n}");
 }
 
 TEST_F(JsonStoreTest, OpeningMergesTheFileOverTheDefaultsAndWritesNothing) {
@@ -68,12 +72,22 @@ TEST_F(JsonStoreTest, OpeningMergesTheFileOverTheDefaultsAndWritesNothing) {
     };
     const Case cases[] = {
         {"no file", nullptr, kDefaults},
-        {"one key", R"({"keepDisplayOn": false})",
-         {{"launchAtLogin", false}, {"keepDisplayOn", false}, {"appsToWatch", nlohmann::json::array()}}},
-        {"extra member kept", R"({"version": 3, "launchAtLogin": true})",
-         {{"launchAtLogin", true}, {"keepDisplayOn", true}, {"appsToWatch", nlohmann::json::array()}, {"version", 3}}},
-        {"wrong types are the reader's business", R"({"keepDisplayOn": "true"})",
-         {{"launchAtLogin", false}, {"keepDisplayOn", "true"}, {"appsToWatch", nlohmann::json::array()}}},
+        {"one key",
+         R"({"keepDisplayOn": false})",
+         {{"launchAtLogin", false},
+          {"keepDisplayOn", false},
+          {"appsToWatch", nlohmann::json::array()}}},
+        {"extra member kept",
+         R"({"version": 3, "launchAtLogin": true})",
+         {{"launchAtLogin", true},
+          {"keepDisplayOn", true},
+          {"appsToWatch", nlohmann::json::array()},
+          {"version", 3}}},
+        {"wrong types are the reader's business",
+         R"({"keepDisplayOn": "true"})",
+         {{"launchAtLogin", false},
+          {"keepDisplayOn", "true"},
+          {"appsToWatch", nlohmann::json::array()}}},
         {"not JSON", "{\"keepDisplayOn\": fal", kDefaults},
         {"not an object", "[true, false]", kDefaults},
         {"empty", "", kDefaults},
@@ -126,7 +140,9 @@ TEST_F(JsonStoreTest, RegistryResolvesInsideTheDataFolderOnly) {
     EXPECT_EQ(stores.load("./store.json", kDefaults), rid); // same file, same store
     stores.store(rid).set("keepDisplayOn", false);
     stores.flushAll();
-    EXPECT_EQ(nlohmann::json::parse(readFile(dir_.filePath("app.kelo.Kelo/store.json")))["keepDisplayOn"], false);
+    EXPECT_EQ(
+        nlohmann::json::parse(readFile(dir_.filePath("app.kelo.Kelo/store.json")))["keepDisplayOn"],
+        false);
     for (const char* bad : {"", "/tmp/x.json", "../x.json", "a/../../x.json", "a\\b.json"})
         EXPECT_THROW(stores.load(bad, kDefaults), std::runtime_error) << bad;
 }
@@ -155,6 +171,28 @@ TEST_F(JsonStoreTest, SurvivesBeingKilledWhileWriting) {
     }
     EXPECT_GT(sawFile, 0);
 }
+
+// Kelo runs with the desktop's locale: a number with a fraction keeps its decimal point in the
+// file and reads back the same.
+class JsonStoreInLocaleTest : public CLocaleTest {
+protected:
+    QTemporaryDir dir_;
+};
+
+TEST_P(JsonStoreInLocaleTest, WritesAndReadsFractionsWithADecimalPoint) {
+    const QString path = dir_.filePath("store.json");
+    {
+        JsonStore store(path, kDefaults);
+        store.set("scale", 1.25);
+        ASSERT_TRUE(store.flush());
+    }
+    EXPECT_NE(readFile(path).find("\"scale\": 1.25\n"), std::string::npos) << readFile(path);
+    const JsonStore reopened(path, kDefaults);
+    EXPECT_EQ(reopened.entries().back(), nlohmann::json::array({"scale", 1.25}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalComma, JsonStoreInLocaleTest,
+                         ::testing::ValuesIn(kDecimalCommaLocales), localeTestName);
 
 } // namespace
 } // namespace kelo

@@ -1,5 +1,7 @@
 #include "awake/rfc2822.h"
 
+#include "c_locale_test.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,6 +52,17 @@ TEST(Rfc2822, UsesTheProcessTimeZone) {
         unsetenv("TZ");
     tzset();
 }
+
+// The page parses the start time with Date.parse: no German or French day and month names.
+class Rfc2822InLocaleTest : public CLocaleTest {};
+
+TEST_P(Rfc2822InLocaleTest, KeepsTheEnglishNames) {
+    EXPECT_EQ(formatRfc2822(localTime(2003, 7, 1, 10, 52, 37, 2), 7200),
+              "Tue, 1 Jul 2003 10:52:37 +0200");
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalComma, Rfc2822InLocaleTest,
+                         ::testing::ValuesIn(kDecimalCommaLocales), localeTestName);
 
 } // namespace
 } // namespace kelo
