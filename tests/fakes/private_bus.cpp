@@ -76,4 +76,8 @@ QStringList FakeDesktop::trayItems() {
     return callFakeOwning(session_, "app.kelo.FakeDesktop", "Items");
 }
 
+QStringList FakeDesktop::notices() {
+    return callFakeOwning(session_, "app.kelo.FakeDesktop", "Notices");
+}
+
 } // namespace kelo::testing

@@ -41,6 +41,8 @@ public:
     QStringList held();
     // Tray items registered with the fake watcher.
     QStringList trayItems();
+    // Notifications shown so far (with --notifications), as "app|summary|body".
+    QStringList notices();
 
 private:
     PrivateBus system_;
