@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
   libxcb1-dev librsvg2-bin icoutils icnsutils
   xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata
+  openbox lxqt-panel
   chromium
 )
 
