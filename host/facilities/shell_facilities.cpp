@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace kelo {
 
 namespace {
@@ -40,12 +42,14 @@ ShellFacilities::ShellFacilities(Dependencies deps, QObject* parent)
       window_(deps.window, tray_, deps.events, this), stores_(std::move(deps.dataFolder)),
       loginItems_(std::move(deps.loginItems)),
       preferredLanguage_(std::move(deps.preferredLanguage)),
-      resourceFolders_(std::move(deps.resourceFolders)) {
+      resourceFolders_(std::move(deps.resourceFolders)), events_(deps.events),
+      notifier_(std::move(deps.notifier)) {
     addMenuOperations();
     addTrayOperations();
     addWindowOperations();
     addStoreOperations();
     addLaunchAtLoginOperations();
+    addNoticeOperations();
     addApplicationOperations();
     // Stores are saved once more whichever way the event loop ends.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -189,6 +193,38 @@ void ShellFacilities::addLaunchAtLoginOperations() {
     router_.add("autostart.disable", [this](const CallArguments&) {
         unwrap(loginItems_->unregisterItem());
         return nlohmann::json(nullptr);
+    });
+}
+
+void ShellFacilities::addNoticeOperations() {
+    // Answers with the notice's number at once. When the desktop cannot show it, the event
+    // "notice-undelivered" {"id", "reason"} follows, so the page can tell the person elsewhere.
+    router_.add("notice.show", [this](const CallArguments& a) {
+        constexpr qsizetype kMaxTitle = 200;
+        constexpr qsizetype kMaxBody = 2000;
+        const QString title = QString::fromStdString(a.requiredString("title"));
+        const QString body = QString::fromStdString(a.optionalString("body").value_or(""));
+        if (title.trimmed().isEmpty() || title.size() > kMaxTitle)
+            a.fail("title", "expected a text of 1 to 200 characters");
+        if (body.size() > kMaxBody)
+            a.fail("body", "expected a text of at most 2000 characters");
+        const std::uint32_t id = ++lastNotice_;
+        // The notifier and the timer below end with this object, and their calls with them.
+        const auto undelivered = [this, id](const QString& reason) {
+            std::fprintf(stderr, "kelo: the desktop did not show a notice (%s)\n",
+                         qPrintable(reason));
+            const nlohmann::json payload{{"id", id}, {"reason", reason.toStdString()}};
+            events_.emitEvent(
+                "notice-undelivered",
+                payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        };
+        if (notifier_)
+            notifier_->notify(title, body, undelivered);
+        else
+            QTimer::singleShot(0, this, [undelivered] {
+                undelivered(QStringLiteral("this system has no desktop notifications"));
+            });
+        return nlohmann::json(id);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "bridge/event_sink.h"
 #include "bridge/facility_router.h"
 #include "native_menus.h"
+#include "notifier.h"
 #include "store_registry.h"
 #include "tray_facility.h"
 #include "window_facility.h"
@@ -17,8 +18,8 @@ namespace kelo {
 class LoginItems;
 
 // Everything native the page drives besides the host commands: menus, the tray icon, the
-// popover window and its positioner, key-value stores, launch at login, the system locale,
-// application facts, bundle resources and exit.
+// popover window and its positioner, key-value stores, launch at login, desktop notices, the
+// system locale, application facts, bundle resources and exit.
 class ShellFacilities final : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
         std::function<std::optional<std::string>()> preferredLanguage;
         // Folders searched, in order, for bundle resources such as "icons/kelo/...".
         QStringList resourceFolders;
+        std::unique_ptr<Notifier> notifier;
     };
 
     explicit ShellFacilities(Dependencies dependencies, QObject* parent = nullptr);
@@ -49,6 +51,7 @@ private:
     void addWindowOperations();
     void addStoreOperations();
     void addLaunchAtLoginOperations();
+    void addNoticeOperations();
     void addApplicationOperations();
 
     FacilityRouter router_;
@@ -59,6 +62,9 @@ private:
     std::unique_ptr<LoginItems> loginItems_;
     std::function<std::optional<std::string>()> preferredLanguage_;
     QStringList resourceFolders_;
+    EventSink& events_;
+    std::unique_ptr<Notifier> notifier_;
+    std::uint32_t lastNotice_ = 0;
 };
 
 // A bundle resource path ("icons/kelo/kelo-awake/icon.ico") resolved in the first folder that

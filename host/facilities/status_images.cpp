@@ -18,7 +18,10 @@ QIcon dot(const QColor& fill) {
         const qreal inset = size * 0.22;
         painter.drawEllipse(QRectF(inset, inset, size - 2 * inset, size - 2 * inset));
         painter.end();
-        icon.addPixmap(pixmap);
+        // The status row is disabled, and Qt greys a disabled row's icon unless it has its own
+        // image for that mode: the dot's colour is the status, so it stays.
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Disabled);
     }
     return icon;
 }

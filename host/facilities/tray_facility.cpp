@@ -3,9 +3,12 @@
 #include "bridge/facility_router.h"
 #include "linux/tray_host.h"
 
+#include <QAction>
+#include <QActionEvent>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
+#include <QEvent>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
@@ -23,9 +26,16 @@ namespace {
 constexpr int kTrayHostRetryMs = 2000;
 } // namespace
 
-TrayFacility::TrayFacility(QObject* parent) : QObject(parent) {}
+TrayFacility::TrayFacility(QObject* parent) : QObject(parent), shown_(std::make_unique<QMenu>()) {
+    connect(shown_.get(), &QMenu::aboutToShow, this, &TrayFacility::record);
+}
 
-TrayFacility::~TrayFacility() = default;
+TrayFacility::~TrayFacility() {
+    if (menu_)
+        menu_->removeEventFilter(this);
+    // The icon goes before the menu it shows.
+    delete std::exchange(icon_, nullptr);
+}
 
 void TrayFacility::create(const QString& id) {
     id_ = id;
@@ -35,7 +45,9 @@ void TrayFacility::create(const QString& id) {
         showWhenTrayHostAppears();
 }
 
-bool TrayFacility::has(const QString& id) const { return !id_.isEmpty() && id == id_; }
+bool TrayFacility::has(const QString& id) const {
+    return !id_.isEmpty() && id == id_;
+}
 
 bool TrayFacility::trayHostPresent() const {
     return statusNotifierHostPresent(QDBusConnection::sessionBus()) || x11SystemTrayPresent();
@@ -72,13 +84,13 @@ void TrayFacility::makeIcon() {
         icon_->setIcon(QIcon(imagePath_));
     }
     icon_->setToolTip(tooltip_);
-    if (menu_)
-        icon_->setContextMenu(menu_);
+    // Before show(): a panel that reads the menu once must find one.
+    icon_->setContextMenu(shown_.get());
     connect(icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 record();
                 if (reason == QSystemTrayIcon::Trigger && menuOnLeftClick_ && menu_)
-                    menu_->popup(QCursor::pos());
+                    shown_->popup(QCursor::pos());
             });
     icon_->show();
 }
@@ -92,14 +104,32 @@ void TrayFacility::record() {
 }
 
 void TrayFacility::setMenu(QMenu* menu) {
-    menu_ = menu;
     if (menu_)
-        connect(menu_, &QMenu::aboutToShow, this, &TrayFacility::record, Qt::UniqueConnection);
-    if (icon_)
-        icon_->setContextMenu(menu);
+        menu_->removeEventFilter(this);
+    for (QAction* action : shown_->actions())
+        shown_->removeAction(action);
+    menu_ = menu;
+    if (!menu_)
+        return;
+    shown_->addActions(menu_->actions());
+    menu_->installEventFilter(this);
 }
 
-void TrayFacility::setShowMenuOnLeftClick(bool show) { menuOnLeftClick_ = show; }
+bool TrayFacility::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menu_ &&
+        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
+        const auto* change = static_cast<QActionEvent*>(event);
+        if (event->type() == QEvent::ActionAdded)
+            shown_->insertAction(change->before(), change->action());
+        else
+            shown_->removeAction(change->action());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayFacility::setShowMenuOnLeftClick(bool show) {
+    menuOnLeftClick_ = show;
+}
 
 void TrayFacility::setIcon(const QString& path) {
     const QFileInfo file(path);

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QDBusServiceWatcher;
@@ -20,6 +21,10 @@ namespace kelo {
 // Qt decides once, at the first tray icon, which kind of tray it talks to. So the icon is
 // made only when the desktop has a tray to show it in; until then its menu, image and tooltip
 // are kept and applied when a tray host appears.
+//
+// Some panels (LXQt) read an item's menu once, when the item appears. So the icon always
+// carries the same menu object from the start: it shows the rows of the menu the page
+// attaches, and follows rows added to or removed from that menu later.
 class TrayFacility final : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +37,7 @@ public:
     // Whether the icon is on a tray now.
     bool shown() const { return icon_ != nullptr; }
 
+    // Shows the rows of this menu in the icon's menu from now on.
     void setMenu(QMenu* menu);
     void setShowMenuOnLeftClick(bool show);
     // Throws OperationError when the file is missing or not an image.
@@ -40,6 +46,11 @@ public:
 
     // The icon's rectangle (or a 1x1 one at the pointer) in screen pixels, once known.
     std::optional<QRect> iconRect() const { return iconRect_; }
+    // The menu the icon carries; empty until the page attaches one.
+    QMenu* shownMenu() const { return shown_.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool trayHostPresent() const;
@@ -51,7 +62,9 @@ private:
     QSystemTrayIcon* icon_ = nullptr;
     QDBusServiceWatcher* watcher_ = nullptr;
     QTimer* retry_ = nullptr;
+    // The menu the page attached; its rows are mirrored into shown_.
     QPointer<QMenu> menu_;
+    std::unique_ptr<QMenu> shown_;
     QString imagePath_;
     QString tooltip_;
     bool menuOnLeftClick_ = false;

@@ -8,6 +8,7 @@
 #include "interrupt_handler.h"
 #include "linux/dbus_activation.h"
 #include "linux/dbus_power_assertions.h"
+#include "linux/desktop_notifications.h"
 #include "linux/x11_application_display.h"
 #include "popover_window.h"
 #include "preferred_language.h"
@@ -117,13 +118,18 @@ bool Host::setUp(QString* fatalError) {
 void Host::registerFacilities() {
     facilities_ = std::make_unique<ShellFacilities>(ShellFacilities::Dependencies{
         *window_, *events_, applicationDataFolder(product::kApplicationId), makeLoginItems(),
-        [] { return preferredLanguageTag(); }, resourceFolders()});
+        [] { return preferredLanguageTag(); }, resourceFolders(),
+        std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus(),
+                                               QString::fromUtf8(product::kDisplayName),
+                                               QString::fromUtf8(product::kApplicationId))});
     facade_->addRouter(&facilities_->router());
 }
 
 bool Host::createTrayIcon(QString* error) {
     // Creating the icon cannot fail; without a tray host it waits for one (and says so).
     (void)error;
+    // Until the page names the state, the tooltip at least says whose icon it is.
+    facilities_->tray().setTitle(QString::fromUtf8(product::kDisplayName));
     facilities_->tray().create(product::kTrayId);
     return true;
 }

@@ -1,12 +1,13 @@
 // Fake desktop services for tests. Registers, on the buses named by DBUS_SYSTEM_BUS_ADDRESS
 // and DBUS_SESSION_BUS_ADDRESS:
 //   system:  org.freedesktop.login1 (Inhibit, ListInhibitors)
-//   session: org.freedesktop.ScreenSaver, org.kde.StatusNotifierWatcher and, with --gnome,
-//            org.gnome.SessionManager
+//   session: org.freedesktop.ScreenSaver, org.kde.StatusNotifierWatcher, with --gnome
+//            org.gnome.SessionManager and with --notifications org.freedesktop.Notifications
 // and on each bus app.kelo.FakeDesktop at /app/kelo/FakeDesktop with Held() -> as, listing
 // every inhibition still held as "service|who|why", Taken() -> as, every inhibition handed out
-// so far in the same form and in order, Items() -> as, the tray items, and StartScreenSaver(),
-// which brings up the screen saver service when it was left out.
+// so far in the same form and in order, Items() -> as, the tray items, StartScreenSaver(),
+// which brings up the screen saver service when it was left out, and Notices() -> as, every
+// notification shown, in order, as "app|summary|body".
 // Options --no-logind and --no-screensaver leave those services out; --no-watcher leaves out
 // the tray host, and --watcher-after=MS registers it only after that many milliseconds.
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QDBusUnixFileDescriptor>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <poll.h>
 #include <unistd.h>
@@ -40,6 +42,7 @@ public:
     std::map<quint32, Inhibition> held;
     QStringList items;
     QStringList taken;
+    QStringList notices;
     quint32 next = 1;
 
     quint32 add(Inhibition inhibition) {
@@ -120,6 +123,22 @@ public slots:
     void Uninhibit(uint cookie) { registry->remove(cookie); }
 };
 
+class NotificationsAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    explicit NotificationsAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {
+        setAutoRelaySignals(true);
+    }
+public slots:
+    uint Notify(const QString& app, uint replaces, const QString&, const QString& summary,
+                const QString& body, const QStringList&, const QVariantMap&, int) {
+        registry->notices << app + "|" + summary + "|" + body;
+        return replaces != 0 ? replaces : static_cast<uint>(registry->notices.size());
+    }
+    QStringList GetCapabilities() { return {"body"}; }
+};
+
 class WatcherAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -154,6 +173,7 @@ public slots:
     QStringList Taken() { return registry->taken; }
     QStringList Items() { return registry->items; }
     bool StartScreenSaver();
+    QStringList Notices() { return registry->notices; }
 };
 
 template <typename Adaptor>
@@ -186,6 +206,9 @@ int main(int argc, char** argv) {
     if (args.contains("--gnome"))
         ok &= publish<GnomeSessionAdaptor>(session, "org.gnome.SessionManager",
                                            "/org/gnome/SessionManager");
+    if (args.contains("--notifications"))
+        ok &= publish<NotificationsAdaptor>(session, "org.freedesktop.Notifications",
+                                            "/org/freedesktop/Notifications");
     int watcherDelay = 0;
     for (const QString& arg : args)
         if (arg.startsWith("--watcher-after="))

@@ -81,4 +81,8 @@ bool FakeDesktop::startScreenSaver() {
     return callFakeOwning<bool>(session_, "app.kelo.FakeDesktop", "StartScreenSaver");
 }
 
+QStringList FakeDesktop::notices() {
+    return callFakeOwning(session_, "app.kelo.FakeDesktop", "Notices");
+}
+
 } // namespace kelo::testing

@@ -43,6 +43,8 @@ public:
     QStringList trayItems();
     // Brings up the screen saver service left out with --no-screensaver.
     bool startScreenSaver();
+    // Notifications shown so far (with --notifications), as "app|summary|body".
+    QStringList notices();
 
 private:
     PrivateBus system_;

@@ -1,4 +1,5 @@
 #include "facilities/shell_facilities.h"
+#include "facilities/status_images.h"
 #include "login_items.h"
 
 #include <QApplication>
@@ -27,6 +28,18 @@ struct InMemoryLoginItems final : LoginItems {
     Result<Done> unregisterItem() override { return std::string("refused for the test"); }
 };
 
+// Keeps each notice and what to call if the desktop does not show it.
+struct RecordingNotifier final : Notifier {
+    struct Notice {
+        QString summary, body;
+        Undelivered undelivered;
+    };
+    std::vector<Notice> notices;
+    void notify(const QString& summary, const QString& body, Undelivered undelivered) override {
+        notices.push_back({summary, body, std::move(undelivered)});
+    }
+};
+
 // The tray menu as the UI builds it, minus most texts.
 const char* const kTrayMenu = R"([
   {"id": "status", "kind": "icon", "text": "Kelo is not running", "enabled": false, "icon": "NSImageNameStatusNone"},
@@ -46,9 +59,12 @@ protected:
     ShellFacilitiesTest() {
         auto login = std::make_unique<InMemoryLoginItems>();
         login_ = login.get();
+        auto notifier = std::make_unique<RecordingNotifier>();
+        notifier_ = notifier.get();
         facilities_ = std::make_unique<ShellFacilities>(ShellFacilities::Dependencies{
             window_, sink_, QDir(data_.path()), std::move(login),
-            [] { return std::optional<std::string>("de-CH"); }, {resources_.path()}});
+            [] { return std::optional<std::string>("de-CH"); }, {resources_.path()},
+            std::move(notifier)});
     }
 
     nlohmann::json call(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) {
@@ -77,6 +93,7 @@ protected:
     QWidget window_;
     RecordingSink sink_;
     InMemoryLoginItems* login_ = nullptr;
+    RecordingNotifier* notifier_ = nullptr;
     std::unique_ptr<ShellFacilities> facilities_;
 };
 
@@ -176,6 +193,10 @@ TEST_F(ShellFacilitiesTest, BadCallsAreRejectedNamingTheArgumentOrTheProblem) {
         {"app.resolveResource", R"({"path":"icons/none.ico"})", "no such resource"},
         {"app.exit", R"({"code":"zero"})", "`code`"},
         {"autostart.disable", R"({})", "refused for the test"},
+        {"notice.show", R"({"body":"why"})", "`title`"},
+        {"notice.show", R"({"title":"   "})", "`title`"},
+        {"notice.show", R"({"title":")" + std::string(201, 'x') + R"("})", "`title`"},
+        {"notice.show", R"({"title":"x","body":5})", "`body`"},
     };
     for (const Case& c : cases) {
         const std::string text = rejection(c.name, c.args);
@@ -184,6 +205,74 @@ TEST_F(ShellFacilitiesTest, BadCallsAreRejectedNamingTheArgumentOrTheProblem) {
     }
     // A bad description leaves no half-built menu behind and the old one intact.
     EXPECT_EQ(texts(menu).size(), 7u);
+}
+
+TEST_F(ShellFacilitiesTest, NoticesGoToTheDesktopAndSayWhenItCouldNotShowThem) {
+    EXPECT_EQ(call("notice.show", {{"title", "Kelo could not keep the computer awake"},
+                                   {"body", "No service answered."}}),
+              1);
+    EXPECT_EQ(call("notice.show", {{"title", "Second"}}), 2);
+    ASSERT_EQ(notifier_->notices.size(), 2u);
+    EXPECT_EQ(notifier_->notices[0].summary, "Kelo could not keep the computer awake");
+    EXPECT_EQ(notifier_->notices[0].body, "No service answered.");
+    EXPECT_EQ(notifier_->notices[1].body, "");
+    EXPECT_TRUE(sink_.events.empty()) << "shown notices raise no event";
+
+    notifier_->notices[1].undelivered("org.freedesktop.DBus.Error.ServiceUnknown: none");
+    ASSERT_EQ(sink_.events.size(), 1u);
+    EXPECT_EQ(sink_.events[0].first, "notice-undelivered");
+    EXPECT_EQ(sink_.events[0].second,
+              (nlohmann::json{{"id", 2},
+                              {"reason", "org.freedesktop.DBus.Error.ServiceUnknown: none"}}));
+}
+
+TEST_F(ShellFacilitiesTest, TheTrayIconMenuShowsTheRowsOfTheAttachedMenu) {
+    facilities_->tray().create("main-tray");
+    QMenu* shown = facilities_->tray().shownMenu();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->actions().isEmpty()) << "an empty menu stands in until the page attaches one";
+
+    const auto menu = call("menu.create", {{"items", nlohmann::json::parse(kTrayMenu)}}).get<std::uint32_t>();
+    call("tray.setMenu", {{"id", "main-tray"}, {"menu", menu}});
+    QMenu* attached = facilities_->menus().menu(menu);
+    EXPECT_EQ(shown->actions(), attached->actions());
+    EXPECT_EQ(facilities_->tray().shownMenu(), shown) << "the icon keeps one menu object";
+
+    // Rows added and removed later follow, in place.
+    const auto remaining = call("menu.insert", {{"rid", menu}, {"position", 1},
+        {"item", {{"id", "remaining"}, {"text", "Time left: 1h 0s"}, {"enabled", false}}}});
+    EXPECT_EQ(shown->actions(), attached->actions());
+    EXPECT_EQ(shown->actions().at(1)->text(), "Time left: 1h 0s");
+    call("menu.remove", {{"rid", menu}, {"item", remaining}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown->actions(), attached->actions());
+    EXPECT_EQ(shown->actions().size(), 7);
+
+    // Another menu takes the place of the first.
+    const auto other = call("menu.create", {{"items", nlohmann::json::parse(R"([{"text": "Only"}])")}}).get<std::uint32_t>();
+    call("tray.setMenu", {{"id", "main-tray"}, {"menu", other}});
+    ASSERT_EQ(shown->actions().size(), 1);
+    EXPECT_EQ(shown->actions().at(0)->text(), "Only");
+    call("menu.insert", {{"rid", menu}, {"position", 0}, {"item", {{"text", "Not shown"}}}});
+    EXPECT_EQ(shown->actions().size(), 1) << "the first menu is no longer followed";
+}
+
+TEST(StatusImages, DotsKeepTheirColourOnDisabledRows) {
+    // The status row is disabled; its dot tells the state, so Qt must not grey it.
+    for (const char* name : {"NSImageNameStatusNone", "NSImageNameStatusAvailable",
+                             "NSImageNameStatusPartiallyAvailable", "NSImageNameStatusUnavailable"}) {
+        const auto icon = statusImage(name);
+        ASSERT_TRUE(icon.has_value()) << name;
+        for (const int size : {16, 32}) {
+            const QColor normal = icon->pixmap(size, QIcon::Normal).toImage().pixelColor(size / 2, size / 2);
+            const QColor disabled = icon->pixmap(size, QIcon::Disabled).toImage().pixelColor(size / 2, size / 2);
+            EXPECT_EQ(disabled, normal) << name << " at " << size << " px";
+        }
+    }
+    const QColor available = statusImage("NSImageNameStatusAvailable")
+                                 ->pixmap(16, QIcon::Disabled).toImage().pixelColor(8, 8);
+    EXPECT_GT(available.green(), 150);
+    EXPECT_LT(available.red(), 100);
 }
 
 TEST_F(ShellFacilitiesTest, TrayImagesMustBeReadableImages) {

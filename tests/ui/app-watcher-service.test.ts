@@ -256,9 +256,8 @@ describe('AppWatcherService', () => {
     watcher.watch([SAFARI]);
     await settle();
     expect(caffeinate.running.value).toBe(false);
-    expect(errors).toHaveBeenCalledWith('Failed to start caffeinate:', {
-      AssertionCreationFailed: { code: -536870201 },
-    });
+    // One readable line, with the host's code as it is known.
+    expect(errors).toHaveBeenCalledWith('Failed to start caffeinate: AssertionCreationFailed (code 0xe00002c7)');
 
     new FakeAwakeState(host); // the host accepts starts again
     await vi.advanceTimersByTimeAsync(2500);

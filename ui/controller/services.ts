@@ -2,6 +2,7 @@ import { LocaleService, type DocumentLanguage } from '../i18n/locale-service';
 import type { PageServices } from '../pages/page-services';
 import { AppWatcherService } from './app-watcher/app-watcher-service';
 import { CaffeinateService } from './caffeinate/caffeinate-service';
+import { StartFailureNotice } from './caffeinate/start-failure-notice';
 import { Popover } from './popover/popover';
 import { Router } from './popover/router';
 import { ROUTES } from './popover/routes';
@@ -16,6 +17,8 @@ export interface Services {
   readonly locale: LocaleService;
   readonly settings: SettingsStore;
   readonly autostart: AutostartService;
+  /** Tells the person why a start failed. */
+  readonly startFailure: StartFailureNotice;
   readonly caffeinate: CaffeinateService;
   readonly appWatcher: AppWatcherService;
   /** The popover's pages; the root view holds its outlet. */
@@ -38,11 +41,20 @@ export function createServices(view: { documentLanguage: DocumentLanguage }): Se
   const locale = new LocaleService(view.documentLanguage);
   const settings = new SettingsStore();
   const autostart = new AutostartService(settings);
-  const caffeinate = new CaffeinateService(settings);
+  const startFailure = new StartFailureNotice(locale);
+  const caffeinate = new CaffeinateService(settings, startFailure);
   const appWatcher = new AppWatcherService(settings, caffeinate);
   const router = new Router(ROUTES);
   const popover = new Popover(router);
-  const trayMenu = new TrayMenuService({ locale, settings, autostart, caffeinate, appWatcher, popover });
+  const trayMenu = new TrayMenuService({
+    locale,
+    settings,
+    autostart,
+    caffeinate,
+    appWatcher,
+    popover,
+    startFailure,
+  });
   const theme = new ThemeService();
   const pages: PageServices = {
     locale,
@@ -57,6 +69,7 @@ export function createServices(view: { documentLanguage: DocumentLanguage }): Se
     locale,
     settings,
     autostart,
+    startFailure,
     caffeinate,
     appWatcher,
     router,
@@ -70,6 +83,7 @@ export function createServices(view: { documentLanguage: DocumentLanguage }): Se
       popover.dispose();
       appWatcher.dispose();
       caffeinate.dispose();
+      startFailure.dispose();
       autostart.dispose();
       settings.dispose();
       locale.dispose();

@@ -4,6 +4,7 @@ import { join, resolve } from 'node:path';
 
 import { CdpPage } from './cdp';
 import { dbusCall, replyStrings } from './dbus';
+import { lxqtEnvironment, lxqtTrayItems, prepareLxqtHome, startLxqtPanel } from './lxqt-panel';
 import { Child, start, waitFor } from './processes';
 import { freePort, privateSession } from './local-services';
 
@@ -17,21 +18,30 @@ export interface DesktopOptions {
   lang?: string;
   /** Runs on the empty home folder before Kelo starts. */
   prepareHome?: (home: string) => void;
+  /**
+   * A real panel instead of the fake StatusNotifierWatcher: `lxqt-panel` under `openbox`,
+   * with its own watcher and tray host. The fake services still stand in for logind and the
+   * screen saver.
+   */
+  panel?: 'lxqt';
 }
 
 /**
  * A private desktop for one Kelo process: a virtual display, system and session buses with
- * fake logind, ScreenSaver and StatusNotifierWatcher services, an empty home folder, and the
- * web engine's debugging port.
+ * fake logind, ScreenSaver and StatusNotifierWatcher services (or a real panel's watcher), an
+ * empty home folder, and the web engine's debugging port.
  */
 export class KeloDesktop {
   private readonly children: Child[] = [];
   kelo!: Child;
+  /** The real panel, when the desktop has one. */
+  panel: Child | undefined;
   home!: string;
   systemBus!: string;
   sessionBus!: string;
   debugPort!: number;
   private env: NodeJS.ProcessEnv = {};
+  private realPanel = false;
 
   static async start(fakeOptions: string[] = [], options: DesktopOptions = {}): Promise<KeloDesktop> {
     const desktop = new KeloDesktop();
@@ -48,10 +58,19 @@ export class KeloDesktop {
     this.home = mkdtempSync(join(tmpdir(), 'kelo-home-'));
     options.prepareHome?.(this.home);
     const lang = options.lang ?? process.env['KELO_TEST_LANG'] ?? 'en_US.UTF-8';
-    const { systemBus, sessionBus, env } = await privateSession(this.home, lang, (child) => this.children.push(child));
-    this.systemBus = systemBus;
-    this.sessionBus = sessionBus;
-    const fake = start('fake desktop', fakeDesktopBinary, fakeOptions, env);
+    const keep = (child: Child) => this.children.push(child);
+    const session = await privateSession(this.home, lang, keep);
+    this.systemBus = session.systemBus;
+    this.sessionBus = session.sessionBus;
+    let env = session.env;
+    if (options.panel === 'lxqt') {
+      this.realPanel = true;
+      prepareLxqtHome(this.home);
+      env = lxqtEnvironment(env);
+      this.panel = await startLxqtPanel(env, keep);
+    }
+    const services = this.realPanel ? [...fakeOptions, '--no-watcher'] : fakeOptions;
+    const fake = start('fake desktop', fakeDesktopBinary, services, env);
     this.children.push(fake);
     await fake.lineMatching(/^ready$/);
 
@@ -116,7 +135,9 @@ export class KeloDesktop {
     return replyStrings(reply);
   }
 
+  /** The items registered with the desktop's watcher, the real panel's or the fake one. */
   async trayItems(): Promise<string[]> {
+    if (this.realPanel) return lxqtTrayItems(this.sessionBus);
     const reply = await dbusCall(
       this.sessionBus,
       'app.kelo.FakeDesktop',
@@ -129,6 +150,17 @@ export class KeloDesktop {
   /** The virtual display's name, such as ":3". */
   get display(): string {
     return this.env['DISPLAY'] ?? '';
+  }
+
+  /** Notifications shown by the fake notification service (fake option --notifications), as "app|summary|body". */
+  async notices(): Promise<string[]> {
+    const reply = await dbusCall(
+      this.sessionBus,
+      'app.kelo.FakeDesktop',
+      '/app/kelo/FakeDesktop',
+      'app.kelo.FakeDesktop.Notices',
+    );
+    return replyStrings(reply);
   }
 
   async stop(): Promise<void> {

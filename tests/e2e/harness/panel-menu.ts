@@ -24,6 +24,8 @@ export class PanelMenu {
   constructor(
     private readonly bus: string,
     private readonly service: string,
+    /** Where the item's `Menu` property points; Qt exports its menus there. */
+    private readonly path = MENU_PATH,
   ) {}
 
   /** The rows directly under `parent` (0 is the top level). */
@@ -75,7 +77,7 @@ export class PanelMenu {
       '--dest',
       this.service,
       '--object-path',
-      MENU_PATH,
+      this.path,
       '--method',
       `${DBUSMENU}.${method}`,
       ...args,

@@ -9,7 +9,7 @@ const allTexts = (language: (typeof LANGUAGES)[number]) => keysOf(TABLES[languag
 describe('translation tables', () => {
   it('have identical key sets', () => {
     const english = keysOf(TABLES.en);
-    expect(english).toHaveLength(27);
+    expect(english).toHaveLength(36);
     expect(keysOf(TABLES.de)).toEqual(english);
     expect(keysOf(TABLES.fr)).toEqual(english);
   });
@@ -28,6 +28,12 @@ describe('translation tables', () => {
       'calendar.startUntil',
       'menu.preferences.preventDisplaySleep',
       'menu.whileUsingApps',
+      'notice.reason.notRunning',
+      'notice.reason.releaseFailed',
+      'notice.reason.serviceError',
+      'notice.reason.timeout',
+      'notice.reason.unsupported',
+      'notice.startFailed',
     ]);
     expect(textAt(TABLES.fr, 'about.hero')).toBe("Gardez votre Mac éveillé pendant qu'il travaille.");
     expect(textAt(TABLES.fr, 'menu.remaining')).toBe('Restant : {{value}}');

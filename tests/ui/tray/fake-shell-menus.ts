@@ -27,8 +27,13 @@ const KINDS: readonly MenuRowKind[] = ['normal', 'icon', 'check', 'submenu', 'se
 export class FakeShellMenus {
   /** The top-level menus by handle. */
   readonly menus = new Map<number, FakeRow[]>();
-  /** The menu attached to the tray, its image paths in order, and whether a click opens it. */
-  readonly tray = { menu: null as number | null, images: [] as string[], menuOnLeftClick: false };
+  /** The menu attached to the tray, its image paths and tooltips in order, and whether a click opens it. */
+  readonly tray = {
+    menu: null as number | null,
+    images: [] as string[],
+    tooltips: [] as (string | null)[],
+    menuOnLeftClick: false,
+  };
   /** Exit codes asked for. */
   readonly exits: number[] = [];
   appName: string | Rejection = 'kelo';
@@ -56,6 +61,7 @@ export class FakeShellMenus {
       .handle('tray.setMenu', answer((a) => ((this.tray.menu = a['menu'] as number), null)))
       .handle('tray.setShowMenuOnLeftClick', (a) => ((this.tray.menuOnLeftClick = a['show'] as boolean), null))
       .handle('tray.setIcon', answer((a) => (this.tray.images.push(a['path'] as string), null)))
+      .handle('tray.setTitle', answer((a) => (this.tray.tooltips.push(a['title'] as string | null), null)))
       .handle('app.name', () => {
         if (this.appName instanceof Rejection) throw this.appName;
         return this.appName;

@@ -1,6 +1,7 @@
 import { vi } from 'vitest';
 import { AppWatcherService } from '../../../ui/controller/app-watcher/app-watcher-service';
 import { CaffeinateService } from '../../../ui/controller/caffeinate/caffeinate-service';
+import { StartFailureNotice } from '../../../ui/controller/caffeinate/start-failure-notice';
 import { reactive } from '../../../ui/controller/reactive';
 import { AutostartService } from '../../../ui/controller/settings/autostart-service';
 import { SettingsStore } from '../../../ui/controller/settings/settings-store';
@@ -11,6 +12,7 @@ import { FakeHost } from '../fakes/fake-host';
 import { FakeAwakeState } from '../support/fake-awake-state';
 import { FakeKeyValueStore } from '../support/fake-key-value-store';
 import { FakeLoginItem } from '../support/fake-login-item';
+import { FakeNotices } from '../support/fake-notices';
 import { installFakeHost, settle } from '../support/host-setup';
 import { FakeShellMenus } from './fake-shell-menus';
 
@@ -31,7 +33,12 @@ export interface TrayOptions {
   /** Whether any watched application is running. */
   readonly appsRunning?: boolean;
   /** Set up the host before the services start. */
-  readonly before?: (fixture: { host: FakeHost; awake: FakeAwakeState; menus: FakeShellMenus }) => void;
+  readonly before?: (fixture: {
+    host: FakeHost;
+    awake: FakeAwakeState;
+    menus: FakeShellMenus;
+    notices: FakeNotices;
+  }) => void;
 }
 
 /** The tray menu with the real services around it, over a fake host. */
@@ -41,10 +48,12 @@ export class TrayFixture {
   readonly awake: FakeAwakeState;
   readonly store: FakeKeyValueStore;
   readonly login: FakeLoginItem;
+  readonly notices: FakeNotices;
   readonly popover = new RecordingPopover();
   readonly locale: LocaleService;
   readonly settings: SettingsStore;
   readonly autostart: AutostartService;
+  readonly startFailure: StartFailureNotice;
   readonly caffeinate: CaffeinateService;
   readonly appWatcher: AppWatcherService;
   readonly trayMenu: TrayMenuService;
@@ -56,6 +65,7 @@ export class TrayFixture {
     this.awake = new FakeAwakeState(this.host);
     this.store = new FakeKeyValueStore(this.host, options.stored);
     this.login = new FakeLoginItem(this.host);
+    this.notices = new FakeNotices(this.host);
     this.appsRunning = options.appsRunning ?? false;
     this.host.handle('are_apps_running', () => this.appsRunning);
     const locale = options.locale === undefined ? 'en-US' : options.locale;
@@ -65,7 +75,8 @@ export class TrayFixture {
     this.locale = new LocaleService({ set: () => undefined });
     this.settings = new SettingsStore();
     this.autostart = new AutostartService(this.settings);
-    this.caffeinate = new CaffeinateService(this.settings);
+    this.startFailure = new StartFailureNotice(this.locale);
+    this.caffeinate = new CaffeinateService(this.settings, this.startFailure);
     this.appWatcher = new AppWatcherService(this.settings, this.caffeinate);
     this.trayMenu = new TrayMenuService({
       locale: this.locale,
@@ -74,6 +85,7 @@ export class TrayFixture {
       caffeinate: this.caffeinate,
       appWatcher: this.appWatcher,
       popover: this.popover,
+      startFailure: this.startFailure,
     });
   }
 
@@ -100,6 +112,7 @@ export class TrayFixture {
     this.trayMenu.dispose();
     this.appWatcher.dispose();
     this.caffeinate.dispose();
+    this.startFailure.dispose();
     this.autostart.dispose();
     this.settings.dispose();
     this.locale.dispose();

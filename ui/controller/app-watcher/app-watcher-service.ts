@@ -1,4 +1,5 @@
 import { invoke } from '../../host/host';
+import { failureText } from '../caffeinate/awake-failure';
 import { derived, reaction, untracked, type Dispose, type ReadonlyReactive } from '../reactive';
 import type { SettingsStore } from '../settings/settings-store';
 
@@ -7,7 +8,8 @@ const CHECK_INTERVAL_MS = 2500;
 /** The part of the awake state controller that the watcher drives. */
 export interface AwakeControl {
   readonly running: ReadonlyReactive<boolean>;
-  start(): Promise<unknown>;
+  /** `retry`: the watcher tries again at every check, so a failure is announced once. */
+  start(options?: { readonly retry?: boolean }): Promise<unknown>;
   stop(): Promise<void>;
 }
 
@@ -86,9 +88,11 @@ export class AppWatcherService {
   private apply(anyRunning: boolean): void {
     const running = this.awake.running.peek();
     if (anyRunning && !running) {
-      this.awake.start().catch((error: unknown) => console.error('Failed to start caffeinate:', error));
+      this.awake
+        .start({ retry: true })
+        .catch((error: unknown) => console.error(`Failed to start caffeinate: ${failureText(error)}`));
     } else if (!anyRunning && running) {
-      this.awake.stop().catch((error: unknown) => console.error('Failed to stop caffeinate:', error));
+      this.awake.stop().catch((error: unknown) => console.error(`Failed to stop caffeinate: ${failureText(error)}`));
     }
   }
 }

@@ -9,14 +9,18 @@ import {
   type Stream,
 } from '../reactive';
 import type { Settings } from '../settings/settings';
+import { failureText } from './awake-failure';
 import { errorText, fromHost, idleStatus, type AwakeStatus } from './awake-status';
 import { parseRfc2822 } from './rfc2822';
+import type { StartOutcomes } from './start-failure-notice';
 
 const TICK_MS = 500;
 
 export interface StartOptions {
   /** Whole seconds; 0, the default, means no limit. */
   readonly timeout?: number;
+  /** An automatic start that is tried again until it works; its failure is announced once. */
+  readonly retry?: boolean;
 }
 
 /** Where the service reads the settings at the moment of each start. */
@@ -39,7 +43,11 @@ export class CaffeinateService {
   private readonly teardown: Array<() => void> = [];
   private autoStopping = false;
 
-  constructor(private readonly settings: SettingsSource) {
+  /** `outcomes` hears of every start, so that failures reach the person. */
+  constructor(
+    private readonly settings: SettingsSource,
+    private readonly outcomes?: StartOutcomes,
+  ) {
     this.remaining$ = this.remaining;
     const reload = () => {
       this.status.reload();
@@ -58,7 +66,17 @@ export class CaffeinateService {
 
   /** Stops a run in progress, then starts a new one; resolves with the host's record. */
   async start(options: StartOptions = {}): Promise<AwakeStatus> {
-    const duration = options.timeout ?? 0;
+    try {
+      const record = await this.startRun(options.timeout ?? 0);
+      this.outcomes?.succeeded();
+      return record;
+    } catch (error) {
+      this.outcomes?.failed(error, { retry: options.retry === true });
+      throw error;
+    }
+  }
+
+  private async startRun(duration: number): Promise<AwakeStatus> {
     if (this.running.peek()) {
       await invoke<null>('stop_caffeinate');
       this.status.reload();
@@ -126,7 +144,7 @@ export class CaffeinateService {
     if (seconds === null || seconds >= 0 || !this.running.peek() || this.autoStopping) return;
     this.autoStopping = true;
     this.stop()
-      .catch((error: unknown) => console.error('Failed to stop caffeinate:', error))
+      .catch((error: unknown) => console.error(`Failed to stop caffeinate: ${failureText(error)}`))
       .finally(() => {
         this.autoStopping = false;
       });

@@ -1,5 +1,6 @@
 import type { MenuRowSpec, StatusImage } from '../../host/menu';
 import type { Params } from '../../i18n/placeholders';
+import type { FailureReason } from '../caffeinate/awake-failure';
 import type { Settings } from '../settings/settings';
 import { humanize } from './humanize';
 
@@ -66,6 +67,16 @@ export function durationText(t: Translate, row: DurationRow): string {
 
 export function statusText(t: Translate, running: boolean): string {
   return t(running ? 'menu.running' : 'menu.notRunning');
+}
+
+/**
+ * The tray icon's tooltip: the state as the status row names it, and below it a failed start
+ * that no desktop notification could tell of.
+ */
+export function tooltipText(t: Translate, running: boolean, unshownFailure: FailureReason | null): string {
+  const lines = [statusText(t, running)];
+  if (unshownFailure) lines.push(t('notice.startFailed'), t(unshownFailure.key, unshownFailure.params));
+  return lines.join('\n');
 }
 
 export function statusImage(running: boolean): StatusImage {

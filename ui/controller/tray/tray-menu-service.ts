@@ -4,6 +4,7 @@ import { Menu, onMenuAction, type MenuAction, type MenuRow } from '../../host/me
 import { TrayIcon } from '../../host/tray';
 import type { Translator } from '../../i18n/translator';
 import type { AppWatcherService } from '../app-watcher/app-watcher-service';
+import { failureText, type FailureReason } from '../caffeinate/awake-failure';
 import type { CaffeinateService } from '../caffeinate/caffeinate-service';
 import { reaction, reactive, untracked, type ReadonlyReactive } from '../reactive';
 import type { AutostartService } from '../settings/autostart-service';
@@ -24,6 +25,7 @@ import {
   statusImage,
   statusText,
   toggleText,
+  tooltipText,
   watcherRow,
   watcherText,
   type Translate,
@@ -50,11 +52,14 @@ export interface TrayMenuDependencies {
   readonly caffeinate: CaffeinateService;
   readonly appWatcher: AppWatcherService;
   readonly popover: PopoverControl;
+  /** A failed start that no desktop notification could tell of; the tooltip tells it. */
+  readonly startFailure: { readonly unshown: ReadonlyReactive<FailureReason | null> };
 }
 
 /**
  * The tray icon's menu: built once the system language is known, then kept in line with the
  * awake state, the watched applications and the settings. Its rows are the user's commands.
+ * The icon's tooltip names the state, in the current language.
  */
 export class TrayMenuService {
   private readonly built = reactive(false);
@@ -70,6 +75,8 @@ export class TrayMenuService {
   private readonly rowQueues = { remaining: new SerialQueue(), watcher: new SerialQueue() };
   /** The time-left row and its text as last set; only the remaining queue changes that row. */
   private remainingShown: { row: MenuRow; text: string } | null = null;
+  /** The tooltip as last set, so that an unchanged text costs no host call. */
+  private tooltipShown: string | null = null;
   private readonly teardown: Array<() => void> = [];
   private localeTimer: ReturnType<typeof setTimeout> | undefined;
   private disposed = false;
@@ -112,7 +119,10 @@ export class TrayMenuService {
     // The language may have switched while the rows were being made.
     if (translator.current.peek() !== builtIn) void this.updateTranslations();
     this.built.value = true;
-    this.teardown.push(reaction(() => this.react()));
+    this.teardown.push(
+      reaction(() => this.react()),
+      reaction(() => this.reactTooltip()),
+    );
   }
 
   private localeOrTimeout(): Promise<unknown> {
@@ -153,6 +163,26 @@ export class TrayMenuService {
       void this.updateSettingsMenu(settings);
       void this.updateWatcherMenu(count);
     });
+  }
+
+  // Follows the state, a failure the desktop did not show, and the language.
+  private reactTooltip(): void {
+    const running = this.deps.caffeinate.running.value;
+    const failure = this.deps.startFailure.unshown.value;
+    void this.deps.locale.translator.current.value;
+    untracked(() => void this.updateTooltip(tooltipText(this.t, running, failure)));
+  }
+
+  private async updateTooltip(text: string): Promise<void> {
+    const tray = this.tray;
+    if (!tray || this.disposed || text === this.tooltipShown) return;
+    this.tooltipShown = text;
+    try {
+      await tray.setTitle(text);
+    } catch (error) {
+      this.tooltipShown = null;
+      console.error(`Failed to set the tray tooltip: ${failureText(error)}`);
+    }
   }
 
   private async updateStatusMenu(running: boolean, watching: boolean): Promise<void> {
@@ -251,7 +281,7 @@ export class TrayMenuService {
   }
 
   private onAction(action: MenuAction): void {
-    const failed = (what: string) => (error: unknown) => console.error(`Failed to ${what}:`, error);
+    const failed = (what: string) => (error: unknown) => console.error(`Failed to ${what}: ${failureText(error)}`);
     switch (action.id) {
       case ROW.toggle:
         this.toggle().catch(failed('toggle caffeinate'));

@@ -41,4 +41,17 @@ export const de: TableShape = {
     copyright: COPYRIGHT,
     close: 'Schließen',
   },
+  notice: {
+    startFailed: 'Kelo konnte den Computer nicht wach halten',
+    reason: {
+      unsupported: 'Kein Energieverwaltungsdienst hat geantwortet: logind oder der Bildschirmschoner-Dienst fehlt.',
+      notPermitted: 'Das System hat die Erlaubnis verweigert, ihn wach zu halten.',
+      timeout: 'Der Energieverwaltungsdienst hat nicht rechtzeitig geantwortet.',
+      serviceError: 'Der Energieverwaltungsdienst hat einen Fehler gemeldet (Code {{value}}).',
+      alreadyRunning: 'Kelo hält ihn bereits wach.',
+      notRunning: 'Der vorherige Lauf war bereits beendet.',
+      releaseFailed: 'Der vorherige Lauf konnte nicht beendet werden (Code {{value}}).',
+      unexpected: 'Unerwarteter Fehler: {{value}}',
+    },
+  },
 };

@@ -40,4 +40,17 @@ export const en = {
     copyright: COPYRIGHT,
     close: 'Close',
   },
+  notice: {
+    startFailed: 'Kelo could not keep the computer awake',
+    reason: {
+      unsupported: 'No power management service answered: logind or the screen saver service is missing.',
+      notPermitted: 'The system refused permission to keep it awake.',
+      timeout: 'The power management service did not answer in time.',
+      serviceError: 'The power management service reported an error (code {{value}}).',
+      alreadyRunning: 'Kelo is already keeping it awake.',
+      notRunning: 'The previous run had already ended.',
+      releaseFailed: 'The previous run could not be ended (code {{value}}).',
+      unexpected: 'Unexpected error: {{value}}',
+    },
+  },
 } as const;

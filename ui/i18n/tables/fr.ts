@@ -42,4 +42,18 @@ export const fr: TableShape = {
     copyright: COPYRIGHT,
     close: 'Fermer',
   },
+  notice: {
+    startFailed: 'Kelo n\u2019a pas pu garder l\u2019ordinateur éveillé',
+    reason: {
+      unsupported:
+        'Aucun service de gestion de l\u2019énergie n\u2019a répondu : logind ou le service d\u2019économiseur d\u2019écran est absent.',
+      notPermitted: 'Le système a refusé de le garder éveillé.',
+      timeout: 'Le service de gestion de l\u2019énergie n\u2019a pas répondu à temps.',
+      serviceError: 'Le service de gestion de l\u2019énergie a signalé une erreur (code {{value}}).',
+      alreadyRunning: 'Kelo le garde déjà éveillé.',
+      notRunning: 'L\u2019exécution précédente était déjà terminée.',
+      releaseFailed: 'L\u2019exécution précédente n\u2019a pas pu être arrêtée (code {{value}}).',
+      unexpected: 'Erreur inattendue : {{value}}',
+    },
+  },
 };

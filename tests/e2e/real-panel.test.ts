@@ -1,0 +1,36 @@
+import { afterEach, describe, expect, it } from 'vitest';
+
+import { KeloDesktop } from './harness/desktop';
+import { DISPLAY_INHIBITOR, SYSTEM_INHIBITOR, heldBecomes, menuReady } from './harness/journey';
+import { waitFor } from './harness/processes';
+import { TrayItem } from './harness/tray-item';
+
+describe('kelo in a real LXQt panel', () => {
+  let desktop: KeloDesktop | undefined;
+  afterEach(async () => {
+    await desktop?.stop();
+    desktop = undefined;
+  });
+
+  it('registers with the panel’s own watcher, with a menu the panel can read the moment the icon appears', async () => {
+    desktop = await KeloDesktop.start([], { panel: 'lxqt' });
+    const d = desktop;
+    const item = await TrayItem.registered(d);
+    // What the panel does once, when an item appears: read its menu's path, then the layout.
+    const path = await item.menuPath();
+    const menu = await item.menu();
+    await menu.rows(); // answers at once, before the page has filled the menu
+    expect(path).toBe('/MenuBar');
+
+    // The rows the page adds later arrive in that same exported menu.
+    await menuReady(menu);
+    expect(await item.menuPath()).toBe(path);
+    expect(await item.tooltip()).toBe('Kelo is not running');
+
+    await menu.clickIn('Keep awake for...', '10 minutes');
+    await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+    await waitFor('the running tooltip', async () => ((await item.tooltip()) === 'Kelo is running' ? true : undefined));
+    // The panel found a menu: it never tried the path Qt gives an item without one.
+    expect(d.panel?.output.join('\n')).not.toContain('NO_DBUSMENU');
+  });
+});
