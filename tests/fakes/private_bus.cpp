@@ -82,7 +82,7 @@ bool FakeDesktop::startScreenSaver() {
 }
 
 QStringList FakeDesktop::notices() {
-    return callFakeOwning(session_, "app.kelo.FakeDesktop", "Notices");
+    return callFakeOwning<QStringList>(session_, "app.kelo.FakeDesktop", "Notices");
 }
 
 } // namespace kelo::testing
