@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
   nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
   libxcb1-dev librsvg2-bin icoutils icnsutils
-  xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata
+  xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer openbox x11-utils xdotool tzdata
   chromium
 )
 

@@ -17,6 +17,11 @@ export interface DesktopOptions {
   lang?: string;
   /** Runs on the empty home folder before Kelo starts. */
   prepareHome?: (home: string) => void;
+  /**
+   * Starts programs on the display before Kelo (a window manager, a tray), in its environment;
+   * each process goes to `keep`, to end with the desktop.
+   */
+  beforeKelo?: (env: NodeJS.ProcessEnv, keep: (child: Child) => void) => Promise<void>;
 }
 
 /**
@@ -54,11 +59,17 @@ export class KeloDesktop {
     const fake = start('fake desktop', fakeDesktopBinary, fakeOptions, env);
     this.children.push(fake);
     await fake.lineMatching(/^ready$/);
+    await options.beforeKelo?.(env, (child) => this.children.push(child));
 
     this.debugPort = await freePort();
     this.env = { ...env, QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort) };
     this.kelo = start('kelo', keloBinary, [], this.env);
     this.children.push(this.kelo);
+  }
+
+  /** The X display Kelo shows on, as DISPLAY. */
+  get display(): string {
+    return this.env['DISPLAY'] ?? '';
   }
 
   /**
