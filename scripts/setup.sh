@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
   libxcb1-dev libx11-dev libxss-dev libxext-dev librsvg2-bin icoutils icnsutils
   xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata locales
-  openbox lxqt-panel
+  openbox lxqt-panel x11-utils xdotool
   chromium
 )
 # The tests run Kelo in these real locales: English, and two that write a decimal comma.

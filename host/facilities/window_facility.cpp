@@ -15,6 +15,12 @@
 
 namespace kelo {
 
+namespace {
+Rect toRect(const QRect& r) {
+    return Rect{r.x(), r.y(), r.width(), r.height()};
+}
+} // namespace
+
 WindowFacility::WindowFacility(QWidget& window, const TrayFacility& tray, EventSink& events,
                                QObject* parent)
     : QObject(parent), window_(window), tray_(tray), events_(events) {
@@ -31,21 +37,27 @@ bool WindowFacility::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-bool WindowFacility::isVisible() const { return window_.isVisible(); }
+bool WindowFacility::isVisible() const {
+    return window_.isVisible();
+}
 
 void WindowFacility::show() {
     window_.show();
     applyPopoverWindowHints(window_);
 }
 
-void WindowFacility::hide() { window_.hide(); }
+void WindowFacility::hide() {
+    window_.hide();
+}
 
 void WindowFacility::focus() {
     window_.raise();
     window_.activateWindow();
 }
 
-double WindowFacility::scaleFactor() const { return window_.devicePixelRatioF(); }
+double WindowFacility::scaleFactor() const {
+    return window_.devicePixelRatioF();
+}
 
 QSize WindowFacility::innerSizePhysical() const {
     const double scale = scaleFactor();
@@ -54,25 +66,39 @@ QSize WindowFacility::innerSizePhysical() const {
 }
 
 void WindowFacility::setSizeLogical(double width, double height) {
-    window_.setFixedSize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+    const QSize size(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+    if (anchor_)
+        placeAtAnchor(size);
+    else
+        window_.setFixedSize(size);
 }
 
 void WindowFacility::moveToTrayCenter() {
     // Before any tray event the icon's place is unknown: the pointer is the best guess, as the
     // user has just used the tray.
-    const QRect icon = tray_.iconRect().value_or(QRect(QCursor::pos(), QSize(1, 1)));
+    anchor_ = tray_.iconRect().value_or(QRect(QCursor::pos(), QSize(1, 1)));
+    placeAtAnchor(window_.size());
+}
+
+void WindowFacility::placeAtAnchor(const QSize& size) {
+    const QRect icon = *anchor_;
     QScreen* screen = QGuiApplication::screenAt(icon.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    std::optional<Rect> area;
-    if (screen) {
-        const QRect available = screen->availableGeometry();
-        area = Rect{available.x(), available.y(), available.width(), available.height()};
+    if (!screen) {
+        window_.setFixedSize(size);
+        return;
     }
-    const QSize frame = window_.frameGeometry().size();
-    const Point at = trayCenterPosition(Rect{icon.x(), icon.y(), icon.width(), icon.height()},
-                                        frame.width(), frame.height(), area);
-    window_.move(at.x, at.y);
+    const Rect placed =
+        popoverRect(toRect(icon), size.width(), size.height(), toRect(screen->geometry()),
+                    toRect(screen->availableGeometry()));
+    const QRect geometry(placed.left, placed.top, placed.width, placed.height);
+    // Size limits that admit both the old and the new size, so that the move and the resize
+    // reach the window manager as one change and no frame shows one without the other.
+    window_.setMinimumSize(window_.size().boundedTo(size));
+    window_.setMaximumSize(window_.size().expandedTo(size));
+    window_.setGeometry(geometry);
+    window_.setFixedSize(size);
 }
 
 } // namespace kelo

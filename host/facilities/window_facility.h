@@ -3,6 +3,9 @@
 #include "bridge/event_sink.h"
 
 #include <QObject>
+#include <QRect>
+
+#include <optional>
 
 class QWidget;
 
@@ -24,17 +27,22 @@ public:
     void focus();
     double scaleFactor() const;
     QSize innerSizePhysical() const;
+    // While the window is anchored to the tray icon, a new size places it anew beside the icon.
     void setSizeLogical(double width, double height);
-    // Moves the window centred under (or above) the tray icon.
+    // Anchors the window to the tray icon, or to the pointer when the icon's place is unknown,
+    // and places it there: beside the icon on the side away from the screen edge.
     void moveToTrayCenter();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeAtAnchor(const QSize& size);
+
     QWidget& window_;
     const TrayFacility& tray_;
     EventSink& events_;
+    std::optional<QRect> anchor_;
 };
 
 } // namespace kelo

@@ -24,6 +24,11 @@ export interface DesktopOptions {
    * screen saver.
    */
   panel?: 'lxqt';
+  /**
+   * Starts programs on the display before Kelo (a window manager, a tray), in its environment;
+   * each process goes to `keep`, to end with the desktop.
+   */
+  beforeKelo?: (env: NodeJS.ProcessEnv, keep: (child: Child) => void) => Promise<void>;
 }
 
 /**
@@ -73,11 +78,17 @@ export class KeloDesktop {
     const fake = start('fake desktop', fakeDesktopBinary, services, env);
     this.children.push(fake);
     await fake.lineMatching(/^ready$/);
+    await options.beforeKelo?.(env, (child) => this.children.push(child));
 
     this.debugPort = await freePort();
     this.env = { ...env, QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort) };
     this.kelo = start('kelo', keloBinary, [], this.env);
     this.children.push(this.kelo);
+  }
+
+  /** The X display Kelo shows on, as DISPLAY. */
+  get display(): string {
+    return this.env['DISPLAY'] ?? '';
   }
 
   /**
@@ -145,11 +156,6 @@ export class KeloDesktop {
       'app.kelo.FakeDesktop.Items',
     );
     return replyStrings(reply);
-  }
-
-  /** The virtual display's name, such as ":3". */
-  get display(): string {
-    return this.env['DISPLAY'] ?? '';
   }
 
   /** Notifications shown by the fake notification service (fake option --notifications), as "app|summary|body". */

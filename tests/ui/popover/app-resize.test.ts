@@ -72,3 +72,40 @@ describe('following the content height', () => {
     expect(heights()).toEqual([300]);
   });
 });
+
+describe('fitting a hidden window at once', () => {
+  it('measures the content at the window’s logical width and sets its height without waiting', async () => {
+    window.scaleFactor = 2;
+    window.inner = { width: 640, height: 800 };
+    resize.observed({ height: 300, width: 320 });
+    await settle();
+    const widths: number[] = [];
+    await resize.fitNow((width) => {
+      widths.push(width);
+      return 412.4;
+    });
+    expect(widths).toEqual([320]);
+    expect(window.sizes).toEqual([
+      { width: 320, height: 300 },
+      { width: 320, height: 413 },
+    ]);
+  });
+
+  it('drops a size held back from before, which would undo the fit', async () => {
+    resize.observed({ height: 300, width: 320 });
+    await settle();
+    resize.observed({ height: 310, width: 320 });
+    await resize.fitNow(() => 450);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(heights()).toEqual([300, 450]);
+    // Later sizes still get through.
+    resize.observed({ height: 470, width: 320 });
+    await settle();
+    expect(heights()).toEqual([300, 450, 470]);
+  });
+
+  it('leaves the window alone for an empty measure', async () => {
+    await resize.fitNow(() => 0);
+    expect(window.sizes).toEqual([]);
+  });
+});

@@ -100,3 +100,59 @@ describe('showWindow', () => {
     expect(outlet.shown).toEqual(['app-app-list', 'app-about']);
   });
 });
+
+describe('fitting the window to the page', () => {
+  it('sizes the hidden window to its page before placing and showing it; a visible one follows its page itself', async () => {
+    popover.attachContent({
+      fitWindow: async () => {
+        expect(outlet.shown.at(-1)).toBe('app-about');
+        window.calls.push('fit');
+      },
+    });
+    await popover.showWindow('/about');
+    expect(window.calls).toEqual(['window.isVisible', 'fit', ...SHOW_FROM_HIDDEN.slice(1)]);
+
+    window.calls.length = 0;
+    await popover.showWindow('/about');
+    expect(window.calls).toEqual(['window.isVisible', 'window.setFocus']);
+  });
+
+  it('still shows the window when the page cannot be measured', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    popover.attachContent({ fitWindow: () => Promise.reject(new Error('no layout')) });
+    await popover.showWindow('/about');
+    expect(window.visible && window.focused).toBe(true);
+    expect(error).toHaveBeenCalledWith('Failed to fit the popover to its page:', expect.any(Error));
+    error.mockRestore();
+  });
+});
+
+describe('hideWindow', () => {
+  it('hides the window and ends the watch on its focus', async () => {
+    await popover.showWindow('/about');
+    await popover.hideWindow();
+    expect(window.visible).toBe(false);
+    window.calls.length = 0;
+    window.loseFocus();
+    await settle();
+    expect(window.calls).toEqual([]);
+  });
+
+  it('waits for a showing under way, so the window ends hidden', async () => {
+    const pages = new FakePages();
+    const slowRouter = new Router(pages.routes);
+    slowRouter.attach(new FakeOutlet());
+    const slow = new Popover(slowRouter, popoverWindow);
+    pages.hold('app-about');
+    const showing = slow.showWindow('/about');
+    const hiding = slow.hideWindow();
+    await settle();
+    expect(window.calls).toEqual([]);
+
+    pages.release('app-about');
+    await Promise.all([showing, hiding]);
+    expect(window.calls).toEqual([...SHOW_FROM_HIDDEN, 'window.hide']);
+    expect(window.visible).toBe(false);
+    slow.dispose();
+  });
+});

@@ -1,6 +1,6 @@
 import { popoverWindow } from '../../host/window';
 import { ResizeThrottle, type ContentSize, type ThrottleClock } from './resize-throttle';
-import { fittedSize, type SizableWindow } from './window-size';
+import { fittedSize, logicalWidth, type SizableWindow } from './window-size';
 
 /**
  * Makes the popover window as tall as the root view's content. Sizes arrive from the view's
@@ -15,7 +15,7 @@ export class AppResize {
     private readonly window: SizableWindow = popoverWindow,
     clock?: ThrottleClock,
   ) {
-    this.throttle = new ResizeThrottle((size) => void this.onResize(size), clock);
+    this.throttle = new ResizeThrottle((size) => void this.resize(() => size.height), clock);
   }
 
   /** A new size of the root view's content box. */
@@ -25,18 +25,29 @@ export class AppResize {
     this.throttle.offer(size);
   }
 
+  /**
+   * Sets the window's height at once to the content's, measured at the window's width, ahead of
+   * any size held back: for a hidden window, whose content is not observed.
+   */
+  fitNow(heightAtWidth: (width: number) => number): Promise<void> {
+    this.throttle.dropPending();
+    return this.resize(heightAtWidth);
+  }
+
   dispose(): void {
     this.throttle.dispose();
     this.latest++;
   }
 
-  private async onResize(size: ContentSize): Promise<void> {
+  private async resize(heightAtWidth: (width: number) => number): Promise<void> {
     const resize = ++this.latest;
     try {
       const scale = await this.window.scaleFactor();
       const inner = await this.window.innerSize();
       if (resize !== this.latest) return;
-      const fitted = fittedSize(size.height, inner, scale);
+      const height = heightAtWidth(logicalWidth(inner, scale));
+      if (!(height >= 1)) return;
+      const fitted = fittedSize(height, inner, scale);
       await this.window.setSize(fitted.width, fitted.height);
     } catch (error) {
       console.error('Failed to resize the popover:', error);

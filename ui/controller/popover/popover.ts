@@ -13,14 +13,20 @@ export interface PopoverWindow {
   onFocusChanged(handler: (focused: boolean) => void): Unlisten;
 }
 
+/** The root view's content, which can fit the window to the page it shows. */
+export interface PopoverContent {
+  /** Sets the window's size to the page's, once the page has rendered. */
+  fitWindow(): Promise<void>;
+}
+
 /** What the popover navigates with. */
 export interface Navigator {
   navigate(route: string): Promise<boolean>;
 }
 
 /**
- * Shows the popover at a page: centred under the tray icon when it comes up from hidden, and
- * hidden again as soon as it loses the focus.
+ * Shows the popover at a page: beside the tray icon when it comes up from hidden, already at the
+ * page's size, and hidden again as soon as it loses the focus.
  */
 export class Popover {
   private readonly openedAt = signal<Date | null>(null);
@@ -29,6 +35,7 @@ export class Popover {
   // One showing at a time: a second request waits and then finds the window visible.
   private readonly showings = new SerialQueue();
   private stopFocusWatch: Unlisten | undefined;
+  private content: PopoverContent | undefined;
   private disposed = false;
 
   constructor(
@@ -44,6 +51,19 @@ export class Popover {
     return this.showings.run(() => this.navigateAndShow(route));
   }
 
+  /** The root view's content; until it is attached, the window shows at the size it has. */
+  attachContent(content: PopoverContent): void {
+    this.content = content;
+  }
+
+  /** Hides the window, after any showing under way. */
+  hideWindow(): Promise<void> {
+    return this.showings.run(async () => {
+      this.endFocusWatch();
+      await this.window.hide();
+    });
+  }
+
   dispose(): void {
     this.disposed = true;
     this.endFocusWatch();
@@ -55,11 +75,23 @@ export class Popover {
       await this.window.setFocus();
       return;
     }
+    // Sized before it is placed and shown, so that its first frame is at the right place; the
+    // host then keeps it beside the icon as the page changes its size.
+    await this.fitToContent();
     await this.window.moveToTrayCenter();
     await this.window.show();
     await this.window.setFocus();
     this.openedAt.value = new Date();
     this.watchFocus();
+  }
+
+  private async fitToContent(): Promise<void> {
+    try {
+      await this.content?.fitWindow();
+    } catch (error) {
+      // A window at the previous page's size is still better than none.
+      console.error('Failed to fit the popover to its page:', error);
+    }
   }
 
   // Hides the window at its first loss of focus after a showing, then stops watching.

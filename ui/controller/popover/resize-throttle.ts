@@ -54,9 +54,14 @@ export class ResizeThrottle {
     }, this.intervalMs - since);
   }
 
-  dispose(): void {
+  /** Forgets a size held back; the throttle stays in use. */
+  dropPending(): void {
     if (this.pendingTimeout !== undefined) this.clock.clearTimeout(this.pendingTimeout);
     this.pendingTimeout = undefined;
     this.pending = undefined;
+  }
+
+  dispose(): void {
+    this.dropPending();
   }
 }

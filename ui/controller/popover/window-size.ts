@@ -7,6 +7,11 @@ export interface SizableWindow {
   setSize(width: number, height: number): Promise<null>;
 }
 
+/** The window's width in logical units. */
+export function logicalWidth(inner: PhysicalSize, scaleFactor: number): number {
+  return inner.width / (scaleFactor > 0 ? scaleFactor : 1);
+}
+
 /**
  * The window's logical size for a content height: the width stays what the window has, the
  * height is the content's raised to the next whole pixel so nothing is cut off.
@@ -16,6 +21,5 @@ export function fittedSize(
   inner: PhysicalSize,
   scaleFactor: number,
 ): { width: number; height: number } {
-  const scale = scaleFactor > 0 ? scaleFactor : 1;
-  return { width: inner.width / scale, height: Math.ceil(contentHeight) };
+  return { width: logicalWidth(inner, scaleFactor), height: Math.ceil(contentHeight) };
 }
