@@ -12,9 +12,30 @@
 namespace kelo {
 
 namespace {
-constexpr std::array<std::string_view, 5> kKinds{"normal", "icon", "check", "submenu",
-                                                 "separator"};
+constexpr std::array<std::string_view, 5> kKinds{"normal", "icon", "check", "submenu", "separator"};
 constexpr std::size_t kMaxDepth = 8;
+// Far above what a tray menu shows, and small enough that the menu the desktop reads over
+// D-Bus stays within what the bus carries: the bus drops a client that sends too much.
+constexpr std::size_t kMaxTextBytes = 1024;
+constexpr std::size_t kMaxRowsPerMenu = 256;
+constexpr std::size_t kMaxRows = 8192;
+
+std::size_t rowCount(const nlohmann::json& items) {
+    std::size_t count = 0;
+    for (const auto& row : items) {
+        ++count;
+        const auto inner = row.is_object() ? row.find("items") : row.end();
+        if (row.is_object() && inner != row.end() && inner->is_array())
+            count += rowCount(*inner);
+    }
+    return count;
+}
+
+void checkText(const std::string& text) {
+    if (text.size() > kMaxTextBytes)
+        throw OperationError("a menu text may hold at most " + std::to_string(kMaxTextBytes) +
+                             " bytes");
+}
 
 [[noreturn]] void invalid(const std::string& path, const std::string& why) {
     throw OperationError("invalid menu row " + path + ": " + why);
@@ -64,8 +85,11 @@ void validateRow(const nlohmann::json& row, const std::string& path, std::size_t
     const std::string kind = kindOf(row);
     if (const auto* id = member("id"))
         expect("id", id->is_string(), "a text");
-    if (kind != "separator")
+    if (kind != "separator") {
         expect("text", member("text") && member("text")->is_string(), "a text");
+        expect("text", member("text")->get_ref<const std::string&>().size() <= kMaxTextBytes,
+               "a text of at most 1024 bytes");
+    }
     for (const char* flag : {"enabled", "checked"})
         if (const auto* value = member(flag))
             expect(flag, value->is_boolean(), "a boolean");
@@ -87,6 +111,8 @@ void validateRow(const nlohmann::json& row, const std::string& path, std::size_t
         expect("items", items && items->is_array(), "an array of rows");
         if (depth >= kMaxDepth)
             invalid(path, "submenus are nested too deeply");
+        if (items->size() > kMaxRowsPerMenu)
+            invalid(path, "a menu may hold at most 256 rows");
         for (std::size_t i = 0; i < items->size(); ++i)
             validateRow((*items)[i], path + ".items[" + std::to_string(i) + "]", depth + 1);
     }
@@ -106,6 +132,8 @@ bool flagMember(const nlohmann::json& row, const char* name, bool fallback) {
 void validateItems(const nlohmann::json& items) {
     if (!items.is_array())
         throw OperationError("the menu's rows must be an array");
+    if (items.size() > kMaxRowsPerMenu)
+        throw OperationError("a menu may hold at most 256 rows");
     for (std::size_t i = 0; i < items.size(); ++i)
         validateRow(items[i], "items[" + std::to_string(i) + "]", 0);
 }
@@ -117,6 +145,8 @@ NativeMenus::~NativeMenus() = default;
 
 NativeMenus::Rid NativeMenus::create(const nlohmann::json& items) {
     validateItems(items);
+    if (entries_.size() + rowCount(items) + 1 > kMaxRows)
+        throw OperationError("too many menu rows");
     auto menu = std::make_unique<QMenu>();
     const Rid rid = next_++;
     entries_[rid] = Entry{nullptr, menu.get(), {}, "menu"};
@@ -232,10 +262,13 @@ void NativeMenus::setText(Rid rid, const std::string& text) {
     const Entry& e = row(rid);
     if (e.kind == "separator")
         throw OperationError("a separator has no text");
+    checkText(text);
     e.action->setText(qtText(text));
 }
 
-void NativeMenus::setEnabled(Rid rid, bool enabled) { row(rid).action->setEnabled(enabled); }
+void NativeMenus::setEnabled(Rid rid, bool enabled) {
+    row(rid).action->setEnabled(enabled);
+}
 
 void NativeMenus::setChecked(Rid rid, bool checked) {
     const Entry& e = row(rid);
@@ -257,6 +290,10 @@ NativeMenus::Rid NativeMenus::insert(Rid menuRid, const nlohmann::json& descript
     QMenu* parent = menu(menuRid);
     validateRow(description, "item", 0);
     const QList<QAction*> actions = parent->actions();
+    if (static_cast<std::size_t>(actions.size()) >= kMaxRowsPerMenu)
+        throw OperationError("a menu may hold at most 256 rows");
+    if (entries_.size() + rowCount(nlohmann::json::array({description})) > kMaxRows)
+        throw OperationError("too many menu rows");
     QAction* before = position >= 0 && position < actions.size()
                           ? actions.at(static_cast<qsizetype>(position))
                           : nullptr;
@@ -309,8 +346,8 @@ void NativeMenus::announce(Rid rid) const {
         payload["position"] = index;
         break;
     }
-    events_.emitEvent("menu-action", payload.dump(-1, ' ', false,
-                                                  nlohmann::json::error_handler_t::replace));
+    events_.emitEvent("menu-action",
+                      payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 } // namespace kelo

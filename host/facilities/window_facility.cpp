@@ -66,7 +66,12 @@ QSize WindowFacility::innerSizePhysical() const {
 }
 
 void WindowFacility::setSizeLogical(double width, double height) {
-    const QSize size(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+    QSize size(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+    // The page asks for the size of its content; never more than the screen can show, since a
+    // huge window costs gigabytes and freezes the desktop.
+    const QScreen* screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size());
     if (anchor_)
         placeAtAnchor(size);
     else

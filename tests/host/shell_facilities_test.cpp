@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace kelo {
@@ -61,13 +63,18 @@ protected:
         login_ = login.get();
         auto notifier = std::make_unique<RecordingNotifier>();
         notifier_ = notifier.get();
-        facilities_ = std::make_unique<ShellFacilities>(ShellFacilities::Dependencies{
-            window_, sink_, QDir(data_.path()), std::move(login),
-            [] { return std::optional<std::string>("de-CH"); }, {resources_.path()},
-            std::move(notifier)});
+        facilities_ = std::make_unique<ShellFacilities>(
+            ShellFacilities::Dependencies{window_,
+                                          sink_,
+                                          QDir(data_.path()),
+                                          std::move(login),
+                                          [] { return std::optional<std::string>("de-CH"); },
+                                          {resources_.path()},
+                                          std::move(notifier)});
     }
 
-    nlohmann::json call(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) {
+    nlohmann::json call(const std::string& name,
+                        const nlohmann::json& args = nlohmann::json::object()) {
         const auto answer = facilities_->router().dispatch(name, args.dump());
         EXPECT_TRUE(answer.has_value()) << name;
         EXPECT_TRUE(answer->ok) << name << ": " << answer->json;
@@ -98,7 +105,8 @@ protected:
 };
 
 TEST_F(ShellFacilitiesTest, BuildsFindsAndChangesMenuRows) {
-    const auto menu = call("menu.create", {{"items", nlohmann::json::parse(kTrayMenu)}}).get<std::uint32_t>();
+    const auto menu =
+        call("menu.create", {{"items", nlohmann::json::parse(kTrayMenu)}}).get<std::uint32_t>();
     EXPECT_EQ(texts(menu), nlohmann::json::parse(R"(["Kelo is not running", "---", "Start Kelo",
         "Keep awake for...", "---", "Preferences", "Quit"])"));
 
@@ -114,10 +122,16 @@ TEST_F(ShellFacilitiesTest, BuildsFindsAndChangesMenuRows) {
     call("menu.setEnabled", {{"rid", timeout}, {"enabled", false}});
 
     // Two dynamic rows at position 1: the later one is the upper one.
-    const auto watcher = call("menu.insert", {{"rid", menu}, {"position", 1},
-        {"item", {{"id", "watcher"}, {"text", "Monitoring 3 Apps"}, {"enabled", false}}}});
-    const auto remaining = call("menu.insert", {{"rid", menu}, {"position", 1},
-        {"item", {{"id", "remaining"}, {"text", "Time left: 1h 0s"}, {"enabled", false}}}});
+    const auto watcher =
+        call("menu.insert",
+             {{"rid", menu},
+              {"position", 1},
+              {"item", {{"id", "watcher"}, {"text", "Monitoring 3 Apps"}, {"enabled", false}}}});
+    const auto remaining =
+        call("menu.insert",
+             {{"rid", menu},
+              {"position", 1},
+              {"item", {{"id", "remaining"}, {"text", "Time left: 1h 0s"}, {"enabled", false}}}});
     EXPECT_EQ(texts(menu), nlohmann::json::parse(R"(["Kelo is running", "Time left: 1h 0s",
         "Monitoring 3 Apps", "---", "Start Kelo", "Keep awake for...", "---", "Preferences", "Quit"])"));
 
@@ -129,7 +143,8 @@ TEST_F(ShellFacilitiesTest, BuildsFindsAndChangesMenuRows) {
     EXPECT_EQ(rows[0]["enabled"], false);
     EXPECT_EQ(rows[4]["text"], "Keep awake for...");
     EXPECT_EQ(rows[4]["enabled"], false);
-    const auto preferences = call("menu.items", {{"rid", call("menu.get", {{"rid", menu}, {"id", "preferences"}})}});
+    const auto preferences =
+        call("menu.items", {{"rid", call("menu.get", {{"rid", menu}, {"id", "preferences"}})}});
     EXPECT_EQ(preferences[0]["checked"], true);
     EXPECT_EQ(preferences[1]["checked"], true);
 
@@ -139,12 +154,13 @@ TEST_F(ShellFacilitiesTest, BuildsFindsAndChangesMenuRows) {
 }
 
 TEST_F(ShellFacilitiesTest, ClicksBecomeActionEvents) {
-    const auto menu = call("menu.create", {{"items", nlohmann::json::parse(kTrayMenu)}}).get<std::uint32_t>();
+    const auto menu =
+        call("menu.create", {{"items", nlohmann::json::parse(kTrayMenu)}}).get<std::uint32_t>();
     QMenu* qmenu = facilities_->menus().menu(menu);
     const QList<QAction*> top = qmenu->actions();
-    top.at(2)->trigger();                              // "Start Kelo"
-    top.at(3)->menu()->actions().at(1)->trigger();     // "10 minutes", a row without id
-    top.at(5)->menu()->actions().at(1)->trigger();     // "Prevent display sleep"
+    top.at(2)->trigger();                          // "Start Kelo"
+    top.at(3)->menu()->actions().at(1)->trigger(); // "10 minutes", a row without id
+    top.at(5)->menu()->actions().at(1)->trigger(); // "Prevent display sleep"
     ASSERT_EQ(sink_.events.size(), 3u);
     EXPECT_EQ(sink_.events[0].first, "menu-action");
     EXPECT_EQ(sink_.events[0].second["id"], "toggle");
@@ -157,7 +173,8 @@ TEST_F(ShellFacilitiesTest, ClicksBecomeActionEvents) {
 }
 
 TEST_F(ShellFacilitiesTest, BadCallsAreRejectedNamingTheArgumentOrTheProblem) {
-    const auto menu = call("menu.create", {{"items", nlohmann::json::parse(kTrayMenu)}}).get<std::uint32_t>();
+    const auto menu =
+        call("menu.create", {{"items", nlohmann::json::parse(kTrayMenu)}}).get<std::uint32_t>();
     const auto status = call("menu.get", {{"rid", menu}, {"id", "status"}}).get<std::uint32_t>();
     const std::string m = std::to_string(menu);
     const std::string s = std::to_string(status);
@@ -200,7 +217,8 @@ TEST_F(ShellFacilitiesTest, BadCallsAreRejectedNamingTheArgumentOrTheProblem) {
     };
     for (const Case& c : cases) {
         const std::string text = rejection(c.name, c.args);
-        EXPECT_NE(text.find(c.expected), std::string::npos) << c.name << " " << c.args << ": " << text;
+        EXPECT_NE(text.find(c.expected), std::string::npos)
+            << c.name << " " << c.args << ": " << text;
         EXPECT_NE(text.find(c.name), std::string::npos) << "names the operation: " << text;
     }
     // A bad description leaves no half-built menu behind and the old one intact.
@@ -221,26 +239,31 @@ TEST_F(ShellFacilitiesTest, NoticesGoToTheDesktopAndSayWhenItCouldNotShowThem) {
     notifier_->notices[1].undelivered("org.freedesktop.DBus.Error.ServiceUnknown: none");
     ASSERT_EQ(sink_.events.size(), 1u);
     EXPECT_EQ(sink_.events[0].first, "notice-undelivered");
-    EXPECT_EQ(sink_.events[0].second,
-              (nlohmann::json{{"id", 2},
-                              {"reason", "org.freedesktop.DBus.Error.ServiceUnknown: none"}}));
+    EXPECT_EQ(
+        sink_.events[0].second,
+        (nlohmann::json{{"id", 2}, {"reason", "org.freedesktop.DBus.Error.ServiceUnknown: none"}}));
 }
 
 TEST_F(ShellFacilitiesTest, TheTrayIconMenuShowsTheRowsOfTheAttachedMenu) {
     facilities_->tray().create("main-tray");
     QMenu* shown = facilities_->tray().shownMenu();
     ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(shown->actions().isEmpty()) << "an empty menu stands in until the page attaches one";
+    EXPECT_TRUE(shown->actions().isEmpty())
+        << "an empty menu stands in until the page attaches one";
 
-    const auto menu = call("menu.create", {{"items", nlohmann::json::parse(kTrayMenu)}}).get<std::uint32_t>();
+    const auto menu =
+        call("menu.create", {{"items", nlohmann::json::parse(kTrayMenu)}}).get<std::uint32_t>();
     call("tray.setMenu", {{"id", "main-tray"}, {"menu", menu}});
     QMenu* attached = facilities_->menus().menu(menu);
     EXPECT_EQ(shown->actions(), attached->actions());
     EXPECT_EQ(facilities_->tray().shownMenu(), shown) << "the icon keeps one menu object";
 
     // Rows added and removed later follow, in place.
-    const auto remaining = call("menu.insert", {{"rid", menu}, {"position", 1},
-        {"item", {{"id", "remaining"}, {"text", "Time left: 1h 0s"}, {"enabled", false}}}});
+    const auto remaining =
+        call("menu.insert",
+             {{"rid", menu},
+              {"position", 1},
+              {"item", {{"id", "remaining"}, {"text", "Time left: 1h 0s"}, {"enabled", false}}}});
     EXPECT_EQ(shown->actions(), attached->actions());
     EXPECT_EQ(shown->actions().at(1)->text(), "Time left: 1h 0s");
     call("menu.remove", {{"rid", menu}, {"item", remaining}});
@@ -249,7 +272,9 @@ TEST_F(ShellFacilitiesTest, TheTrayIconMenuShowsTheRowsOfTheAttachedMenu) {
     EXPECT_EQ(shown->actions().size(), 7);
 
     // Another menu takes the place of the first.
-    const auto other = call("menu.create", {{"items", nlohmann::json::parse(R"([{"text": "Only"}])")}}).get<std::uint32_t>();
+    const auto other =
+        call("menu.create", {{"items", nlohmann::json::parse(R"([{"text": "Only"}])")}})
+            .get<std::uint32_t>();
     call("tray.setMenu", {{"id", "main-tray"}, {"menu", other}});
     ASSERT_EQ(shown->actions().size(), 1);
     EXPECT_EQ(shown->actions().at(0)->text(), "Only");
@@ -257,20 +282,70 @@ TEST_F(ShellFacilitiesTest, TheTrayIconMenuShowsTheRowsOfTheAttachedMenu) {
     EXPECT_EQ(shown->actions().size(), 1) << "the first menu is no longer followed";
 }
 
+TEST_F(ShellFacilitiesTest, TheTrayMenuCanBeSwappedBackAndForth) {
+    facilities_->tray().create("main-tray");
+    QMenu* shown = facilities_->tray().shownMenu();
+    const auto a =
+        call("menu.create", {{"items", nlohmann::json::parse(kTrayMenu)}}).get<std::uint32_t>();
+    const auto b = call("menu.create", {{"items", nlohmann::json::parse(R"([{"text": "B"}])")}})
+                       .get<std::uint32_t>();
+    for (int round = 0; round < 3; ++round) {
+        call("tray.setMenu", {{"id", "main-tray"}, {"menu", a}});
+        call("tray.setMenu", {{"id", "main-tray"}, {"menu", b}});
+    }
+    call("tray.setMenu", {{"id", "main-tray"}, {"menu", a}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown->actions(), facilities_->menus().menu(a)->actions());
+    EXPECT_EQ(facilities_->menus().menu(b)->actions().size(), 1);
+}
+
+TEST_F(ShellFacilitiesTest, MenusAreBoundedInTextAndRows) {
+    const std::string longText(1025, 'x');
+    const auto menu =
+        call("menu.create", {{"items", nlohmann::json::parse(kTrayMenu)}}).get<std::uint32_t>();
+    const auto status = call("menu.get", {{"rid", menu}, {"id", "status"}});
+    EXPECT_NE(rejection("menu.setText", nlohmann::json{{"rid", status}, {"text", longText}}.dump())
+                  .find("1024 bytes"),
+              std::string::npos);
+    EXPECT_NE(rejection("menu.create", nlohmann::json{{"items", {{{"text", longText}}}}}.dump())
+                  .find("1024 bytes"),
+              std::string::npos);
+    nlohmann::json many = nlohmann::json::array();
+    for (int i = 0; i < 257; ++i)
+        many.push_back({{"text", "row"}});
+    EXPECT_NE(rejection("menu.create", nlohmann::json{{"items", many}}.dump()).find("256 rows"),
+              std::string::npos);
+    call("menu.setText", {{"rid", status}, {"text", std::string(1024, 'x')}});
+}
+
+TEST_F(ShellFacilitiesTest, TheWindowNeverGrowsPastTheScreen) {
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    call("window.setSize", {{"width", 16384}, {"height", 16384}});
+    EXPECT_LE(window_.width(), available.width());
+    EXPECT_LE(window_.height(), available.height());
+    call("window.setSize", {{"width", 282}, {"height", 301}});
+    EXPECT_EQ(window_.size(), QSize(282, 301));
+}
+
 TEST(StatusImages, DotsKeepTheirColourOnDisabledRows) {
     // The status row is disabled; its dot tells the state, so Qt must not grey it.
-    for (const char* name : {"NSImageNameStatusNone", "NSImageNameStatusAvailable",
-                             "NSImageNameStatusPartiallyAvailable", "NSImageNameStatusUnavailable"}) {
+    for (const char* name :
+         {"NSImageNameStatusNone", "NSImageNameStatusAvailable",
+          "NSImageNameStatusPartiallyAvailable", "NSImageNameStatusUnavailable"}) {
         const auto icon = statusImage(name);
         ASSERT_TRUE(icon.has_value()) << name;
         for (const int size : {16, 32}) {
-            const QColor normal = icon->pixmap(size, QIcon::Normal).toImage().pixelColor(size / 2, size / 2);
-            const QColor disabled = icon->pixmap(size, QIcon::Disabled).toImage().pixelColor(size / 2, size / 2);
+            const QColor normal =
+                icon->pixmap(size, QIcon::Normal).toImage().pixelColor(size / 2, size / 2);
+            const QColor disabled =
+                icon->pixmap(size, QIcon::Disabled).toImage().pixelColor(size / 2, size / 2);
             EXPECT_EQ(disabled, normal) << name << " at " << size << " px";
         }
     }
     const QColor available = statusImage("NSImageNameStatusAvailable")
-                                 ->pixmap(16, QIcon::Disabled).toImage().pixelColor(8, 8);
+                                 ->pixmap(16, QIcon::Disabled)
+                                 .toImage()
+                                 .pixelColor(8, 8);
     EXPECT_GT(available.green(), 150);
     EXPECT_LT(available.red(), 100);
 }
@@ -278,18 +353,22 @@ TEST(StatusImages, DotsKeepTheirColourOnDisabledRows) {
 TEST_F(ShellFacilitiesTest, TrayImagesMustBeReadableImages) {
     facilities_->tray().create("main-tray");
     EXPECT_NE(rejection("tray.setIcon", R"({"id":"main-tray","path":"/nonexistent/icon.ico"})")
-                  .find("no image file"), std::string::npos);
+                  .find("no image file"),
+              std::string::npos);
     const QString notAnImage = resources_.filePath("fake.ico");
     QFile file(notAnImage);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("definitely not an icon");
     file.close();
-    EXPECT_NE(rejection("tray.setIcon", R"({"id":"main-tray","path":")" + notAnImage.toStdString() + R"("})")
-                  .find("cannot read"), std::string::npos);
+    EXPECT_NE(rejection("tray.setIcon",
+                        R"({"id":"main-tray","path":")" + notAnImage.toStdString() + R"("})")
+                  .find("cannot read"),
+              std::string::npos);
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(Qt::green);
     ASSERT_TRUE(image.save(resources_.filePath("ok.png")));
-    call("tray.setIcon", {{"id", "main-tray"}, {"path", resources_.filePath("ok.png").toStdString()}});
+    call("tray.setIcon",
+         {{"id", "main-tray"}, {"path", resources_.filePath("ok.png").toStdString()}});
 }
 
 TEST_F(ShellFacilitiesTest, ResolvesResourcesAndAnswersApplicationFacts) {
