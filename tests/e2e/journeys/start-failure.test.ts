@@ -15,7 +15,7 @@ describe('a start the desktop cannot grant', () => {
   });
 
   it('is told in a desktop notification where the desktop has a notification service', async () => {
-    desktop = await KeloDesktop.start(['--no-screensaver', '--notifications']);
+    desktop = await KeloDesktop.start(['--no-logind', '--notifications']);
     const d = desktop;
     const item = await TrayItem.registered(d);
     const menu = await item.menu();
@@ -37,7 +37,7 @@ describe('a start the desktop cannot grant', () => {
   });
 
   it('is told in the icon’s tooltip, in the system language, where there is none', async () => {
-    desktop = await KeloDesktop.start(['--no-screensaver'], { lang: 'de_DE.UTF-8' });
+    desktop = await KeloDesktop.start(['--no-logind'], { lang: 'de_DE.UTF-8' });
     const d = desktop;
     const item = await TrayItem.registered(d);
     const menu = await item.menu();
