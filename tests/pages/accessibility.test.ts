@@ -174,6 +174,8 @@ describe('disabled run button', () => {
       await page.locator('input.time').fill('09:00:00');
       const button = page.locator('button.primary');
       expect(await button.isDisabled()).toBe(true);
+      // Past the button's colour transition.
+      await button.evaluate((element) => Promise.all(element.getAnimations().map((animation) => animation.finished)));
       const look = await button.evaluate((element) => {
         const style = getComputedStyle(element);
         const band = getComputedStyle(element.parentElement as Element).backgroundColor;
