@@ -27,13 +27,15 @@ describe('pageTitle', () => {
   });
 
   it('follows the route and the language', () => {
-    const documentStub = { title: '' };
+    const documentStub = { title: 'kelo' };
     const saved = globalThis.document;
     Object.assign(globalThis, { document: documentStub });
     try {
       const t = translator();
-      const route = signal<string | null>('');
+      const route = signal<string | null>(null);
       const stop = bindPageTitle(route, t);
+      expect(documentStub.title).toBe('kelo');
+      route.value = '';
       expect(documentStub.title).toBe('Custom end time \u2013 Kelo');
       route.value = 'about';
       expect(documentStub.title).toBe('About Kelo');

@@ -18,11 +18,13 @@ export function pageTitle(translator: Translator, route: string | null): string 
 
 /**
  * Keeps the document's title, which the host shows as the window's title and screen readers
- * announce, naming the page shown in the current language.
+ * announce, naming the page shown in the current language. Before the first page the document
+ * keeps its own title.
  */
 export function bindPageTitle(route: ReadonlySignal<string | null>, translator: Translator): () => void {
   return effect(() => {
     void translator.current.value;
-    document.title = pageTitle(translator, route.value);
+    const shown = route.value;
+    if (shown !== null) document.title = pageTitle(translator, shown);
   });
 }
