@@ -11,8 +11,9 @@ packages=(
   libxcb1-dev libx11-dev libxss-dev libxext-dev librsvg2-bin icoutils icnsutils
   xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata locales
   openbox lxqt-panel x11-utils xdotool
-  chromium
+  chromium fonts-dejavu-core
 )
+# fonts-dejavu-core: the sans-serif the pages render with, so the page screenshots match.
 # The tests run Kelo in these real locales: English, and two that write a decimal comma.
 locales=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8)
 

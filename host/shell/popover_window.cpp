@@ -23,6 +23,14 @@
 namespace kelo {
 
 namespace {
+// Page text becomes a window title: one line, bounded, never empty.
+constexpr qsizetype kMaxTitleLength = 128;
+
+QString windowTitleFrom(const QString& pageTitle) {
+    QString title = pageTitle.simplified().left(kMaxTitleLength);
+    return title.isEmpty() ? QString::fromUtf8(product::kDisplayName) : title;
+}
+
 // Qt ships the page side of the web channel among its own resources.
 QWebEngineScript webChannelClientScript() {
     QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -78,6 +86,9 @@ PopoverWindow::PopoverWindow(QWebEngineProfile* profile, QWebChannel* channel)
         if (!url.isEmpty() && !isUiUrl(url))
             loadUi();
     });
+    // The page names the page it shows; window lists and screen readers read the window's title.
+    connect(page, &QWebEnginePage::titleChanged, this,
+            [this](const QString& title) { setWindowTitle(windowTitleFrom(title)); });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok && showsUi())
             rendererRestarts_ = 0;

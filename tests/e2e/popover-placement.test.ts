@@ -38,6 +38,14 @@ async function popoverWindow(screen: X11Screen): Promise<string | undefined> {
   return undefined;
 }
 
+/** Waits until the popover's window title (what window lists and screen readers read) names the page. */
+async function titleNames(screen: X11Screen, text: string): Promise<void> {
+  const id = (await popoverWindow(screen)) ?? '';
+  await waitFor(`the window title "${text}"`, async () =>
+    (await screen.xprop(['-id', id, '_NET_WM_NAME'])).includes(text) ? true : undefined,
+  );
+}
+
 async function menuReady(page: CdpPage): Promise<void> {
   await waitFor('the tray menu', () =>
     page.evaluate<true | undefined>(
@@ -137,6 +145,7 @@ describe('the popover on a real X11 tray under openbox', () => {
     const about = await watchShowing(screen, p, 'app-about');
     expect(about).toHaveLength(1);
     expectBesideIcon('top', about[0]!, icon.rect, root);
+    await titleNames(screen, 'About Kelo');
     await hiddenByEscape(screen, p);
 
     await pickFromTrayMenu(screen, icon, APP_LIST_ROW);
@@ -144,11 +153,13 @@ describe('the popover on a real X11 tray under openbox', () => {
     expect(appList).toHaveLength(1);
     expect(appList[0]!.height).not.toBe(about[0]!.height);
     expectBesideIcon('top', appList[0]!, icon.rect, root);
+    await titleNames(screen, 'Apps that keep the computer awake');
     await hiddenByEscape(screen, p);
 
     // With the keyboard focus in the time field of the custom end-time page.
     await p.evaluate(`document.querySelector('app-root').services.trayMenu.showWindow('/')`);
     await watchShowing(screen, p, 'app-caffeinate-control');
+    await titleNames(screen, 'Custom end time');
     await clickStartOf(p, ['app-root', 'app-caffeinate-control', 'input.time']);
     await waitFor('the focus in the time field', () =>
       p.evaluate<true | undefined>(

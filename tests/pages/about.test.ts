@@ -51,9 +51,10 @@ describe('texts', () => {
     const page = await openAbout({}, {}, { at: new Date('2025-12-31T23:59:58+01:00') });
     const picture = page.locator('img');
     expect(await picture.getAttribute('src')).toBe('/icons/kelo.png');
-    expect(await picture.getAttribute('alt')).toBe('kelo');
+    // The name is the heading just below; the picture adds nothing to hear.
+    expect(await picture.getAttribute('alt')).toBe('');
     await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth > 0)).toBe(true);
-    expect(await text('p.hero')).toBe('Keep your Mac awake while it works.');
+    expect(await text('p.hero')).toBe('Keep your computer awake while it works.');
     expect(await text('p.copyright')).toBe('© 2025 Kelo Software');
 
     // Past midnight, and in German: the year stays that of the page's creation.
@@ -61,6 +62,7 @@ describe('texts', () => {
     await preview.page.evaluate(() => window.keloPreview.emit('locale-changed', 'de-DE'));
     await expect.poll(() => page.locator('button.ghost').textContent()).toBe('Schließen');
     expect(await text('p.copyright')).toBe('© 2025 Kelo Software');
+    expect(await text('p.hero')).toBe('Halte deinen Computer wach, während er arbeitet.');
     expect(await text('p.version')).toBe('Version 1.0.0');
     expect(await page.locator('button.primary').textContent()).toContain('Website besuchen');
     expect(await preview.calls('app.name')).toHaveLength(1);

@@ -168,7 +168,7 @@ describe('icons', () => {
     const asked = (await preview.calls('icns_to_png_base64')).map((call) => call.args['icns']);
     expect(asked.sort()).toEqual(apps.filter((app) => app.icon).map((app) => app.icon).sort());
     const firefox = row(page, 'Firefox').locator('img');
-    expect(await firefox.getAttribute('alt')).toBe('Firefox.app');
+    expect(await firefox.getAttribute('alt')).toBe('');
     expect(await firefox.getAttribute('src')).toMatch(/^data:image\/png;base64,iVBOR/);
   });
 

@@ -5,12 +5,15 @@ import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { PreviewPage as PageName, Scenario } from './preview/scenario';
 import { SOME_APPS, iconsFor } from './support/app-fixtures';
 import { launchChromium } from './support/browser';
+import { matchBaseline } from './support/baseline';
 import { PreviewPage } from './support/preview-page';
 import { systemColours } from './support/system-colours';
 
-// Pictures of every page, light and dark, English and German, for a person to look at. They are
-// test artefacts under test-results/ and are not kept in the repository.
+// Every page, light and dark, English and German, compared with the baselines kept in
+// tests/pages/baselines/. A changed look fails until `npm run test:pages:baselines` renews them
+// on purpose. Failed comparisons leave the picture and a difference image under test-results/.
 const OUT = resolve(import.meta.dirname, '../../test-results/pages');
+const BASELINES = resolve(import.meta.dirname, 'baselines');
 
 let browser: Browser;
 beforeAll(async () => {
@@ -61,8 +64,10 @@ test.each(cases)('$page, $scheme, $locale, $colours colours', async ({ page, sch
       await preview.page.locator('img').evaluate((img: HTMLImageElement) => img.decode());
     }
     expect(await preview.page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(scheme === 'dark');
-    await element.screenshot({ path: `${OUT}/${page}-${scheme}-${locale}-${colours}.png`, animations: 'disabled' });
     expect(preview.console.filter((line) => line.startsWith('pageerror'))).toEqual([]);
+    const name = `${page}-${scheme}-${locale}-${colours}`;
+    const picture = await element.screenshot({ animations: 'disabled', caret: 'hide' });
+    await matchBaseline(picture, `${BASELINES}/${name}.png`, `${OUT}/${name}`);
   } finally {
     await preview.close();
   }

@@ -3,6 +3,7 @@ import { documentLanguage } from '../i18n/document-language';
 import { AppResize } from './popover/app-resize';
 import { observeContentSize } from './popover/content-size-observer';
 import { DomPageOutlet } from './popover/dom-page-outlet';
+import { bindPageTitle } from './popover/page-title';
 import { listenForEscape } from './popover/escape-key';
 import { renderSettled } from './popover/render-settled';
 import { createServices, type Services } from './services';
@@ -23,6 +24,7 @@ export class AppRoot extends LitElement {
   private readonly appResize = new AppResize();
   private stopObserving: (() => void) | undefined;
   private stopEscape: (() => void) | undefined;
+  private stopTitle: (() => void) | undefined;
 
   constructor() {
     super();
@@ -36,6 +38,7 @@ export class AppRoot extends LitElement {
   override connectedCallback(): void {
     super.connectedCallback();
     this.stopObserving = observeContentSize(this, (size) => this.appResize.observed(size));
+    this.stopTitle = bindPageTitle(this.services.router.current, this.services.locale.translator);
     // On the whole page, so the key works wherever the focus is, even on no element at all.
     this.stopEscape = listenForEscape(window, () => {
       this.services.popover
@@ -49,6 +52,8 @@ export class AppRoot extends LitElement {
     this.stopObserving = undefined;
     this.stopEscape?.();
     this.stopEscape = undefined;
+    this.stopTitle?.();
+    this.stopTitle = undefined;
     this.appResize.dispose();
     super.disconnectedCallback();
   }

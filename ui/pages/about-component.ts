@@ -4,6 +4,7 @@ import { app } from '../host/app';
 import { invoke } from '../host/host';
 import { popoverWindow } from '../host/window';
 import { translate } from '../i18n/translate-directive';
+import { IS_MAC } from '../platform';
 import { versionText } from './about/version-text';
 import type { PageServices } from './page-services';
 import { buttonStyles } from './shared/button-styles';
@@ -119,10 +120,10 @@ export class AboutComponent extends LitElement {
   override render() {
     const { translator } = this.services.locale;
     return html`
-      <img src=${PICTURE} alt="kelo" width="64" height="64" />
+      <img src=${PICTURE} alt="" width="64" height="64" />
       <h1>${this.appName}</h1>
       <p class="version">${translate(translator, 'about.version', { value: this.version })}</p>
-      <p class="hero">${translate(translator, 'about.hero')}</p>
+      <p class="hero">${translate(translator, IS_MAC ? 'about.heroMac' : 'about.hero')}</p>
       <p class="copyright">${translate(translator, 'about.copyright', { year: this.year })}</p>
       <div class="actions">
         <button class="primary" type="button" @click=${() => this.openWebsite()}>

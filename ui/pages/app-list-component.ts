@@ -12,9 +12,10 @@ import { removeAppSuffix, toggledSelection, type InstalledApp } from './app-list
 import { ReloadGate } from './app-list/reload-gate';
 import type { PageServices } from './page-services';
 import { buttonStyles } from './shared/button-styles';
-import { ConnectedEffect } from './shared/connected-effect';
+import { ConnectedEffect, renderOnChange } from './shared/connected-effect';
 import { footerStyles } from './shared/footer-styles';
 import { glyph } from './shared/glyph';
+import { visuallyHiddenStyles } from './shared/visually-hidden-styles';
 
 /** How far below the visible part rows are built in advance. */
 const BUILD_AHEAD_PX = LIST_HEIGHT;
@@ -33,7 +34,7 @@ export class AppListComponent extends LitElement {
     builtRows: { state: true },
   };
 
-  static override styles = [buttonStyles, footerStyles, appListStyles];
+  static override styles = [buttonStyles, footerStyles, visuallyHiddenStyles, appListStyles];
 
   /** Set by the router before the element is connected. */
   services!: PageServices;
@@ -66,6 +67,8 @@ export class AppListComponent extends LitElement {
       if (lastNavigation !== undefined && navigation !== lastNavigation) untracked(() => this.reload());
       lastNavigation = navigation;
     });
+    // The rows' names for assistive technology follow the language.
+    renderOnChange(this, () => void this.services.locale.current.value);
   }
 
   override connectedCallback(): void {
@@ -142,6 +145,7 @@ export class AppListComponent extends LitElement {
     const rows = this.apps.slice(0, rowCount).map((app, index) => this.renderRow(app, index, selected.has(app.path)));
     const rest = (this.apps.length - rowCount) * ROW_HEIGHT + LIST_PADDING;
     return html`
+      <h2 class="visually-hidden">${translate(this.services.locale.translator, 'apps.heading')}</h2>
       <div class="list" @scroll=${this.onScroll}>
         ${keyed(
           this.generation,
@@ -159,15 +163,21 @@ export class AppListComponent extends LitElement {
 
   private renderRow(app: InstalledApp, index: number, ticked: boolean) {
     const url = this.iconUrls.get(index);
+    const name = removeAppSuffix(app.name);
     return html`<label class="row" data-index=${index}>
       <span class="icon">
         ${url === undefined
           ? html`<span class="placeholder">${glyph(Apple, 16)}</span>`
-          : html`<img src=${url} alt=${app.name} loading="lazy" width="24" height="24" />`}
-        ${app.running ? html`<span class="running"></span>` : nothing}
+          : html`<img src=${url} alt="" loading="lazy" width="24" height="24" />`}
+        ${app.running ? html`<span class="running" aria-hidden="true"></span>` : nothing}
       </span>
-      <span class="name">${removeAppSuffix(app.name)}</span>
-      <input type="checkbox" .checked=${live(ticked)} @change=${() => this.toggleSelection(app.path)} />
+      <span class="name">${name}</span>
+      <input
+        type="checkbox"
+        aria-label=${app.running ? this.services.locale.translator.translate('apps.running', { name }) : name}
+        .checked=${live(ticked)}
+        @change=${() => this.toggleSelection(app.path)}
+      />
     </label>`;
   }
 

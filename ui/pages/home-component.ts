@@ -11,6 +11,7 @@ import type { PageServices } from './page-services';
 import { buttonStyles } from './shared/button-styles';
 import { ConnectedEffect, renderOnChange } from './shared/connected-effect';
 import { footerStyles } from './shared/footer-styles';
+import { visuallyHiddenStyles } from './shared/visually-hidden-styles';
 
 /**
  * The custom end-time page: keeps the computer awake until a chosen day and time. Its inputs
@@ -26,6 +27,7 @@ export class HomeComponent extends LitElement {
   static override styles = [
     buttonStyles,
     footerStyles,
+    visuallyHiddenStyles,
     css`
       :host {
         display: block;
@@ -38,7 +40,7 @@ export class HomeComponent extends LitElement {
         height: 36px;
         margin: 16px 0 0;
         padding: 4px 12px;
-        border: 1px solid var(--border);
+        border: 1px solid var(--input);
         border-radius: calc(var(--radius) - 2px);
         background: transparent;
         box-shadow: none;
@@ -49,8 +51,8 @@ export class HomeComponent extends LitElement {
         outline: none;
       }
       .time:focus-visible {
-        border-color: var(--ring);
-        box-shadow: 0 0 0 3px var(--ring);
+        outline: 2px solid var(--ring);
+        outline-offset: 1px;
       }
       :host-context(.dark) .time {
         background: var(--card);
@@ -92,6 +94,7 @@ export class HomeComponent extends LitElement {
       lastOpenedAt = openedAt;
       untracked(() => this.reset());
     });
+    this.addEventListener('keydown', this.onKeyDown);
     renderOnChange(this, () => {
       void this.services.locale.current.value;
       void this.services.locale.calendar.value;
@@ -129,6 +132,7 @@ export class HomeComponent extends LitElement {
     const { translator } = this.services.locale;
     const moment = this.selectedValueInFuture ? this.selectedValue : null;
     return html`
+      <h2 class="visually-hidden">${translate(translator, 'calendar.heading')}</h2>
       <app-month-calendar
         .value=${this.selectedDate}
         .min=${this.minDate}
@@ -139,6 +143,7 @@ export class HomeComponent extends LitElement {
         class="time"
         type="time"
         step="1"
+        aria-label=${translator.translate('calendar.time')}
         .value=${live(this.selectedTime)}
         @input=${this.onTimeInput}
       />
@@ -153,6 +158,15 @@ export class HomeComponent extends LitElement {
       </div>
     `;
   }
+
+  // Enter runs the page's button from the time field or anywhere but another button.
+  private readonly onKeyDown = (event: KeyboardEvent): void => {
+    if (event.key !== 'Enter' || event.defaultPrevented || event.isComposing) return;
+    if (event.composedPath().some((target) => target instanceof HTMLButtonElement)) return;
+    if (!this.selectedValueInFuture) return;
+    event.preventDefault();
+    this.onStartClick();
+  };
 
   private readonly onDaySelect = (event: DaySelectEvent): void => {
     this.selectedDate = event.detail.value;

@@ -1,5 +1,6 @@
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
+import { platformDefine } from '../../../ui/platform-define';
 
 const repo = resolve(import.meta.dirname, '../../..');
 
@@ -13,6 +14,7 @@ export default defineConfig({
   base: '/',
   publicDir: resolve(repo, 'ui/public'),
   logLevel: 'warn',
+  define: platformDefine(),
   build: {
     target: 'chrome102',
     outDir: PREVIEW_OUT,

@@ -9,7 +9,7 @@ const allTexts = (language: (typeof LANGUAGES)[number]) => keysOf(TABLES[languag
 describe('translation tables', () => {
   it('have identical key sets', () => {
     const english = keysOf(TABLES.en);
-    expect(english).toHaveLength(36);
+    expect(english).toHaveLength(41);
     expect(keysOf(TABLES.de)).toEqual(english);
     expect(keysOf(TABLES.fr)).toEqual(english);
   });
@@ -25,6 +25,7 @@ describe('translation tables', () => {
   it('write French apostrophes and the blank before the colon as the key table has them', () => {
     const withTypographic = keysOf(TABLES.fr).filter((key) => textAt(TABLES.fr, key)?.includes('\u2019'));
     expect(withTypographic).toEqual([
+      'apps.heading',
       'calendar.startUntil',
       'menu.preferences.preventDisplaySleep',
       'menu.whileUsingApps',
@@ -35,7 +36,8 @@ describe('translation tables', () => {
       'notice.reason.unsupported',
       'notice.startFailed',
     ]);
-    expect(textAt(TABLES.fr, 'about.hero')).toBe("Gardez votre Mac éveillé pendant qu'il travaille.");
+    expect(textAt(TABLES.fr, 'about.hero')).toBe("Gardez votre ordinateur éveillé pendant qu'il travaille.");
+    expect(textAt(TABLES.fr, 'about.heroMac')).toBe("Gardez votre Mac éveillé pendant qu'il travaille.");
     expect(textAt(TABLES.fr, 'menu.remaining')).toBe('Restant : {{value}}');
   });
 

@@ -26,7 +26,8 @@ describe('themeVariables', () => {
     expect(variables.get('--primary')).toBe('hsla(211deg, 100%, 50%, 1.00)');
     expect(variables.get('--accent')).toBe('hsla(211deg, 100%, 50%, 1.00)');
     expect(variables.get('--background')).toBe('hsla(0deg, 0%, 12%, 1.00)');
-    expect(variables.get('--ring')).toBe(variables.get('--apple-grid-color'));
+    // The accent reads as a focus ring on these surfaces, so it stays as the desktop gives it.
+    expect(variables.get('--ring')).toBe('hsla(211deg, 100%, 50%, 1.00)');
     expect(variables.get('--apple-alternating-content-background-colors0')).toBe('hsla(0deg, 0%, 0%, 1.00)');
     expect(variables.has('--destructive')).toBe(false);
     expect(variables.has('--radius')).toBe(false);
@@ -35,8 +36,9 @@ describe('themeVariables', () => {
   it('gives a colour in the failed shape no valid value and leaves the others alone', () => {
     const failed = { error: 'Could not convert color to RGB' };
     const variables = new Map(themeVariables(themeColors(236, { gridColor: failed })));
-    for (const name of ['--card', '--popover', '--border', '--input', '--ring', '--apple-grid-color'])
+    for (const name of ['--card', '--popover', '--border', '--input', '--apple-grid-color'])
       expect(variables.get(name)).toBe('initial');
+    expect(variables.get('--ring')).toBe(variables.get('--apple-control-accent-color'));
     expect(variables.get('--foreground')).toMatch(/^hsla\(/);
   });
 

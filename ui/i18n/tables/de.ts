@@ -4,8 +4,12 @@ import type { TableShape } from './table-shape';
 export const de: TableShape = {
   apps: {
     button: '{{value}} Apps überwachen',
+    heading: 'Apps, die den Computer wach halten',
+    running: '{{name}}, läuft',
   },
   calendar: {
+    heading: 'Eigenes Ende',
+    time: 'Endzeit',
     selectFutureDate: 'Zukünftiges Datum auswählen',
     startUntil: 'Starten bis {{value}}',
   },
@@ -37,7 +41,8 @@ export const de: TableShape = {
   },
   about: {
     version: 'Version {{value}}',
-    hero: 'Halte deinen Mac wach, während er arbeitet.',
+    hero: 'Halte deinen Computer wach, während er arbeitet.',
+    heroMac: 'Halte deinen Mac wach, während er arbeitet.',
     copyright: COPYRIGHT,
     close: 'Schließen',
   },

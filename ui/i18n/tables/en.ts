@@ -3,8 +3,12 @@ import { COPYRIGHT } from './copyright';
 export const en = {
   apps: {
     button: 'Monitor {{value}} Apps',
+    heading: 'Apps that keep the computer awake',
+    running: '{{name}}, running',
   },
   calendar: {
+    heading: 'Custom end time',
+    time: 'End time',
     selectFutureDate: 'Pick a future date',
     startUntil: 'Run until {{value}}',
   },
@@ -36,7 +40,8 @@ export const en = {
   },
   about: {
     version: 'Version {{value}}',
-    hero: 'Keep your Mac awake while it works.',
+    hero: 'Keep your computer awake while it works.',
+    heroMac: 'Keep your Mac awake while it works.',
     copyright: COPYRIGHT,
     close: 'Close',
   },

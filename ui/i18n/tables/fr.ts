@@ -1,12 +1,17 @@
 import { COPYRIGHT } from './copyright';
 import type { TableShape } from './table-shape';
 
-// Typographic apostrophes (U+2019) except in about.hero, which has the plain one.
+// Typographic apostrophes (U+2019) except in about.hero and about.heroMac,
+// which have the plain one.
 export const fr: TableShape = {
   apps: {
     button: 'Surv. {{value}} applis',
+    heading: 'Applis qui gardent l\u2019ordinateur éveillé',
+    running: '{{name}}, en cours',
   },
   calendar: {
+    heading: 'Heure de fin personnalisée',
+    time: 'Heure de fin',
     selectFutureDate: 'Choisir une date',
     startUntil: 'Jusqu\u2019à {{value}}',
   },
@@ -38,7 +43,8 @@ export const fr: TableShape = {
   },
   about: {
     version: 'Version {{value}}',
-    hero: "Gardez votre Mac éveillé pendant qu'il travaille.",
+    hero: "Gardez votre ordinateur éveillé pendant qu'il travaille.",
+    heroMac: "Gardez votre Mac éveillé pendant qu'il travaille.",
     copyright: COPYRIGHT,
     close: 'Fermer',
   },

@@ -39,9 +39,9 @@ export const appListStyles = css`
     border-radius: calc(var(--radius) - 4px);
     cursor: pointer;
   }
+  /* Only the background changes: the label keeps its full contrast. */
   .row:hover {
     background: var(--secondary);
-    color: var(--secondary-foreground);
   }
   .icon {
     position: relative;

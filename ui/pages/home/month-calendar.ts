@@ -59,10 +59,8 @@ export class MonthCalendar extends LitElement {
       border: none;
       border-radius: calc(var(--radius) - 2px);
       background: transparent;
-      opacity: 0.7;
     }
     .nav:hover {
-      opacity: 1;
       background: var(--accent);
       color: var(--accent-foreground);
     }
@@ -100,23 +98,27 @@ export class MonthCalendar extends LitElement {
     .day.outside {
       color: var(--muted-foreground);
     }
+    /* Today has a ring, the chosen day the fill, so the two never look alike. */
     .day.today {
-      background: var(--accent);
-      color: var(--accent-foreground);
+      box-shadow: inset 0 0 0 1.5px var(--ring);
+      font-weight: 600;
     }
     .day.selected,
     .day.selected:hover {
       background: var(--primary);
       color: var(--primary-foreground);
+      box-shadow: none;
     }
     .day[aria-disabled='true'] {
       opacity: 0.5;
       background: transparent;
       color: var(--muted-foreground);
     }
+    /* An outline beside the control, so a focused day keeps its own look. */
     .nav:focus-visible,
     .day:focus-visible {
-      box-shadow: 0 0 0 2px var(--ring);
+      outline: 2px solid var(--ring);
+      outline-offset: 1px;
     }
   `;
 

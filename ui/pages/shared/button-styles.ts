@@ -46,11 +46,15 @@ export const buttonStyles = css`
   }
   .primary:focus-visible,
   .ghost:focus-visible {
-    box-shadow: 0 0 0 3px var(--ring);
+    outline: 2px solid var(--ring);
+    outline-offset: 2px;
   }
+  /* Muted, but its text and outline still read (4.5:1 and 3:1). */
   .primary:disabled,
   .ghost:disabled {
-    opacity: 0.5;
+    background: var(--muted);
+    color: var(--muted-foreground);
+    box-shadow: inset 0 0 0 1px var(--input);
     pointer-events: none;
   }
   .glyph {
