@@ -3,7 +3,14 @@ import type { TableShape } from './table-shape';
 
 export const de: TableShape = {
   apps: {
-    button: '{{value}} Apps überwachen',
+    button: {
+      one: '{{value}} App überwachen',
+      other: '{{value}} Apps überwachen',
+    },
+    empty: 'Keine Apps gefunden',
+    failed: 'Die Apps konnten nicht aufgelistet werden',
+    filter: 'Apps filtern',
+    noMatch: 'Keine passenden Apps',
   },
   calendar: {
     selectFutureDate: 'Zukünftiges Datum auswählen',

@@ -1,8 +1,16 @@
+import type { PluralTexts } from '../plural-texts';
 import { COPYRIGHT } from './copyright';
 
 export const en = {
   apps: {
-    button: 'Monitor {{value}} Apps',
+    button: {
+      one: 'Monitor {{value}} App',
+      other: 'Monitor {{value}} Apps',
+    } satisfies PluralTexts,
+    empty: 'No applications found',
+    failed: 'The applications could not be listed',
+    filter: 'Filter applications',
+    noMatch: 'No applications match',
   },
   calendar: {
     selectFutureDate: 'Pick a future date',

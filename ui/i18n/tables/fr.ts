@@ -4,7 +4,14 @@ import type { TableShape } from './table-shape';
 // Typographic apostrophes (U+2019) except in about.hero, which has the plain one.
 export const fr: TableShape = {
   apps: {
-    button: 'Surv. {{value}} applis',
+    button: {
+      one: 'Surv. {{value}} appli',
+      other: 'Surv. {{value}} applis',
+    },
+    empty: 'Aucune application trouvée',
+    failed: 'Impossible de lister les applications',
+    filter: 'Filtrer les applications',
+    noMatch: 'Aucune application correspondante',
   },
   calendar: {
     selectFutureDate: 'Choisir une date',
