@@ -17,6 +17,8 @@ export interface DesktopOptions {
   lang?: string;
   /** Runs on the empty home folder before Kelo starts. */
   prepareHome?: (home: string) => void;
+  /** Variables Kelo gets beside (or instead of) the desktop's own, given the home folder. */
+  env?: (home: string) => NodeJS.ProcessEnv;
 }
 
 /**
@@ -56,7 +58,7 @@ export class KeloDesktop {
     await fake.lineMatching(/^ready$/);
 
     this.debugPort = await freePort();
-    this.env = { ...env, QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort) };
+    this.env = { ...env, ...options.env?.(this.home), QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort) };
     this.kelo = start('kelo', keloBinary, [], this.env);
     this.children.push(this.kelo);
   }
