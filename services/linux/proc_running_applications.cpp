@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,17 +31,19 @@ bool isProcessFolder(const std::string& name) {
            std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<std::string> readLink(const fs::path& link) {
+// Names are resolved from the open /proc folder: the kernel then looks up two parts, not the
+// whole path, for each of hundreds of processes.
+std::optional<std::string> readLink(int folder, const std::string& link) {
     char target[PATH_MAX];
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    const ssize_t length = ::readlinkat(folder, link.c_str(), target, sizeof target);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target)
         return std::nullopt;
     return std::string(target, static_cast<std::size_t>(length));
 }
 
 // /proc files report no size, so they are read to their end, up to `limit` bytes.
-std::optional<std::string> readProcFile(const fs::path& file, std::size_t limit) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+std::optional<std::string> readProcFile(int folder, const std::string& file, std::size_t limit) {
+    const int fd = ::openat(folder, file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     std::string content;
@@ -59,13 +62,15 @@ std::optional<std::string> readProcFile(const fs::path& file, std::size_t limit)
 
 class ProcProcess final : public ProcessFacts {
 public:
-    ProcProcess(fs::path folder, const std::optional<std::string>& ownMountNamespace)
-        : folder_(std::move(folder)), ownMountNamespace_(ownMountNamespace) {}
+    // `pid` is a process folder's name in the open /proc folder `proc`.
+    ProcProcess(const fs::path& procRoot, int proc, const std::string& pid,
+                const std::optional<std::string>& ownMountNamespace)
+        : procRoot_(procRoot), proc_(proc), pid_(pid), ownMountNamespace_(ownMountNamespace) {}
 
     std::optional<std::string> executable() override {
         if (!executableRead_) {
             executableRead_ = true;
-            executable_ = readLink(folder_ / "exe");
+            executable_ = readLink(proc_, pid_ + "/exe");
             if (executable_ && executable_->ends_with(kDeleted))
                 executable_->resize(executable_->size() - kDeleted.size());
         }
@@ -73,7 +78,7 @@ public:
     }
 
     std::optional<std::vector<std::string>> commandLine() override {
-        const auto content = readProcFile(folder_ / "cmdline", kMaxCommandLineBytes);
+        const auto content = readProcFile(proc_, pid_ + "/cmdline", kMaxCommandLineBytes);
         if (!content || content->empty())
             return std::nullopt;
         std::vector<std::string> arguments;
@@ -86,15 +91,15 @@ public:
         return arguments;
     }
 
-    std::optional<std::string> workingFolder() override { return readLink(folder_ / "cwd"); }
+    std::optional<std::string> workingFolder() override { return readLink(proc_, pid_ + "/cwd"); }
 
     std::optional<std::string> flatpakId() override {
         // Only a process in a mount namespace of its own can be in a sandbox.
-        const auto mountNamespace = readLink(folder_ / "ns/mnt");
+        const auto mountNamespace = readLink(proc_, pid_ + "/ns/mnt");
         if (!mountNamespace || mountNamespace == ownMountNamespace_)
             return std::nullopt;
         const auto info =
-            readSmallRegularFile(folder_ / "root/.flatpak-info", kMaxFlatpakInfoBytes);
+            readSmallRegularFile(procRoot_ / pid_ / "root/.flatpak-info", kMaxFlatpakInfoBytes);
         if (!info)
             return std::nullopt;
         const KeyFile file = KeyFile::parse(std::string_view(info->data(), info->size()));
@@ -105,7 +110,9 @@ public:
     }
 
 private:
-    fs::path folder_;
+    const fs::path& procRoot_;
+    int proc_;
+    const std::string& pid_;
     const std::optional<std::string>& ownMountNamespace_;
     bool executableRead_ = false;
     std::optional<std::string> executable_;
@@ -138,21 +145,32 @@ std::vector<std::string> ProcRunningApplications::bundleLocations() {
 RunningSnapshot ProcRunningApplications::snapshot(std::span<const ProgramIdentity> programs) {
     RunningSnapshot found;
     ProgramMatcher matcher(programs);
+    found.programsRunning = matcher.running();
+    const int proc = ::open(procRoot_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0)
+        return found;
+    // The listing gets its own descriptor: closedir closes it.
+    DIR* listing = ::fdopendir(::dup(proc));
+    if (listing == nullptr) {
+        ::close(proc);
+        return found;
+    }
     std::optional<std::string> ownMountNamespace;
     if (matcher.wantsFlatpakIds())
-        ownMountNamespace = readLink(procRoot_ / "self/ns/mnt");
-    std::error_code error;
-    fs::directory_iterator it(procRoot_, error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const std::string name = it->path().filename().native();
+        ownMountNamespace = readLink(proc, "self/ns/mnt");
+    std::string name;
+    while (const dirent* entry = ::readdir(listing)) {
+        name = entry->d_name;
         if (!isProcessFolder(name))
             continue;
-        ProcProcess process(it->path(), ownMountNamespace);
+        ProcProcess process(procRoot_, proc, name, ownMountNamespace);
         if (const auto executable = process.executable())
             if (auto bundle = bundleOfExecutable(*executable))
                 found.bundleLocations.push_back(utf8Lossy(*bundle));
         matcher.consider(process);
     }
+    ::closedir(listing);
+    ::close(proc);
     found.programsRunning = matcher.running();
     return found;
 }

@@ -7,9 +7,12 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace kelo {
 
@@ -127,23 +130,34 @@ void IconLookup::addTheme(const std::string& name, int depth) {
 void IconLookup::indexTheme(std::uint32_t theme, const std::vector<Directory>& directories) {
     for (std::uint32_t base = 0; base < baseFolders_.size(); ++base) {
         const fs::path themeFolder = baseFolders_[base] / themeNames_[theme];
-        std::error_code error;
-        if (!fs::is_directory(themeFolder, error))
+        const int folder = ::open(themeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
             continue;
+        // Themes hold thousands of icons: listed with the plain calls, relative to the theme.
         for (std::uint32_t d = 0; d < directories.size(); ++d) {
-            fs::directory_iterator it(themeFolder / directories[d].name, error);
-            for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-                const std::string file = it->path().filename().string();
+            const int sub =
+                ::openat(folder, directories[d].name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (sub < 0)
+                continue;
+            DIR* listing = ::fdopendir(sub);
+            if (listing == nullptr) {
+                ::close(sub);
+                continue;
+            }
+            while (const dirent* entry = ::readdir(listing)) {
+                const std::string_view file = entry->d_name;
                 for (std::uint8_t e = 0; e < kExtensions.size(); ++e) {
                     if (file.size() > kExtensions[e].size() && file.ends_with(kExtensions[e])) {
-                        candidates_[file.substr(0, file.size() - kExtensions[e].size())].push_back(
-                            {theme, d, base, e});
+                        candidates_[std::string(
+                                        file.substr(0, file.size() - kExtensions[e].size()))]
+                            .push_back({theme, d, base, e});
                         break;
                     }
                 }
             }
-            error.clear();
+            ::closedir(listing);
         }
+        ::close(folder);
     }
 }
 
