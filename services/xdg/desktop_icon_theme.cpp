@@ -25,10 +25,10 @@ std::optional<std::string> readText(const fs::path& file) {
     return std::string(bytes->data(), bytes->size());
 }
 
-// The first configuration folder whose `file` names a theme under `group`/`key`.
-std::optional<std::string> fromKeyFile(const DesktopEnvironment& desktop, const fs::path& file,
+// The first of `folders` whose `file` names a theme under `group`/`key`.
+std::optional<std::string> fromKeyFile(const std::vector<fs::path>& folders, const fs::path& file,
                                        std::string_view group, std::string_view key) {
-    for (const fs::path& folder : desktop.configFolders) {
+    for (const fs::path& folder : folders) {
         const auto text = readText(folder / file);
         if (!text)
             continue;
@@ -78,16 +78,20 @@ std::optional<std::string> desktopIconTheme(const DesktopEnvironment& desktop) {
                            [&](const std::string& d) { return d == name; });
     };
     std::optional<std::string> theme;
+    const std::vector<fs::path>& config = desktop.configFolders;
     if (on("KDE"))
-        theme = fromKeyFile(desktop, "kdeglobals", "Icons", "Theme");
+        theme = fromKeyFile(config, "kdeglobals", "Icons", "Theme");
+    // LXQt keeps its defaults in DATA/lxqt/lxqt.conf, below the user's and the system's settings.
     if (!theme && on("LXQt"))
-        theme = fromKeyFile(desktop, "lxqt/lxqt.conf", "General", "icon_theme");
+        theme = fromKeyFile(config, "lxqt/lxqt.conf", "General", "icon_theme");
+    if (!theme && on("LXQt"))
+        theme = fromKeyFile(desktop.dataFolders, "lxqt/lxqt.conf", "General", "icon_theme");
     if (!theme && on("XFCE"))
         theme = fromXfce(desktop);
     if (!theme)
-        theme = fromKeyFile(desktop, "gtk-3.0/settings.ini", "Settings", "gtk-icon-theme-name");
+        theme = fromKeyFile(config, "gtk-3.0/settings.ini", "Settings", "gtk-icon-theme-name");
     if (!theme)
-        theme = fromKeyFile(desktop, "gtk-4.0/settings.ini", "Settings", "gtk-icon-theme-name");
+        theme = fromKeyFile(config, "gtk-4.0/settings.ini", "Settings", "gtk-icon-theme-name");
     if (!theme && on("KDE"))
         theme = "breeze";
     if (!theme && on("GNOME"))

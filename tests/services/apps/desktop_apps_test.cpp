@@ -200,6 +200,8 @@ TEST(DesktopApps, LearnsTheIconThemeOfTheDesktop) {
         {"KDE", "kdeglobals", "[Icons]\nTheme=Papirus\n", "Papirus"},
         {"KDE", "nothing", "", "breeze"},
         {"LXQt", "lxqt/lxqt.conf", "[General]\nicon_theme=Papirus-Dark\n", "Papirus-Dark"},
+        // LXQt's defaults lie in its data folder.
+        {"LXQt", "../../usr/share/lxqt/lxqt.conf", "[General]\nicon_theme=breeze\n", "breeze"},
         {"XFCE", "xfce4/xfconf/xfce-perchannel-xml/xsettings.xml",
          "<channel name=\"xsettings\"><property name=\"Net\" type=\"empty\">"
          "<property name=\"IconThemeName\" type=\"string\" value=\"elementary\"/>",
