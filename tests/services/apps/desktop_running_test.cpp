@@ -138,7 +138,8 @@ TEST(DesktopRunning, ScriptsMatchByTheScriptTheirInterpreterRuns) {
 
     // A shell running another script, and shells given code inline, are none of them.
     Child unrelated({"/bin/sh", other.string()});
-    Child inlineShell({"/bin/sh", "-c", "sleep 60"});
+    // Short sleeps again: a killed shell's child would keep the test's output open.
+    Child inlineShell({"/bin/sh", "-c", "while :; do sleep 1; done"});
     ASSERT_TRUE(unrelated.started() && inlineShell.started());
     for (const std::string& entry : {byInterpreter, byShebang, relative, inlineCode})
         EXPECT_FALSE(w.service.anyRunning({entry})) << entry;
