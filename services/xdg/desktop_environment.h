@@ -9,7 +9,7 @@
 
 namespace kelo {
 
-// The user's desktop as the freedesktop specifications describe it, read from the environment.
+// The user's desktop as freedesktop.org's conventions describe it, read from the environment.
 struct DesktopEnvironment {
     std::filesystem::path home;
     // XDG_DATA_HOME first, then each of XDG_DATA_DIRS: where applications/ and icons/ lie.
@@ -30,8 +30,8 @@ struct DesktopEnvironment {
 // Reads one environment variable; nothing when it is unset.
 using EnvironmentVariables = std::function<std::optional<std::string>(std::string_view name)>;
 
-// The desktop from the variables, with the defaults of the Base Directory specification.
-// Relative folders are ignored, as that specification asks; a HOME that is unset or relative
+// The desktop from the variables, with freedesktop.org's base directory defaults. Relative
+// folders are ignored, as those rules ask; a HOME that is unset or relative
 // stands for "/".
 DesktopEnvironment desktopEnvironment(const EnvironmentVariables& variables);
 

@@ -186,7 +186,7 @@ int IconLookup::sizeDistance(const Directory& d) const {
             return size_ - d.maxSize * d.scale;
         return 0;
     case DirectoryType::Threshold:
-        // The specification measures from MinSize and MaxSize here, which a theme may set
+        // The icon theme rules measure from MinSize and MaxSize here, which a theme may set
         // inside the threshold; a negative distance would beat an exact size.
         if (size_ < (d.size - d.threshold) * d.scale)
             return std::max(0, d.minSize * d.scale - size_);
@@ -205,7 +205,7 @@ fs::path IconLookup::pathOf(const std::string& name, const Candidate& c) const {
 
 std::optional<fs::path> IconLookup::find(std::string_view iconName) const {
     std::string name(iconName);
-    // "Icon=firefox.png" is not what the specification asks, but common.
+    // "Icon=firefox.png" is not what the icon theme rules ask, but common.
     for (const std::string_view extension : kExtensions)
         if (name.size() > extension.size() && name.ends_with(extension))
             name.resize(name.size() - extension.size());

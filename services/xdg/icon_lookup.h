@@ -10,7 +10,7 @@
 
 namespace kelo {
 
-// Finds application icons the way the Icon Theme specification does: in the theme, then in
+// Finds application icons the way freedesktop.org's icon theme rules do: in the theme, then in
 // the themes it inherits from, then in hicolor, each time the directory that matches the size
 // exactly or else the closest one, PNG before SVG before XPM; then in the pixmap folders.
 // Each theme directory is listed once, when the lookup is made, so finding is a table lookup.

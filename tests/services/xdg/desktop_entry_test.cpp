@@ -54,7 +54,7 @@ TEST(DesktopEntry, IsNothingWithoutItsGroup) {
     EXPECT_FALSE(twice->exec);
 }
 
-TEST(DesktopEntry, LocaleKeysFollowTheMatchingOrderOfTheSpecification) {
+TEST(DesktopEntry, LocaleKeysFollowTheDesktopEntryMatchingOrder) {
     struct Case {
         const char* tag;
         Strings keys;
