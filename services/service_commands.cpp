@@ -1,6 +1,6 @@
 #include "service_commands.h"
 
-#include "icons/icns_to_png.h"
+#include "icons/icon_file_to_png.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +12,7 @@ namespace {
 struct ServiceState {
     explicit ServiceState(ServicePorts p)
         : ports(std::move(p)),
-          apps(ports.applicationFolders, *ports.runningApplications, *ports.clock) {}
+          apps(ports.applicationFolders, *ports.runningApplications, *ports.clock, ports.desktop) {}
     ServicePorts ports;
     InstalledAppsService apps;
 };
@@ -32,8 +32,8 @@ void addServiceCommands(SystemCommands& commands, ServicePorts ports) {
     commands.areAppsRunning = [state](const std::vector<std::string>& apps) {
         return Answer::resolve(state->apps.anyRunning(apps) ? "true" : "false");
     };
-    commands.icnsToPngBase64 = [](const std::string& icns) {
-        const IconConversion result = icnsFileToPngBase64(icns);
+    commands.icnsToPngBase64 = [](const std::string& icon) {
+        const IconConversion result = iconFileToPngBase64(icon);
         return result.ok ? Answer::resolve(jsonText(result.text)) : Answer::rejectText(result.text);
     };
     commands.getBuildNumber = [state] {

@@ -21,6 +21,8 @@ struct ServicePorts {
     std::shared_ptr<WebAddressOpener> webAddressOpener;
     std::optional<std::string> buildNumber;
     std::string website;
+    // The desktop whose entries are listed beside the bundles; none when left empty.
+    InstalledAppsService::DesktopSource desktop = {};
 };
 
 // Fills get_installed_and_running, are_apps_running, icns_to_png_base64, get_build_number and

@@ -171,6 +171,18 @@ async function main(): Promise<void> {
     { label: 'get_installed_and_running 1,000 bundles, bridge, cached, ms', values: sessionRow((s) => s.scan?.cachedMs), digits: 2 },
     { label: 'same scan in the services benchmark, cold, ms', values: keloOnly(native?.coldMs ?? Number.NaN), digits: 2 },
     { label: 'same scan in the services benchmark, cached, ms', values: keloOnly(native?.cachedMs ?? Number.NaN), digits: 4 },
+    { label: 'scan of 500 desktop entries with icons, cold, ms', values: keloOnly(native?.entriesColdMs ?? Number.NaN), digits: 1 },
+    {
+      label: 'are_apps_running, 20 entries, 500 processes, ms',
+      values: keloOnly(native?.entriesCheckMs ?? Number.NaN),
+      digits: 2,
+      target: (k) => `a few ms: ${k <= 5 ? 'met' : 'NOT met'}`,
+    },
+    {
+      label: '  same against this machine\'s processes, ms',
+      values: keloOnly(native?.entriesCheckHereMs ?? Number.NaN),
+      digits: 2,
+    },
   ];
 
   const out: string[] = [];

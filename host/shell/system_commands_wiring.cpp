@@ -3,8 +3,10 @@
 #include "apps/application_folders.h"
 #include "linux/desktop_web_address_opener.h"
 #include "linux/proc_running_applications.h"
+#include "preferred_language.h"
 #include "product.h"
 #include "service_commands.h"
+#include "xdg/desktop_environment.h"
 
 #include <cstdlib>
 
@@ -20,6 +22,12 @@ SystemCommands makeSystemCommands() {
                                      std::make_shared<DesktopWebAddressOpener>(),
                                      product::buildNumber(),
                                      product::kWebsite,
+                                     // Read at every scan and check, like HOME.
+                                     []() -> std::optional<DesktopEnvironment> {
+                                         DesktopEnvironment desktop = desktopEnvironment();
+                                         desktop.languageTag = preferredLanguageTag().value_or("");
+                                         return desktop;
+                                     },
                                  });
     return commands;
 }

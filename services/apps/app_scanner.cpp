@@ -29,12 +29,28 @@ std::vector<fs::path> listBundles(const std::vector<fs::path>& folders) {
 
 std::vector<InstalledApp> scanInstalledApps(const std::vector<fs::path>& folders,
                                             RunningApplications& running) {
+    return scanInstalledApps(folders, {}, running);
+}
+
+std::vector<InstalledApp> scanInstalledApps(const std::vector<fs::path>& folders,
+                                            std::vector<DesktopApp> desktopApps,
+                                            RunningApplications& running) {
     const std::vector<fs::path> bundles = listBundles(folders);
-    const std::vector<std::string> locations = running.bundleLocations();
-    const std::unordered_set<std::string> runningSet(locations.begin(), locations.end());
+    // Only entries whose program can be told are asked about.
+    std::vector<ProgramIdentity> programs;
+    std::vector<std::size_t> programOwners;
+    for (std::size_t i = 0; i < desktopApps.size(); ++i) {
+        if (desktopApps[i].program) {
+            programs.push_back(*desktopApps[i].program);
+            programOwners.push_back(i);
+        }
+    }
+    const RunningSnapshot snapshot = running.snapshot(programs);
+    const std::unordered_set<std::string> runningSet(snapshot.bundleLocations.begin(),
+                                                     snapshot.bundleLocations.end());
 
     std::vector<InstalledApp> apps;
-    apps.reserve(bundles.size());
+    apps.reserve(bundles.size() + desktopApps.size());
     for (const fs::path& bundle : bundles) {
         InstalledApp app;
         app.path = utf8Lossy(bundle.native());
@@ -44,6 +60,10 @@ std::vector<InstalledApp> scanInstalledApps(const std::vector<fs::path>& folders
             app.icon = utf8Lossy(icon->native());
         apps.push_back(std::move(app));
     }
+    for (std::size_t i = 0; i < programOwners.size(); ++i)
+        desktopApps[programOwners[i]].app.running = snapshot.programsRunning.at(i);
+    for (DesktopApp& desktopApp : desktopApps)
+        apps.push_back(std::move(desktopApp.app));
     sortInstalledApps(apps);
     return apps;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop_apps.h"
 #include "installed_app.h"
 #include "running_applications.h"
 
@@ -14,6 +15,12 @@ std::vector<std::filesystem::path> listBundles(const std::vector<std::filesystem
 
 // One sorted record per bundle of the folders, with one query of the running applications.
 std::vector<InstalledApp> scanInstalledApps(const std::vector<std::filesystem::path>& folders,
+                                            RunningApplications& running);
+
+// The same with the applications of desktop entries merged in; they are marked running by the
+// same query.
+std::vector<InstalledApp> scanInstalledApps(const std::vector<std::filesystem::path>& folders,
+                                            std::vector<DesktopApp> desktopApps,
                                             RunningApplications& running);
 
 } // namespace kelo

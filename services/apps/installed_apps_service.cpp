@@ -6,9 +6,14 @@
 
 namespace kelo {
 
+namespace {
+constexpr std::string_view kEntryExtension = ".desktop";
+} // namespace
+
 InstalledAppsService::InstalledAppsService(FolderSource folders, RunningApplications& running,
-                                           const MonotonicClock& clock)
-    : folders_(std::move(folders)), running_(running), clock_(clock) {}
+                                           const MonotonicClock& clock, DesktopSource desktop)
+    : folders_(std::move(folders)), running_(running), clock_(clock), desktop_(std::move(desktop)) {
+}
 
 std::vector<InstalledApp> InstalledAppsService::installedAndRunning() {
     {
@@ -21,7 +26,12 @@ std::vector<InstalledApp> InstalledAppsService::installedAndRunning() {
                 return *cached_;
         }
     }
-    std::vector<InstalledApp> apps = scanInstalledApps(folders_(), running_);
+    std::vector<DesktopApp> desktopApps;
+    if (desktop_)
+        if (const auto desktop = desktop_())
+            desktopApps = scanDesktopApps(*desktop, programs_);
+    std::vector<InstalledApp> apps =
+        scanInstalledApps(folders_(), std::move(desktopApps), running_);
     {
         std::lock_guard lock(cacheMutex_);
         cached_ = apps;
@@ -30,13 +40,32 @@ std::vector<InstalledApp> InstalledAppsService::installedAndRunning() {
     return apps;
 }
 
-bool InstalledAppsService::anyRunning(const std::vector<std::string>& bundlePaths) {
-    if (bundlePaths.empty())
+bool InstalledAppsService::anyRunning(const std::vector<std::string>& appPaths) {
+    if (appPaths.empty())
         return false;
-    const std::vector<std::string> locations = running_.bundleLocations();
-    return std::any_of(bundlePaths.begin(), bundlePaths.end(), [&](const std::string& path) {
-        return std::find(locations.begin(), locations.end(), path) != locations.end();
-    });
+    // Entries are read only when they changed since the last look, and no icon is looked up.
+    std::vector<ProgramIdentity> programs;
+    std::optional<DesktopEnvironment> desktop;
+    bool desktopAsked = false;
+    for (const std::string& path : appPaths) {
+        if (!path.ends_with(kEntryExtension))
+            continue;
+        if (!desktopAsked && desktop_)
+            desktop = desktop_();
+        desktopAsked = true;
+        if (!desktop)
+            break;
+        if (auto program = programs_.programOf(path, *desktop))
+            programs.push_back(std::move(*program));
+    }
+    const RunningSnapshot snapshot = running_.snapshot(programs);
+    const std::vector<std::string>& locations = snapshot.bundleLocations;
+    const bool bundleRuns =
+        std::any_of(appPaths.begin(), appPaths.end(), [&](const std::string& path) {
+            return std::find(locations.begin(), locations.end(), path) != locations.end();
+        });
+    return bundleRuns || std::find(snapshot.programsRunning.begin(), snapshot.programsRunning.end(),
+                                   true) != snapshot.programsRunning.end();
 }
 
 } // namespace kelo

@@ -93,24 +93,28 @@ describe('loading', () => {
   test('a watched app that is no longer installed is dropped from the watch list and its tick goes', async () => {
     const page = await openList(SOME_APPS, { settings: { appsToWatch: ['/Applications/Gone.app', FIREFOX] } });
     await expect.poll(async () => (await preview.settings()).appsToWatch).toEqual([FIREFOX]);
-    expect(await button(page).textContent()).toContain('Monitor 1 Apps');
+    expect(await button(page).textContent()).toContain('Monitor 1 App');
     const saved = await preview.calls('store.set');
     expect(saved.filter((call) => call.args['key'] === 'appsToWatch').at(-1)?.args['value']).toEqual([FIREFOX]);
   });
 
-  test('an empty answer gives an empty list and an empty watch list', async () => {
+  test('an empty answer says so in one line, empties the watch list and disables the button', async () => {
     const page = await openList([], { settings: { appsToWatch: [FIREFOX] } });
     await expect.poll(async () => (await preview.settings()).appsToWatch).toEqual([]);
+    await expect.poll(() => page.locator('p.message').textContent()).toBe('No applications found');
     expect(await page.locator('.row').count()).toBe(0);
+    expect(await page.locator('.list').count()).toBe(0);
     expect(await button(page).textContent()).toContain('Monitor 0 Apps');
+    expect(await button(page).isDisabled()).toBe(true);
   });
 
-  test('a failed load logs, shows no rows and leaves the watch list alone; submitting still works', async () => {
+  test('a failed load logs, says so, shows no rows and leaves the watch list alone; submitting still works', async () => {
     const page = await openList(null, {
       settings: { appsToWatch: [FIREFOX] },
       answers: { get_installed_and_running: { reject: 'permission denied' } },
     });
     expect(await preview.waitForConsole('Error reading /Applications:')).toContain('permission denied');
+    await expect.poll(() => page.locator('p.message').textContent()).toBe('The applications could not be listed');
     expect(await page.locator('.row').count()).toBe(0);
     expect((await preview.settings()).appsToWatch).toEqual([FIREFOX]);
     await button(page).click();
@@ -220,6 +224,82 @@ describe('a thousand applications', () => {
     await expect.poll(() => row(page, 'App 1000').locator('img').count()).toBe(1);
     // Only the rows that came near the visible part on the way down.
     expect((await preview.calls('icns_to_png_base64')).length).toBeLessThan(300);
+  });
+});
+
+describe('in three languages', () => {
+  const texts = {
+    'en-US': { empty: 'No applications found', counts: ['Monitor 0 Apps', 'Monitor 1 App', 'Monitor 2 Apps'] },
+    'de-DE': { empty: 'Keine Apps gefunden', counts: ['0 Apps überwachen', '1 App überwachen', '2 Apps überwachen'] },
+    'fr-FR': { empty: 'Aucune application trouvée', counts: ['Surv. 0 appli', 'Surv. 1 appli', 'Surv. 2 applis'] },
+  } as const;
+
+  test.each(Object.entries(texts))('%s: the button counts in singular and plural; an empty list says so', async (locale, t) => {
+    const page = await openList(SOME_APPS, { locale });
+    const shown: string[] = [(await button(page).textContent())?.trim() ?? ''];
+    await page.locator('.row input').nth(0).click();
+    shown.push((await button(page).textContent())?.trim() ?? '');
+    await page.locator('.row input').nth(1).click();
+    shown.push((await button(page).textContent())?.trim() ?? '');
+    expect(shown).toEqual(t.counts);
+    await preview.close();
+
+    const empty = await openList([], { locale });
+    await expect.poll(() => empty.locator('p.message').textContent()).toBe(t.empty);
+  });
+});
+
+describe('the filter', () => {
+  const filter = (page: Page) => page.locator('.filter input');
+  const shownNames = (page: Page) => page.locator('.row .name').allTextContents();
+
+  test('a list that fits shows no filter field', async () => {
+    const page = await openList(SOME_APPS);
+    expect(await filter(page).count()).toBe(0);
+  });
+
+  test('typing anywhere goes to the field, which narrows the list by name; ticks outlast it', async () => {
+    const apps = [...manyApps(30), { icon: null, name: 'Café Noir', path: '/opt/cafe.desktop', running: false }];
+    const page = await openList(apps, { settings: { appsToWatch: ['/Applications/App 0001.app'] } });
+    expect(await filter(page).getAttribute('placeholder')).toBe('Filter applications');
+    // Nothing has the focus: the first key moves it to the field, with its character.
+    await page.keyboard.type('app 002');
+    expect(await filter(page).evaluate((input) => input === (input.getRootNode() as ShadowRoot).activeElement)).toBe(true);
+    expect(await filter(page).inputValue()).toBe('app 002');
+    expect(await shownNames(page)).toEqual(Array.from({ length: 10 }, (_, i) => `App 002${i}`));
+    await row(page, 'App 0025').locator('.name').click();
+    expect(await button(page).textContent()).toContain('Monitor 2 Apps');
+
+    // Typing while a row's checkbox has the focus goes to the field too; space still ticks.
+    await filter(page).fill('');
+    await page.locator('.row input').nth(2).focus();
+    await page.keyboard.press('Space');
+    expect(await button(page).textContent()).toContain('Monitor 3 Apps');
+    await page.keyboard.type('CAFE');
+    expect(await shownNames(page)).toEqual(['Café Noir']);
+    await page.keyboard.type('x');
+    expect(await shownNames(page)).toEqual([]);
+    expect(await page.locator('.list p.message').textContent()).toBe('No applications match');
+
+    // Escape empties the field and every application comes back, ticks kept.
+    await page.keyboard.press('Escape');
+    expect(await filter(page).inputValue()).toBe('');
+    await expect.poll(async () => (await shownNames(page)).length).toBeGreaterThan(10);
+    await button(page).click();
+    await preview.waitForCalls('window.hide');
+    expect((await preview.settings()).appsToWatch).toEqual([
+      '/Applications/App 0001.app',
+      '/Applications/App 0025.app',
+      '/Applications/App 0003.app',
+    ]);
+  });
+
+  test('rows shown by the filter get their icons', async () => {
+    const apps = manyApps(200);
+    const page = await openList(apps);
+    await filter(page).fill('App 0150');
+    await expect.poll(() => row(page, 'App 0150').locator('img').count()).toBe(1);
+    expect((await preview.calls('icns_to_png_base64')).map((call) => call.args['icns'])).toContain(apps[149]?.icon);
   });
 });
 

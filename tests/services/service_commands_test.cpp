@@ -2,6 +2,7 @@
 
 #include "apps/simulated_running_applications.h"
 #include "support/bundle_fixture.h"
+#include "support/desktop_fixture.h"
 #include "support/icns_fixture.h"
 #include "support/info_plist.h"
 #include "support/temp_folder.h"
@@ -73,6 +74,45 @@ TEST(ServiceCommands, ResolvesIconsAsJsonTextAndRejectsWithTheErrorText) {
     const fs::path empty = c.temp.file("Empty.icns", test::toString(test::IcnsBuilder().build()));
     EXPECT_EQ(c.commands.icnsToPngBase64(empty.string()),
               Answer::reject(R"("No icons found in ICNS file")"));
+}
+
+TEST(ServiceCommands, ListsDesktopEntriesBesideBundlesAndAnswersTheirIconsAndRunningState) {
+    test::DesktopFixture desktop;
+    const fs::path program = desktop.program("kelo-fixture-app");
+    desktop.theme(desktop.system, "hicolor", {"64x64/apps:64:Fixed"});
+    const test::Bytes png = test::solidPng(64, 64, 9);
+    const fs::path icon = desktop.icon(desktop.system, "hicolor/64x64/apps/kelo-fixture-app.png");
+    test::writeFile(icon, test::toString(png));
+    const fs::path entry = desktop.entry(
+        desktop.system, "kelo-fixture-app.desktop",
+        test::applicationEntry("Editor \"Q\"", "kelo-fixture-app %F", "Icon=kelo-fixture-app\n"));
+    TempFolder temp;
+    const fs::path bundles = temp.folder("Applications");
+    makeBundle(bundles, "Zoom.app");
+    auto running = std::make_shared<SimulatedRunningApplications>();
+    running->setProcesses({{program.string(), {"kelo-fixture-app"}, "/", std::nullopt}});
+    SystemCommands commands;
+    addServiceCommands(commands,
+                       ServicePorts{[&] { return std::vector<fs::path>{bundles}; }, running,
+                                    std::make_shared<ManualClock>(),
+                                    std::make_shared<RecordingWebAddressOpener>(), std::nullopt,
+                                    "https://kelo.app",
+                                    [&] { return std::optional(desktop.environment()); }});
+
+    EXPECT_EQ(commands.getInstalledAndRunning(),
+              Answer::resolve(R"([{"icon":")" + icon.string() +
+                              R"(","name":"Editor \"Q\"","path":")" + entry.string() +
+                              R"(","running":true},{"icon":null,"name":"Zoom","path":")" +
+                              bundles.string() + R"(/Zoom.app","running":false}])"));
+    EXPECT_EQ(commands.areAppsRunning({entry.string()}), Answer::resolve("true"));
+    EXPECT_EQ(commands.areAppsRunning({(bundles / "Zoom.app").string()}), Answer::resolve("false"));
+    running->setProcesses({});
+    EXPECT_EQ(commands.areAppsRunning({entry.string(), (bundles / "Zoom.app").string()}),
+              Answer::resolve("false"));
+    // The icon command answers the theme's PNG as it is.
+    const Answer answer = commands.icnsToPngBase64(icon.string());
+    ASSERT_TRUE(answer.ok) << answer.json;
+    EXPECT_EQ(test::fromBase64(nlohmann::json::parse(answer.json).get<std::string>()), png);
 }
 
 TEST(ServiceCommands, AnswersTheBuildNumberOrNull) {

@@ -3,6 +3,16 @@ export interface TranslationTable {
   readonly [segment: string]: string | TranslationTable;
 }
 
+/** The node at a dotted key: a text, a branch, or undefined when the path ends early. */
+export function nodeAt(table: TranslationTable | undefined, key: string): string | TranslationTable | undefined {
+  let node: string | TranslationTable | undefined = table;
+  for (const segment of key.split('.')) {
+    if (node === undefined || typeof node === 'string' || !Object.hasOwn(node, segment)) return undefined;
+    node = node[segment];
+  }
+  return node;
+}
+
 /** The text at a dotted key, or undefined when the path ends early or at a branch. */
 export function textAt(table: TranslationTable | undefined, key: string): string | undefined {
   let node: string | TranslationTable | undefined = table;

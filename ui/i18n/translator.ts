@@ -1,6 +1,7 @@
 import { signal, type ReadonlySignal } from '@preact/signals-core';
 import { interpolate, type Params } from './placeholders';
-import { textAt, type TranslationTable } from './translation-table';
+import { isPluralTexts, pluralForm } from './plural-texts';
+import { nodeAt, type TranslationTable } from './translation-table';
 
 /**
  * The translation facility shared by the controller and the pages: tables per language, a current
@@ -44,12 +45,20 @@ export class Translator {
     });
   }
 
-  /** The text for `key` in the current language, with its placeholders filled. */
+  /**
+   * The text for `key` in the current language, with its placeholders filled. A key with plural
+   * forms gives the form for the number in `params.value`, by that language's plural rules.
+   */
   translate(key: string, params?: Params): string {
+    const language = this.language.value;
     const text =
-      textAt(this.tables.get(this.language.value), key) ??
-      textAt(this.tables.get(this.fallback), key) ??
-      key;
+      this.textIn(language, key, params) ?? this.textIn(this.fallback, key, params) ?? key;
     return interpolate(text, params);
+  }
+
+  private textIn(language: string, key: string, params?: Params): string | undefined {
+    const node = nodeAt(this.tables.get(language), key);
+    if (typeof node === 'string') return node;
+    return isPluralTexts(node) ? pluralForm(node, language, params) : undefined;
   }
 }

@@ -6,6 +6,7 @@ import { untracked } from '@preact/signals-core';
 import { invoke } from '../host/host';
 import { popoverWindow } from '../host/window';
 import { translate } from '../i18n/translate-directive';
+import { filteredApps } from './app-list/app-filter';
 import { appIconService, type AppIconService } from './app-list/app-icon-service';
 import { LIST_HEIGHT, LIST_PADDING, ROW_HEIGHT, appListStyles } from './app-list/app-list-styles';
 import { removeAppSuffix, toggledSelection, type InstalledApp } from './app-list/installed-app';
@@ -21,17 +22,25 @@ import { visuallyHiddenStyles } from './shared/visually-hidden-styles';
 const BUILD_AHEAD_PX = LIST_HEIGHT;
 /** Icons are fetched for rows this close to the visible part of the list. */
 const ICON_MARGIN = '160px';
+/** More applications than the list shows at once get a filter field. */
+const FILTER_FROM = Math.floor((LIST_HEIGHT - LIST_PADDING) / ROW_HEIGHT) + 1;
+
+/** Where the list stands: not loaded yet, loaded, or its last load failed. */
+type LoadState = 'loading' | 'loaded' | 'failed';
 
 /**
  * The application list page: the user ticks the applications whose running keeps the computer
  * awake. The list builds its rows as it is scrolled and keeps every row it has built; icons are
- * converted only for rows near the visible part.
+ * converted only for rows near the visible part. A long list gets a filter field, which typing
+ * anywhere on the page goes to; an empty list says so.
  */
 export class AppListComponent extends LitElement {
   static override properties = {
     apps: { state: true },
     selected: { state: true },
     builtRows: { state: true },
+    loadState: { state: true },
+    filterText: { state: true },
   };
 
   static override styles = [buttonStyles, footerStyles, visuallyHiddenStyles, appListStyles];
@@ -45,11 +54,17 @@ export class AppListComponent extends LitElement {
   apps: readonly InstalledApp[] = [];
   /** Ticked paths in ticking order; reset to the watch list whenever that changes. */
   selected: readonly string[] = [];
-  /** How many rows of the current list exist. */
+  loadState: LoadState = 'loading';
+  /** What the filter field holds; applications whose name holds it are shown. */
+  filterText = '';
+  /** The applications shown: all of them, or those the filter lets through. */
+  private shown: readonly InstalledApp[] = [];
+  /** How many rows of the shown list exist. */
   private builtRows = initialRows();
-  /** Bumped for every new list: its rows are built anew. */
+  /** Bumped for every new list or filter: its rows are built anew. */
   private generation = 0;
-  private readonly iconUrls = new Map<number, string>();
+  /** Data URLs of converted icons by icon path. */
+  private readonly iconUrls = new Map<string, string>();
   private observedRows = 0;
   private iconObserver: IntersectionObserver | undefined;
   private readonly reloads = new ReloadGate();
@@ -73,6 +88,7 @@ export class AppListComponent extends LitElement {
 
   override connectedCallback(): void {
     super.connectedCallback();
+    window.addEventListener('keydown', this.onWindowKeyDown);
     if (!this.loadedOnce) {
       this.loadedOnce = true;
       this.reload();
@@ -81,22 +97,23 @@ export class AppListComponent extends LitElement {
 
   override disconnectedCallback(): void {
     super.disconnectedCallback();
+    window.removeEventListener('keydown', this.onWindowKeyDown);
     this.iconObserver?.disconnect();
     this.iconObserver = undefined;
   }
 
   /**
    * The installed applications from the host; on success the watch list loses the paths that
-   * are no longer installed. A failure gives an empty list and leaves the watch list alone.
+   * are no longer installed. A failure gives null and leaves the watch list alone.
    */
-  async getApps(): Promise<InstalledApp[]> {
+  async getApps(): Promise<InstalledApp[] | null> {
     try {
       const apps = installedApps(await invoke<unknown>('get_installed_and_running'));
       this.services.settings.cleanupUninstalledApps(apps.map((app) => app.path));
       return apps;
     } catch (error) {
       console.error('Error reading /Applications:', error);
-      return [];
+      return null;
     }
   }
 
@@ -120,19 +137,25 @@ export class AppListComponent extends LitElement {
       .finally(() => this.reloads.finish());
   }
 
-  private showList(apps: InstalledApp[]): void {
-    this.apps = apps;
-    this.generation++;
+  private showList(apps: InstalledApp[] | null): void {
+    this.loadState = apps ? 'loaded' : 'failed';
+    this.apps = apps ?? [];
     // The list keeps its scroll position; the new rows must reach as far as the old ones did.
     const list = this.renderRoot.querySelector<HTMLElement>('.list');
-    this.builtRows = list ? Math.max(initialRows(), rowsToReach(list)) : initialRows();
-    this.iconUrls.clear();
+    this.rebuildRows(list ? Math.max(initialRows(), rowsToReach(list)) : initialRows());
+  }
+
+  /** Shows the applications the filter lets through, with new rows. */
+  private rebuildRows(rows: number): void {
+    this.shown = filteredApps(this.apps, this.filterShown() ? this.filterText : '');
+    this.generation++;
+    this.builtRows = rows;
     this.observedRows = 0;
     this.iconObserver?.disconnect();
   }
 
-  protected override firstUpdated(): void {
-    this.iconObserver = this.makeIconObserver();
+  private filterShown(): boolean {
+    return this.apps.length >= FILTER_FROM;
   }
 
   protected override updated(_changed: PropertyValues<this>): void {
@@ -140,29 +163,64 @@ export class AppListComponent extends LitElement {
   }
 
   override render() {
-    const rowCount = Math.min(this.builtRows, this.apps.length);
-    const selected = new Set(this.selected);
-    const rows = this.apps.slice(0, rowCount).map((app, index) => this.renderRow(app, index, selected.has(app.path)));
-    const rest = (this.apps.length - rowCount) * ROW_HEIGHT + LIST_PADDING;
+    const { translator } = this.services.locale;
+    // With nothing listed and nothing ticked, the button could only stop what runs.
+    const nothingToSubmit = this.loadState !== 'loading' && this.apps.length === 0 && this.selected.length === 0;
     return html`
-      <h2 class="visually-hidden">${translate(this.services.locale.translator, 'apps.heading')}</h2>
-      <div class="list" @scroll=${this.onScroll}>
-        ${keyed(
-          this.generation,
-          html`<div class="rows">${rows}</div>
-            <div class="rest" style="height: ${rest}px"></div>`,
-        )}
-      </div>
+      <h2 class="visually-hidden">${translate(translator, 'apps.heading')}</h2>
+      ${this.filterShown() ? this.renderFilter() : nothing}
+      ${this.loadState !== 'loading' && this.apps.length === 0
+        ? this.renderMessage(this.loadState === 'failed' ? 'apps.failed' : 'apps.empty')
+        : this.renderList()}
       <div class="footer">
-        <button class="primary" type="button" @click=${this.onSubmitClick}>
-          ${translate(this.services.locale.translator, 'apps.button', { value: this.selected.length })}
+        <button class="primary" type="button" ?disabled=${nothingToSubmit} @click=${this.onSubmitClick}>
+          ${translate(translator, 'apps.button', { value: this.selected.length })}
         </button>
       </div>
     `;
   }
 
+  /** One line in place of rows. */
+  private renderMessage(key: string) {
+    return html`<p class="message" role="status">${translate(this.services.locale.translator, key)}</p>`;
+  }
+
+  private renderFilter() {
+    const { translator } = this.services.locale;
+    return html`<div class="filter">
+      <input
+        type="search"
+        autocomplete="off"
+        spellcheck="false"
+        .value=${live(this.filterText)}
+        placeholder=${translate(translator, 'apps.filter')}
+        aria-label=${translate(translator, 'apps.filter')}
+        @input=${this.onFilterInput}
+        @keydown=${this.onFilterKeyDown}
+      />
+    </div>`;
+  }
+
+  private renderList() {
+    const shown = this.shown;
+    const rowCount = Math.min(this.builtRows, shown.length);
+    const selected = new Set(this.selected);
+    const rows = shown.slice(0, rowCount).map((app, index) => this.renderRow(app, index, selected.has(app.path)));
+    const rest = (shown.length - rowCount) * ROW_HEIGHT + LIST_PADDING;
+    return html`<div class="list" @scroll=${this.onScroll}>
+      ${keyed(
+        this.generation,
+        html`${shown.length === 0 && this.apps.length > 0
+            ? this.renderMessage('apps.noMatch')
+            : nothing}
+          <div class="rows">${rows}</div>
+          <div class="rest" style="height: ${rest}px"></div>`,
+      )}
+    </div>`;
+  }
+
   private renderRow(app: InstalledApp, index: number, ticked: boolean) {
-    const url = this.iconUrls.get(index);
+    const url = app.icon ? this.iconUrls.get(app.icon) : undefined;
     const name = removeAppSuffix(app.name);
     return html`<label class="row" data-index=${index}>
       <span class="icon">
@@ -182,7 +240,7 @@ export class AppListComponent extends LitElement {
   }
 
   private readonly onScroll = (event: Event): void => {
-    const wanted = Math.min(this.apps.length, rowsToReach(event.currentTarget as HTMLElement));
+    const wanted = Math.min(this.shown.length, rowsToReach(event.currentTarget as HTMLElement));
     // Rows once built stay: the count only grows.
     if (wanted > this.builtRows) this.builtRows = wanted;
   };
@@ -191,8 +249,36 @@ export class AppListComponent extends LitElement {
     this.submit().catch((error: unknown) => console.error('Failed to monitor apps:', error));
   };
 
-  private makeIconObserver(): IntersectionObserver {
-    const list = this.renderRoot.querySelector('.list');
+  private readonly onFilterInput = (event: Event): void => {
+    this.filterText = (event.currentTarget as HTMLInputElement).value;
+    this.rebuildRows(initialRows());
+    const list = this.renderRoot.querySelector<HTMLElement>('.list');
+    if (list) list.scrollTop = 0;
+  };
+
+  private readonly onFilterKeyDown = (event: KeyboardEvent): void => {
+    // Escape empties the field first; a second one is left to the window.
+    if (event.key !== 'Escape' || !this.filterText) return;
+    event.preventDefault();
+    event.stopPropagation();
+    this.filterText = '';
+    this.rebuildRows(initialRows());
+  };
+
+  /** Typing a character anywhere on the page goes to the filter field. */
+  private readonly onWindowKeyDown = (event: KeyboardEvent): void => {
+    if (!this.filterShown() || event.defaultPrevented || event.isComposing) return;
+    if (event.key.length !== 1 || event.ctrlKey || event.metaKey || event.altKey) return;
+    const filter = this.renderRoot.querySelector<HTMLInputElement>('.filter input');
+    const target = event.composedPath()[0];
+    if (!filter || target === filter) return;
+    // Space still ticks the focused row.
+    if (event.key === ' ' && target instanceof HTMLElement && target !== document.body) return;
+    // Focused now, the field receives the character this key types.
+    filter.focus();
+  };
+
+  private makeIconObserver(list: Element): IntersectionObserver {
     return new IntersectionObserver((entries, observer) => this.onRowsSeen(entries, observer), {
       root: list,
       rootMargin: ICON_MARGIN,
@@ -200,11 +286,19 @@ export class AppListComponent extends LitElement {
   }
 
   private observeNewRows(): void {
-    const observer = (this.iconObserver ??= this.makeIconObserver());
-    const rows = this.renderRoot.querySelector('.rows')?.children;
-    if (!rows) return;
+    const list = this.renderRoot.querySelector('.list');
+    const rows = list?.querySelector('.rows')?.children;
+    if (!list || !rows) return;
+    // The observer watches within the list, which is made anew after an empty list.
+    if (this.iconObserver?.root !== list) {
+      this.iconObserver?.disconnect();
+      this.iconObserver = this.makeIconObserver(list);
+      this.observedRows = 0;
+    }
+    const observer = this.iconObserver;
     for (let index = this.observedRows; index < rows.length; index++) {
-      if (this.apps[index]?.icon) observer.observe(rows[index] as Element);
+      const icon = this.shown[index]?.icon;
+      if (icon && !this.iconUrls.has(icon)) observer.observe(rows[index] as Element);
     }
     this.observedRows = rows.length;
   }
@@ -216,13 +310,13 @@ export class AppListComponent extends LitElement {
       if (!entry.isIntersecting) continue;
       observer.unobserve(entry.target);
       const index = Number((entry.target as HTMLElement).dataset['index']);
-      const iconPath = this.apps[index]?.icon;
+      const iconPath = this.shown[index]?.icon;
       if (!iconPath) continue;
       this.iconService.getIcon(iconPath).then(
         (url) => {
-          if (generation !== this.generation) return;
-          this.iconUrls.set(index, url);
-          this.requestUpdate();
+          // A new list keeps what is converted: its rows show it as they are built.
+          this.iconUrls.set(iconPath, url);
+          if (generation === this.generation) this.requestUpdate();
         },
         (error: unknown) => console.error('Failed to load app icon:', iconPath, error),
       );

@@ -29,6 +29,8 @@ export interface DesktopOptions {
    * each process goes to `keep`, to end with the desktop.
    */
   beforeKelo?: (env: NodeJS.ProcessEnv, keep: (child: Child) => void) => Promise<void>;
+  /** Variables Kelo gets beside (or instead of) the desktop's own, given the home folder. */
+  env?: (home: string) => NodeJS.ProcessEnv;
 }
 
 /**
@@ -81,7 +83,7 @@ export class KeloDesktop {
     await options.beforeKelo?.(env, (child) => this.children.push(child));
 
     this.debugPort = await freePort();
-    this.env = { ...env, QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort) };
+    this.env = { ...env, ...options.env?.(this.home), QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort) };
     this.kelo = start('kelo', keloBinary, [], this.env);
     this.children.push(this.kelo);
   }

@@ -79,7 +79,7 @@ function icns(elements: [string, Buffer][]): Buffer {
 }
 
 /** A square RGBA PNG of one opaque colour. */
-function solidPng(size: number, [r, g, b]: [number, number, number]): Buffer {
+export function solidPng(size: number, [r, g, b]: [number, number, number]): Buffer {
   const row = Buffer.alloc(1 + size * 4);
   for (let x = 0; x < size; x++) row.set([r, g, b, 255], 1 + x * 4);
   const pixels = Buffer.concat(Array.from({ length: size }, () => row));

@@ -86,7 +86,7 @@ describe('keeping the computer awake while an application runs', () => {
 
     await clickElement(page, [...PAGE, `.row[data-index="${row.index}"] .name`]);
     await waitFor('the tick', async () => ((await listedWithIcon(page, app)).ticked ? true : undefined));
-    expect(await readElement<string>(page, SUBMIT, 'element.textContent.trim()')).toBe('Monitor 1 Apps');
+    expect(await readElement<string>(page, SUBMIT, 'element.textContent.trim()')).toBe('Monitor 1 App');
     await clickElement(page, SUBMIT);
     await waitFor('the popover to hide', async () =>
       (await page.evaluate<string>('document.visibilityState')) === 'hidden' ? true : undefined,

@@ -1,4 +1,5 @@
-// Writes the seed corpora of the fuzz targets: the ICNS and Info.plist files the tests build.
+// Writes the seed corpora of the fuzz targets: the ICNS and Info.plist files the tests build,
+// and desktop entries and Exec values like the ones desktops ship.
 #include "support/icns_fixture.h"
 #include "support/info_plist.h"
 #include "support/temp_folder.h"
@@ -49,6 +50,31 @@ std::vector<std::string> plistSeeds() {
     };
 }
 
+std::vector<std::string> desktopEntrySeeds() {
+    return {
+        "[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\n"
+        "Name[sr@latin]=Datoteke\nExec=nautilus --new-window %U\nIcon=org.gnome.Nautilus\n"
+        "OnlyShowIn=GNOME;Unity;\nTryExec=nautilus\n",
+        "# comment\r\n[Desktop Entry]\r\nName=Esc\\saped\\n\\\\\r\nNotShowIn=KDE\\;X;\r\n"
+        "Hidden=true\r\n[Desktop Action new]\r\nExec=x\r\n",
+        "[Desktop Entry]\nName[de_DE.UTF-8@euro]=Euro\nName=\nNoDisplay=true\n[Desktop Entry]\n",
+        "Name=No group\n[\n[]\n=value\n[Desktop Entry",
+    };
+}
+
+std::vector<std::string> execLineSeeds() {
+    return {
+        "firefox %u",
+        "env GDK_BACKEND=x11 -u DISPLAY /usr/bin/app --file=%f %F",
+        "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=gimp org.gimp.GIMP @@ %F @@",
+        "sh -c \"echo \\\"hi\\\" \\$HOME \\\\ \\`x\\`\"",
+        "python3 -W ignore -Es /usr/share/app/app.py %%",
+        "java -Xmx1g -jar \"/opt/My App/app.jar\"",
+        "snap run spotify.app",
+        "app \"unbalanced",
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +83,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* target : {"icns", "info_plist"}) {
+    for (const char* target : {"icns", "info_plist", "desktop_entry", "exec_line"}) {
         fs::remove_all(root / target);
         fs::create_directories(root / target / "seeds");
         fs::create_directories(root / target / "found");
@@ -68,5 +94,11 @@ int main(int argc, char** argv) {
     n = 0;
     for (const std::string& seed : plistSeeds())
         writeFile(root / "info_plist/seeds" / ("seed" + std::to_string(n++) + ".plist"), seed);
+    n = 0;
+    for (const std::string& seed : desktopEntrySeeds())
+        writeFile(root / "desktop_entry/seeds" / ("seed" + std::to_string(n++) + ".desktop"), seed);
+    n = 0;
+    for (const std::string& seed : execLineSeeds())
+        writeFile(root / "exec_line/seeds" / ("seed" + std::to_string(n++) + ".txt"), seed);
     return 0;
 }

@@ -9,7 +9,7 @@ const allTexts = (language: (typeof LANGUAGES)[number]) => keysOf(TABLES[languag
 describe('translation tables', () => {
   it('have identical key sets', () => {
     const english = keysOf(TABLES.en);
-    expect(english).toHaveLength(41);
+    expect(english).toHaveLength(46);
     expect(keysOf(TABLES.de)).toEqual(english);
     expect(keysOf(TABLES.fr)).toEqual(english);
   });

@@ -1,4 +1,5 @@
 import { describe, expect, test } from 'vitest';
+import { filteredApps } from '../../../ui/pages/app-list/app-filter';
 import { AppIconService } from '../../../ui/pages/app-list/app-icon-service';
 import { removeAppSuffix, toggledSelection } from '../../../ui/pages/app-list/installed-app';
 import { ReloadGate } from '../../../ui/pages/app-list/reload-gate';
@@ -96,5 +97,26 @@ describe('versionText', () => {
     [57, '1.4.0'],
   ])('build %j gives %j', (build, text) => {
     expect(versionText('1.4.0', build)).toBe(text);
+  });
+});
+
+describe('filteredApps', () => {
+  const apps = ['Calendar.app', 'Café Noir', 'LibreOffice Calc', 'Firefox', 'İstanbul Maps', 'Notes'].map((name) => ({
+    icon: null,
+    name,
+    path: `/x/${name}`,
+    running: false,
+  }));
+  test.each([
+    ['cal', ['Calendar.app', 'LibreOffice Calc']],
+    ['CAFE', ['Café Noir']],
+    ['café', ['Café Noir']],
+    ['  office   calc ', ['LibreOffice Calc']],
+    ['istanbul', ['İstanbul Maps']],
+    ['.app', []],
+    ['', ['Calendar.app', 'Café Noir', 'LibreOffice Calc', 'Firefox', 'İstanbul Maps', 'Notes']],
+    ['zzz', []],
+  ])('%j keeps %j', (query, names) => {
+    expect(filteredApps(apps, query).map((app) => app.name)).toEqual(names);
   });
 });

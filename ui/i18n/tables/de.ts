@@ -3,8 +3,15 @@ import type { TableShape } from './table-shape';
 
 export const de: TableShape = {
   apps: {
-    button: '{{value}} Apps überwachen',
+    button: {
+      one: '{{value}} App überwachen',
+      other: '{{value}} Apps überwachen',
+    },
+    empty: 'Keine Apps gefunden',
+    failed: 'Die Apps konnten nicht aufgelistet werden',
+    filter: 'Apps filtern',
     heading: 'Apps, die den Computer wach halten',
+    noMatch: 'Keine passenden Apps',
     running: '{{name}}, läuft',
   },
   calendar: {

@@ -1,9 +1,17 @@
+import type { PluralTexts } from '../plural-texts';
 import { COPYRIGHT } from './copyright';
 
 export const en = {
   apps: {
-    button: 'Monitor {{value}} Apps',
+    button: {
+      one: 'Monitor {{value}} App',
+      other: 'Monitor {{value}} Apps',
+    } satisfies PluralTexts,
+    empty: 'No applications found',
+    failed: 'The applications could not be listed',
+    filter: 'Filter applications',
     heading: 'Apps that keep the computer awake',
+    noMatch: 'No applications match',
     running: '{{name}}, running',
   },
   calendar: {

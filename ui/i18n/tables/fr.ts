@@ -5,8 +5,15 @@ import type { TableShape } from './table-shape';
 // which have the plain one.
 export const fr: TableShape = {
   apps: {
-    button: 'Surv. {{value}} applis',
+    button: {
+      one: 'Surv. {{value}} appli',
+      other: 'Surv. {{value}} applis',
+    },
+    empty: 'Aucune application trouvée',
+    failed: 'Impossible de lister les applications',
+    filter: 'Filtrer les applications',
     heading: 'Applis qui gardent l\u2019ordinateur éveillé',
+    noMatch: 'Aucune application correspondante',
     running: '{{name}}, en cours',
   },
   calendar: {

@@ -97,4 +97,34 @@ export const appListStyles = css`
     outline: 2px solid var(--ring);
     outline-offset: 1px;
   }
+  .filter {
+    padding-top: 16px;
+  }
+  .filter input {
+    box-sizing: border-box;
+    width: 100%;
+    height: 32px;
+    padding: 4px 8px;
+    border: 1px solid var(--border);
+    border-radius: calc(var(--radius) - 4px);
+    background: transparent;
+    color: var(--foreground);
+    font: inherit;
+    font-size: 14px;
+    outline: none;
+  }
+  .filter input:focus-visible {
+    box-shadow: 0 0 0 3px var(--ring);
+  }
+  .message {
+    margin: 0;
+    padding: 24px 0;
+    color: var(--muted-foreground);
+    font-size: 14px;
+    line-height: 20px;
+    text-align: center;
+  }
+  .list .message {
+    padding: 16px 0 0;
+  }
 `;

@@ -1,0 +1,117 @@
+import { afterEach, describe, expect, it } from 'vitest';
+
+import type { CdpPage } from '../harness/cdp';
+import { KeloDesktop } from '../harness/desktop';
+import {
+  makeFixtureDesktopApp,
+  programFolder,
+  systemDataFolder,
+  type FixtureDesktopApp,
+} from '../harness/fixture-desktop-app';
+import {
+  DISPLAY_INHIBITOR,
+  SYSTEM_INHIBITOR,
+  heldBecomes,
+  menuReady,
+  menuShows,
+  storedSettings,
+} from '../harness/journey';
+import { clickElement, readElement } from '../harness/page-input';
+import { panelMenu } from '../harness/panel-menu';
+import { sleep, waitFor } from '../harness/processes';
+
+const PAGE = ['app-root', 'app-app-list'];
+const SUBMIT = [...PAGE, '.footer button.primary'];
+
+/** The watcher asks every 2500 ms; twice that leaves room for a busy machine. */
+const WATCH_BOUND_MS = 5000;
+
+interface ShownRow {
+  index: number;
+  name: string;
+  icon: string | null;
+  running: boolean;
+  ticked: boolean;
+}
+
+function shownRows(page: CdpPage): Promise<ShownRow[]> {
+  return readElement<ShownRow[]>(
+    page,
+    PAGE,
+    `[...element.shadowRoot.querySelectorAll('.row')].map((row) => ({
+      index: Number(row.dataset.index),
+      name: row.querySelector('.name').textContent,
+      icon: row.querySelector('img')?.getAttribute('src') ?? null,
+      running: !!row.querySelector('.running'),
+      ticked: row.querySelector('input').checked,
+    }))`,
+  ).then((rows) => rows ?? []);
+}
+
+describe('keeping the computer awake while an application of a desktop entry runs', () => {
+  let desktop: KeloDesktop | undefined;
+  afterEach(async () => {
+    await desktop?.stop();
+    desktop = undefined;
+  });
+
+  it('lists the entry with its themed icon, and holds the inhibitors exactly while its program runs', async () => {
+    let fixture: FixtureDesktopApp | undefined;
+    desktop = await KeloDesktop.start([], {
+      prepareHome: (home) => {
+        fixture = makeFixtureDesktopApp(home, 'Fixture Editor', 'kelo-fixture-app', [0x20, 0x90, 0xe0]);
+      },
+      // Only the fixture's data folder: the machine's own entries stay out of the list.
+      env: (home) => ({
+        XDG_DATA_DIRS: systemDataFolder(home),
+        PATH: `${programFolder(home)}:${process.env['PATH'] ?? '/usr/bin:/bin'}`,
+      }),
+    });
+    const d = desktop;
+    const app = fixture as FixtureDesktopApp;
+    const menu = await panelMenu(d);
+    await menuReady(menu);
+    const page = await d.page();
+
+    await menu.click('While using apps...');
+    const rows = await waitFor('the entry with its icon', async () => {
+      const shown = await shownRows(page);
+      return shown.some((row) => row.icon !== null) ? shown : undefined;
+    });
+    // The 64-pixel picture, not the 16-pixel one of the same theme.
+    expect(rows).toEqual([
+      { index: 0, name: 'Fixture Editor', icon: `data:image/png;base64,${app.iconPngBase64}`, running: false, ticked: false },
+    ]);
+
+    await clickElement(page, [...PAGE, '.row[data-index="0"] .name']);
+    await waitFor('the tick', async () => ((await shownRows(page))[0]?.ticked ? true : undefined));
+    expect(await readElement<string>(page, SUBMIT, 'element.textContent.trim()')).toBe('Monitor 1 App');
+    await clickElement(page, SUBMIT);
+    await waitFor('the popover to hide', async () =>
+      (await page.evaluate<string>('document.visibilityState')) === 'hidden' ? true : undefined,
+    );
+    await menuShows(menu, 'the monitoring menu', (labels) =>
+      labels.slice(0, 4).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)|---|Stop monitoring apps',
+    );
+    const watched = await storedSettings(d.home, (s) => Array.isArray(s['appsToWatch']) && s['appsToWatch'].length > 0);
+    expect(watched['appsToWatch']).toEqual([app.path]);
+    await sleep(3000);
+    expect(await d.held()).toEqual([]);
+
+    // Twice: the entry is read once and its program is known for every later check.
+    for (let round = 0; round < 2; round++) {
+      const running = app.launch();
+      try {
+        await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR], WATCH_BOUND_MS);
+        await menuShows(menu, 'the running menu', (labels) => labels[0] === '(Kelo is running)');
+      } finally {
+        await running.stop();
+      }
+      await heldBecomes(d, [], WATCH_BOUND_MS);
+    }
+    await menuShows(menu, 'the menu still monitoring', (labels) =>
+      labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)',
+    );
+    page.close();
+  });
+});
