@@ -11,7 +11,9 @@
 // SetDelay(service, ms) makes "logind", "screensaver" or "gnome" answer Inhibit that many
 // milliseconds late (granting at once, as a busy service does), or never for a negative value;
 // StopScreenSaver() takes the screen saver service off the bus, forgetting what it granted, as
-// a crash or a shell restart does (StartScreenSaver brings it back).
+// a crash or a shell restart does (StartScreenSaver brings it back);
+// ForgetScreenSaverInhibitions() drops its grants while it stays on the bus, after which it
+// refuses their cookies.
 // Options --no-logind and --no-screensaver leave those services out; --no-watcher leaves out
 // the tray host, and --watcher-after=MS registers it only after that many milliseconds.
 #include <QCoreApplication>
@@ -137,7 +139,14 @@ public slots:
         const uint cookie = registry->add({"screensaver", app, reason, -1, message.service()});
         return answerInhibit("screensaver", message, cookie);
     }
-    void UnInhibit(uint cookie) { registry->remove(cookie); }
+    // Like real services, refuses a cookie it does not know.
+    void UnInhibit(uint cookie, const QDBusMessage& message) {
+        if (registry->remove(cookie))
+            return;
+        message.setDelayedReply(true);
+        QDBusConnection::sessionBus().send(
+            message.createErrorReply("org.freedesktop.DBus.Error.InvalidArgs", "no such cookie"));
+    }
 };
 
 class GnomeSessionAdaptor : public QDBusAbstractAdaptor {
@@ -212,9 +221,15 @@ public slots:
     QStringList Items() { return registry->items; }
     bool StartScreenSaver();
     bool StopScreenSaver();
+    void ForgetScreenSaverInhibitions();
     void SetDelay(const QString& service, int ms) { inhibitDelays[service] = ms; }
     QStringList Notices() { return registry->notices; }
 };
+
+void forgetScreenSaverInhibitions() {
+    for (auto it = registry->held.begin(); it != registry->held.end();)
+        it = it->second.service == "screensaver" ? registry->held.erase(it) : std::next(it);
+}
 
 template <typename Adaptor>
 bool publish(QDBusConnection bus, const QString& service, const QString& path) {
@@ -228,11 +243,14 @@ bool TestAdaptor::StartScreenSaver() {
                                        "/org/freedesktop/ScreenSaver");
 }
 
+void TestAdaptor::ForgetScreenSaverInhibitions() {
+    forgetScreenSaverInhibitions();
+}
+
 bool TestAdaptor::StopScreenSaver() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject("/org/freedesktop/ScreenSaver");
-    for (auto it = registry->held.begin(); it != registry->held.end();)
-        it = it->second.service == "screensaver" ? registry->held.erase(it) : std::next(it);
+    forgetScreenSaverInhibitions();
     return bus.unregisterService("org.freedesktop.ScreenSaver");
 }
 

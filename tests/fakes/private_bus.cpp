@@ -86,6 +86,10 @@ bool FakeDesktop::stopScreenSaver() {
     return callFakeOwning<bool>(session_, "app.kelo.FakeDesktop", "StopScreenSaver");
 }
 
+void FakeDesktop::forgetScreenSaverInhibitions() {
+    callFakeOwning<QString>(session_, "app.kelo.FakeDesktop", "ForgetScreenSaverInhibitions");
+}
+
 void FakeDesktop::setDelay(const QString& service, int ms) {
     QDBusConnection connection = session_.connect("delay");
     connection.call(QDBusMessage::createMethodCall(ownerOf(session_, "app.kelo.FakeDesktop"),

@@ -45,6 +45,8 @@ public:
     bool startScreenSaver();
     // Takes the screen saver service off the bus; it forgets what it granted.
     bool stopScreenSaver();
+    // The screen saver drops its grants but stays on the bus (and refuses their cookies).
+    void forgetScreenSaverInhibitions();
     // Inhibit of "logind", "screensaver" or "gnome" answers `ms` late; never when negative.
     void setDelay(const QString& service, int ms);
     // Notifications shown so far (with --notifications), as "app|summary|body".

@@ -202,15 +202,21 @@ TEST(DBusPowerAssertions, ARestartedScreenSaverGetsTheInhibitionBack) {
     EXPECT_EQ(desktop.held(), QStringList{});
 }
 
-TEST(DBusPowerAssertions, AStopAfterTheScreenSaverWentAwayStillSucceeds) {
-    FakeDesktop desktop;
-    auto backend = backendOn(desktop);
-    AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
-    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
-    ASSERT_TRUE(desktop.stopScreenSaver());
-    EXPECT_EQ(heldOnceSettled(desktop, {kSystemHeld}), QStringList{kSystemHeld});
-    EXPECT_FALSE(awake.stop().has_value());
-    EXPECT_EQ(desktop.held(), QStringList{});
+TEST(DBusPowerAssertions, AStopAfterTheScreenSaverLostTheInhibitionStillSucceeds) {
+    for (const bool leftTheBus : {true, false}) {
+        SCOPED_TRACE(leftTheBus ? "gone from the bus" : "forgot, refusing the cookie");
+        FakeDesktop desktop;
+        auto backend = backendOn(desktop);
+        AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+        ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
+        if (leftTheBus)
+            ASSERT_TRUE(desktop.stopScreenSaver());
+        else
+            desktop.forgetScreenSaverInhibitions();
+        EXPECT_EQ(heldOnceSettled(desktop, {kSystemHeld}), QStringList{kSystemHeld});
+        EXPECT_FALSE(awake.stop().has_value());
+        EXPECT_EQ(desktop.held(), QStringList{});
+    }
 }
 
 TEST(DBusPowerAssertions, UnknownIdentifiersAreNotFound) {
