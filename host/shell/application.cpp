@@ -28,6 +28,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -36,6 +37,9 @@ namespace kelo {
 namespace {
 // How long an ending signal waits for the orderly exit before leaving without it.
 constexpr std::chrono::seconds kSignalExitGrace{5};
+// Whether the signal thread may still use the host; one host per process.
+std::mutex signalHostMutex;
+bool signalHostAlive = true;
 
 SystemCommands allSystemCommands() {
     SystemCommands commands = makeSystemCommands();
@@ -88,6 +92,10 @@ Host::Host()
 }
 
 Host::~Host() {
+    {
+        std::lock_guard lock(signalHostMutex);
+        signalHostAlive = false;
+    }
     facade_->finishPendingCalls();
     // Run timers may still stop the state; they must not reach a monitor that is gone.
     awake_->setActivityListener({});
@@ -114,11 +122,18 @@ bool Host::setUp(QString* fatalError) {
         QDBusConnection::sessionBus(), product::kApplicationId,
         [events = events_.get()] { events->emitEvent("activate", "null"); }, this);
     installInterruptHandler([this] {
-        awake_->stop();
-        // The settings are written and the window with its web engine helpers closed on the GUI
-        // thread, as for Quit; should that thread not get there in time, out anyway.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this] { facilities_->exit(0); }, Qt::QueuedConnection);
+        {
+            // A signal during the host's teardown finds it gone and leaves at once.
+            std::lock_guard lock(signalHostMutex);
+            if (!signalHostAlive)
+                ::_exit(0);
+            awake_->stop();
+            // The settings are written and the window with its web engine helpers closed on
+            // the GUI thread, as for Quit; should that thread not get there in time, out anyway.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [this] { facilities_->exit(0); },
+                Qt::QueuedConnection);
+        }
         std::this_thread::sleep_for(kSignalExitGrace);
         std::fflush(nullptr);
         ::_exit(0);
