@@ -54,6 +54,7 @@ StartResult AwakeController::start(std::optional<std::uint32_t> duration, bool k
     const std::uint64_t run = ++run_;
     if (duration && *duration > 0)
         timers_->start(std::chrono::seconds(*duration), [this, run] { stopIfStillRun(run); });
+    publishLocked();
     activityChanged();
 
     return AwakeStatus{true, env_.pid, duration_, env_.formatTime(*startTime_)};
@@ -79,6 +80,7 @@ std::optional<AwakeError> AwakeController::stopLocked() {
     duration_.reset();
     startTime_.reset();
     timers_->cancelAll();
+    publishLocked();
     activityChanged();
     return failure;
 }
@@ -90,18 +92,23 @@ void AwakeController::stopIfStillRun(std::uint64_t run) {
 }
 
 AwakeStatus AwakeController::status() {
-    std::lock_guard lock(mutex_);
-    if (!systemAssertion_)
+    std::lock_guard lock(publishedMutex_);
+    if (!published_.active)
         return AwakeStatus{};
     std::optional<std::string> starttime;
-    if (startTime_)
-        starttime = env_.formatTime(*startTime_);
-    return AwakeStatus{true, env_.pid, duration_, starttime};
+    if (published_.startTime)
+        starttime = env_.formatTime(*published_.startTime);
+    return AwakeStatus{true, env_.pid, published_.duration, starttime};
 }
 
 bool AwakeController::isActive() {
-    std::lock_guard lock(mutex_);
-    return systemAssertion_.has_value();
+    std::lock_guard lock(publishedMutex_);
+    return published_.active;
+}
+
+void AwakeController::publishLocked() {
+    std::lock_guard lock(publishedMutex_);
+    published_ = Published{systemAssertion_.has_value(), duration_, startTime_};
 }
 
 void AwakeController::reset() {
@@ -116,6 +123,7 @@ void AwakeController::reset() {
     duration_.reset();
     startTime_.reset();
     timers_->cancelAll();
+    publishLocked();
     if (wasActive)
         activityChanged();
 }

@@ -26,7 +26,9 @@ struct AwakeEnvironment {
 using StartResult = std::variant<AwakeStatus, AwakeError>;
 
 // The process-wide awake state: which assertions are held, since when and for how long.
-// Every operation holds the state lock for its whole run, including the assertion calls.
+// Every operation holds the state lock for its whole run, including the assertion calls; the
+// questions (status, isActive) read what the last finished operation published, so they never
+// wait on a slow power service.
 class AwakeController {
 public:
     AwakeController(PowerAssertions& assertions, std::unique_ptr<RunTimers> timers,
@@ -48,6 +50,8 @@ private:
     std::optional<AwakeError> stopLocked();
     void stopIfStillRun(std::uint64_t run);
     void activityChanged();
+    // Copies the state for the questions; under the state lock.
+    void publishLocked();
 
     PowerAssertions& assertions_;
     std::unique_ptr<RunTimers> timers_;
@@ -61,6 +65,14 @@ private:
     // Counts started runs, so a run timer only ends the run that started it.
     std::uint64_t run_ = 0;
     std::function<void()> activityListener_;
+
+    struct Published {
+        bool active = false;
+        std::optional<std::uint32_t> duration;
+        std::optional<std::time_t> startTime;
+    };
+    std::mutex publishedMutex_;
+    Published published_;
 };
 
 } // namespace kelo

@@ -1,12 +1,31 @@
 #include "bridge_facade.h"
 
 #include <QEvent>
+#include <QPromise>
+
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
 namespace kelo {
 
-BridgeFacade::BridgeFacade(QObject* parent) : QObject(parent) {}
+namespace {
+QString envelope(const Answer& result) {
+    return QString::fromStdString(std::string("{\"ok\":") + (result.ok ? "true" : "false") +
+                                  ",\"value\":" + result.json + "}");
+}
+} // namespace
+
+BridgeFacade::BridgeFacade(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<QFuture<QString>>();
+    // One thread: the commands sent there keep their order.
+    worker_.setMaxThreadCount(1);
+    worker_.setExpiryTimeout(-1);
+}
+
+void BridgeFacade::finishPendingCalls() {
+    worker_.waitForDone();
+}
 
 void BridgeFacade::addRouter(CommandRouter* router) {
     routers_.push_back(router);
@@ -28,13 +47,22 @@ bool BridgeFacade::event(QEvent* event) {
     return QObject::event(event);
 }
 
-QString BridgeFacade::call(const QString& name, const QString& argsJson) {
-    const Answer result = callerCheck_ && !callerCheck_()
-                              ? Answer::rejectText("the calling page is not Kelo's")
-                              : answer(name.toStdString(), argsJson.toStdString());
-    const std::string envelope = std::string("{\"ok\":") + (result.ok ? "true" : "false") +
-                                 ",\"value\":" + result.json + "}";
-    return QString::fromStdString(envelope);
+QFuture<QString> BridgeFacade::call(const QString& name, const QString& argsJson) {
+    if (callerCheck_ && !callerCheck_())
+        return QtFuture::makeReadyFuture(
+            envelope(Answer::rejectText("the calling page is not Kelo's")));
+    std::string command = name.toStdString();
+    std::string args = argsJson.toStdString();
+    if (!offGuiThread_.contains(command))
+        return QtFuture::makeReadyFuture(envelope(answer(command, args)));
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> future = promise->future();
+    promise->start();
+    worker_.start([this, promise, command = std::move(command), args = std::move(args)] {
+        promise->addResult(envelope(answer(command, args)));
+        promise->finish();
+    });
+    return future;
 }
 
 } // namespace kelo

@@ -2,9 +2,10 @@
 
 #include "awake/iokit_return.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 
 namespace kelo {
 
@@ -21,8 +22,50 @@ const QString kGnomePath = QStringLiteral("/org/gnome/SessionManager");
 constexpr quint32 kGnomeInhibitSuspend = 4;
 constexpr quint32 kGnomeInhibitIdle = 8;
 
-QDBusMessage callBlocking(const QDBusConnection& bus, const QDBusMessage& message) {
-    return bus.call(message, QDBus::Block, DBusPowerAssertions::kCallTimeoutMs);
+bool isGrant(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+}
+
+QDBusMessage screenSaverInhibit(const QString& why) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath,
+                                                          kScreenSaverService, "Inhibit");
+    message << QStringLiteral("Kelo") << why;
+    return message;
+}
+
+QDBusMessage screenSaverUninhibit(quint32 cookie) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath,
+                                                          kScreenSaverService, "UnInhibit");
+    message << cookie;
+    return message;
+}
+
+QDBusMessage logindInhibit(const QString& why) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindInterface, "Inhibit");
+    message << QStringLiteral("sleep") << QStringLiteral("Kelo") << why << QStringLiteral("block");
+    return message;
+}
+
+QDBusMessage gnomeInhibit(const QString& applicationId, const QString& why, quint32 flags) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kGnomeService, kGnomePath, kGnomeService, "Inhibit");
+    message << applicationId << quint32{0} << why << flags;
+    // Only a session manager that already runs counts; none is started for this.
+    message.setAutoStartService(false);
+    return message;
+}
+
+QDBusMessage gnomeUninhibit(quint32 cookie) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kGnomeService, kGnomePath, kGnomeService, "Uninhibit");
+    message << cookie;
+    return message;
+}
+
+quint32 gnomeFlags(AssertionType type) {
+    return type == AssertionType::PreventUserIdleSystemSleep ? kGnomeInhibitSuspend
+                                                             : kGnomeInhibitIdle;
 }
 } // namespace
 
@@ -50,7 +93,9 @@ DBusPowerAssertions::DBusPowerAssertions(QDBusConnection systemBus, QDBusConnect
                                          QString applicationId,
                                          std::unique_ptr<X11ScreenSaverSuspension> x11)
     : systemBus_(std::move(systemBus)), sessionBus_(std::move(sessionBus)),
-      applicationId_(std::move(applicationId)), x11_(std::move(x11)) {}
+      applicationId_(std::move(applicationId)), x11_(std::move(x11)) {
+    watchServices();
+}
 
 DBusPowerAssertions::~DBusPowerAssertions() {
     std::lock_guard lock(mutex_);
@@ -62,17 +107,17 @@ DBusPowerAssertions::~DBusPowerAssertions() {
         if (handle.gnomeCookie)
             uninhibitGnomeSession(*handle.gnomeCookie);
     }
+    handles_.clear();
 }
 
 CreateResult DBusPowerAssertions::create(AssertionType type, const std::string& name) {
     const QString why = QString::fromStdString(name);
-    Handle handle{type, {}, {}, false, {}};
+    Handle handle{type, why, {}, {}, false, false, {}};
     const bool system = type == AssertionType::PreventUserIdleSystemSleep;
     const ReturnCode code = system ? inhibitSleep(why, handle) : inhibitDisplaySleep(why, handle);
     if (code != iokit::kSuccess)
         return code;
-    handle.gnomeCookie =
-        inhibitGnomeSession(why, system ? kGnomeInhibitSuspend : kGnomeInhibitIdle);
+    handle.gnomeCookie = inhibitGnomeSession(why, gnomeFlags(type));
 
     std::lock_guard lock(mutex_);
     AssertionId id = nextId_++;
@@ -85,10 +130,9 @@ CreateResult DBusPowerAssertions::create(AssertionType type, const std::string& 
 ReturnCode DBusPowerAssertions::inhibitSleep(const QString& why, Handle& handle) {
     if (!systemBus_.isConnected())
         return iokit::kUnsupported;
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindInterface, "Inhibit");
-    message << QStringLiteral("sleep") << QStringLiteral("Kelo") << why << QStringLiteral("block");
-    const QDBusReply<QDBusUnixFileDescriptor> reply = callBlocking(systemBus_, message);
+    // A late descriptor is closed with the late reply that carries it, which ends that lock.
+    const QDBusReply<QDBusUnixFileDescriptor> reply =
+        calls_.call(systemBus_, logindInhibit(why), callTimeoutMs_);
     if (!reply.isValid())
         return returnCodeForDBusError(reply.error().name());
     if (!reply.value().isValid())
@@ -112,24 +156,29 @@ ReturnCode DBusPowerAssertions::inhibitDisplaySleep(const QString& why, Handle& 
 ReturnCode DBusPowerAssertions::inhibitScreenSaver(const QString& why, Handle& handle) {
     if (!sessionBus_.isConnected())
         return iokit::kUnsupported;
-    QDBusMessage message = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath,
-                                                          kScreenSaverService, "Inhibit");
-    message << QStringLiteral("Kelo") << why;
-    const QDBusReply<quint32> reply = callBlocking(sessionBus_, message);
+    const QDBusReply<quint32> reply =
+        calls_.call(sessionBus_, screenSaverInhibit(why), callTimeoutMs_,
+                    [bus = sessionBus_](const QDBusMessage& late) {
+                        if (isGrant(late))
+                            BoundedDBusCalls::send(
+                                bus, screenSaverUninhibit(late.arguments().constFirst().toUInt()));
+                    });
     if (!reply.isValid())
         return returnCodeForDBusError(reply.error().name());
     handle.screenSaverCookie = reply.value();
+    handle.throughScreenSaver = true;
     return iokit::kSuccess;
 }
 
 std::optional<quint32> DBusPowerAssertions::inhibitGnomeSession(const QString& why, quint32 flags) {
-    if (!sessionBus_.isConnected() || !sessionBus_.interface() ||
-        !sessionBus_.interface()->isServiceRegistered(kGnomeService).value())
+    if (!sessionBus_.isConnected())
         return std::nullopt;
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(kGnomeService, kGnomePath, kGnomeService, "Inhibit");
-    message << applicationId_ << quint32{0} << why << flags;
-    const QDBusReply<quint32> reply = callBlocking(sessionBus_, message);
+    const QDBusReply<quint32> reply = calls_.call(
+        sessionBus_, gnomeInhibit(applicationId_, why, flags), callTimeoutMs_,
+        [bus = sessionBus_](const QDBusMessage& late) {
+            if (isGrant(late))
+                BoundedDBusCalls::send(bus, gnomeUninhibit(late.arguments().constFirst().toUInt()));
+        });
     if (!reply.isValid())
         return std::nullopt;
     return reply.value();
@@ -160,20 +209,108 @@ ReturnCode DBusPowerAssertions::release(AssertionId id) {
 ReturnCode DBusPowerAssertions::uninhibitScreenSaver(quint32 cookie) {
     if (!sessionBus_.isConnected())
         return iokit::kUnsupported;
-    QDBusMessage message = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath,
-                                                          kScreenSaverService, "UnInhibit");
-    message << cookie;
-    const QDBusMessage reply = callBlocking(sessionBus_, message);
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        return returnCodeForDBusError(reply.errorName());
-    return iokit::kSuccess;
+    const QDBusMessage reply =
+        calls_.call(sessionBus_, screenSaverUninhibit(cookie), callTimeoutMs_);
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return iokit::kSuccess;
+    // Only an unanswered release may still be holding. A service that refused the cookie or is
+    // gone no longer holds it (it restarted and forgot, or went with its inhibitions).
+    const ReturnCode code = returnCodeForDBusError(reply.errorName());
+    return code == iokit::kTimeout ? code : iokit::kSuccess;
 }
 
 void DBusPowerAssertions::uninhibitGnomeSession(quint32 cookie) {
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(kGnomeService, kGnomePath, kGnomeService, "Uninhibit");
-    message << cookie;
-    callBlocking(sessionBus_, message);
+    calls_.call(sessionBus_, gnomeUninhibit(cookie), callTimeoutMs_);
+}
+
+void DBusPowerAssertions::watchServices() {
+    QObject* context = calls_.context();
+    QMetaObject::invokeMethod(
+        context,
+        [this, context] {
+            const auto watch = [this, context](const QDBusConnection& bus, const QString& name,
+                                               Service service) {
+                if (!bus.isConnected())
+                    return;
+                auto* watcher =
+                    new QDBusServiceWatcher(name, bus,
+                                            QDBusServiceWatcher::WatchForRegistration |
+                                                QDBusServiceWatcher::WatchForUnregistration,
+                                            context);
+                QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered, context,
+                                 [this, service] { serviceGone(service); });
+                QObject::connect(watcher, &QDBusServiceWatcher::serviceRegistered, context,
+                                 [this, service] { serviceBack(service); });
+            };
+            watch(systemBus_, kLogindService, Service::Logind);
+            watch(sessionBus_, kScreenSaverService, Service::ScreenSaver);
+            watch(sessionBus_, kGnomeService, Service::Gnome);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void DBusPowerAssertions::serviceGone(Service service) {
+    // What a service granted ended with it; the handles keep only what to take again.
+    std::lock_guard lock(mutex_);
+    for (auto& [id, handle] : handles_) {
+        if (service == Service::ScreenSaver)
+            handle.screenSaverCookie.reset();
+        else if (service == Service::Gnome)
+            handle.gnomeCookie.reset();
+    }
+}
+
+void DBusPowerAssertions::serviceBack(Service service) {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, handle] : handles_) {
+        const bool system = handle.type == AssertionType::PreventUserIdleSystemSleep;
+        const bool wanted = (service == Service::Logind && system) ||
+                            (service == Service::ScreenSaver && handle.throughScreenSaver) ||
+                            service == Service::Gnome;
+        if (wanted)
+            retake(service, id, handle.why, handle.type);
+    }
+}
+
+// Runs on the receiving thread, so it cannot wait there for a reply: the grant is filed when it
+// comes, or given back if its assertion was released meanwhile.
+void DBusPowerAssertions::retake(Service service, AssertionId id, const QString& why,
+                                 AssertionType type) {
+    const QDBusConnection& bus = service == Service::Logind ? systemBus_ : sessionBus_;
+    const QDBusMessage message = service == Service::Logind ? logindInhibit(why)
+                                 : service == Service::ScreenSaver
+                                     ? screenSaverInhibit(why)
+                                     : gnomeInhibit(applicationId_, why, gnomeFlags(type));
+    auto* watcher =
+        new QDBusPendingCallWatcher(bus.asyncCall(message, callTimeoutMs_), calls_.context());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, calls_.context(),
+                     [this, watcher, service, id] {
+                         const QDBusMessage reply = watcher->reply();
+                         watcher->deleteLater();
+                         if (!isGrant(reply))
+                             return;
+                         std::lock_guard lock(mutex_);
+                         const auto it = handles_.find(id);
+                         if (service == Service::Logind) {
+                             // Replacing the descriptor closes the one the earlier logind handed
+                             // out.
+                             if (it != handles_.end())
+                                 it->second.logindLock = qdbus_cast<QDBusUnixFileDescriptor>(
+                                     reply.arguments().constFirst());
+                             return;
+                         }
+                         const quint32 cookie = reply.arguments().constFirst().toUInt();
+                         if (it == handles_.end()) {
+                             BoundedDBusCalls::send(sessionBus_, service == Service::ScreenSaver
+                                                                     ? screenSaverUninhibit(cookie)
+                                                                     : gnomeUninhibit(cookie));
+                             return;
+                         }
+                         if (service == Service::ScreenSaver)
+                             it->second.screenSaverCookie = cookie;
+                         else
+                             it->second.gnomeCookie = cookie;
+                     });
 }
 
 } // namespace kelo

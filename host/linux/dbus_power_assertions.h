@@ -1,6 +1,7 @@
 #pragma once
 
 #include "awake/power_assertions.h"
+#include "bounded_dbus_calls.h"
 #include "x11_screen_saver_suspension.h"
 
 #include <QDBusConnection>
@@ -22,6 +23,9 @@ namespace kelo {
 //    since a service may start later;
 //  - both are also registered with the GNOME session manager where one runs, which is what
 //    GNOME consults for its idle actions; a failure there is not an error.
+// Every call waits a bounded time; a grant that comes after the wait is given back at once.
+// The services' bus names are watched: one that restarts (and so forgot what it granted) is
+// asked again for what is still held.
 class DBusPowerAssertions final : public PowerAssertions {
 public:
     static constexpr int kCallTimeoutMs = 5000;
@@ -32,17 +36,23 @@ public:
                         std::unique_ptr<X11ScreenSaverSuspension> x11 = nullptr);
     ~DBusPowerAssertions() override;
 
+    // How long each call waits for its answer; set before the first call.
+    void setCallTimeout(int ms) { callTimeoutMs_ = ms; }
+
     CreateResult create(AssertionType type, const std::string& name) override;
     ReturnCode release(AssertionId id) override;
 
 private:
     struct Handle {
         AssertionType type;
+        QString why;
         QDBusUnixFileDescriptor logindLock;       // system assertion
         std::optional<quint32> screenSaverCookie; // display assertion, through the service
+        bool throughScreenSaver = false;          // taken from the service, to take again
         bool x11Suspension = false;               // display assertion, through X11
         std::optional<quint32> gnomeCookie;
     };
+    enum class Service { Logind, ScreenSaver, Gnome };
 
     ReturnCode inhibitSleep(const QString& why, Handle& handle);
     ReturnCode inhibitDisplaySleep(const QString& why, Handle& handle);
@@ -51,14 +61,23 @@ private:
     ReturnCode uninhibitScreenSaver(quint32 cookie);
     void uninhibitGnomeSession(quint32 cookie);
 
+    void watchServices();
+    void serviceGone(Service service);
+    void serviceBack(Service service);
+    void retake(Service service, AssertionId id, const QString& why, AssertionType type);
+
     QDBusConnection systemBus_;
     QDBusConnection sessionBus_;
     QString applicationId_;
     std::unique_ptr<X11ScreenSaverSuspension> x11_;
+    int callTimeoutMs_ = kCallTimeoutMs;
 
     std::mutex mutex_;
     std::map<AssertionId, Handle> handles_;
     AssertionId nextId_ = 1;
+
+    // Last: its thread delivers replies and name changes that use the members above.
+    BoundedDBusCalls calls_;
 };
 
 // The IOKit-style code for a D-Bus error name.

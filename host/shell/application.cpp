@@ -24,14 +24,23 @@
 #include <QStandardPaths>
 #include <QWebChannel>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace kelo {
 
 namespace {
+// How long an ending signal waits for the orderly exit before leaving without it.
+constexpr std::chrono::seconds kSignalExitGrace{5};
+// Whether the signal thread may still use the host; one host per process.
+std::mutex signalHostMutex;
+bool signalHostAlive = true;
+
 SystemCommands allSystemCommands() {
     SystemCommands commands = makeSystemCommands();
     commands.theme = [] { return themeAnswer(); };
@@ -76,11 +85,18 @@ Host::Host()
       window_(new PopoverWindow(createUiProfile(this), channel_)) {
     // The command handler is in place before the page can call it.
     facade_->addRouter(commands_.get());
+    // These may wait on the power services, which must not hold up the page or the menus.
+    facade_->answerOffGuiThread({"start_caffeinate", "stop_caffeinate", "check_caffeinate_status"});
     facade_->setCallerCheck([window = window_] { return window->showsUi(); });
     channel_->registerObject(QStringLiteral("kelo"), facade_);
 }
 
 Host::~Host() {
+    {
+        std::lock_guard lock(signalHostMutex);
+        signalHostAlive = false;
+    }
+    facade_->finishPendingCalls();
     // Run timers may still stop the state; they must not reach a monitor that is gone.
     awake_->setActivityListener({});
     monitor_.reset();
@@ -105,10 +121,21 @@ bool Host::setUp(QString* fatalError) {
     activation_ = new DBusActivation(
         QDBusConnection::sessionBus(), product::kApplicationId,
         [events = events_.get()] { events->emitEvent("activate", "null"); }, this);
-    installInterruptHandler([awake = awake_.get()] {
-        awake->stop();
+    installInterruptHandler([this] {
+        {
+            // A signal during the host's teardown finds it gone and leaves at once.
+            std::lock_guard lock(signalHostMutex);
+            if (!signalHostAlive)
+                ::_exit(0);
+            awake_->stop();
+            // The settings are written and the window with its web engine helpers closed on
+            // the GUI thread, as for Quit; should that thread not get there in time, out anyway.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [this] { facilities_->exit(0); },
+                Qt::QueuedConnection);
+        }
+        std::this_thread::sleep_for(kSignalExitGrace);
         std::fflush(nullptr);
-        // Straight out, without the event loop's exit processing.
         ::_exit(0);
     });
     window_->loadUi();

@@ -11,7 +11,7 @@ namespace {
 sem_t interruptSemaphore;
 bool installed = false;
 
-extern "C" void onSigint(int) {
+extern "C" void onEndSignal(int) {
     const int savedErrno = errno;
     sem_post(&interruptSemaphore);
     errno = savedErrno;
@@ -25,11 +25,14 @@ bool installInterruptHandler(std::function<void()> onInterrupt) {
         return false;
 
     struct sigaction action {};
-    action.sa_handler = onSigint;
+    action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (sigaction(SIGINT, &action, nullptr) != 0)
-        return false;
+    // Ctrl+C, a session's logout or `systemctl --user stop`, and a closed terminal.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        if (sigaction(signal, &action, nullptr) != 0)
+            return false;
+    }
 
     // A signal that arrives before the thread runs is kept by the semaphore's count.
     std::thread([onInterrupt = std::move(onInterrupt)] {

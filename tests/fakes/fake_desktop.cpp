@@ -8,6 +8,12 @@
 // so far in the same form and in order, Items() -> as, the tray items, StartScreenSaver(),
 // which brings up the screen saver service when it was left out, and Notices() -> as, every
 // notification shown, in order, as "app|summary|body".
+// SetDelay(service, ms) makes "logind", "screensaver" or "gnome" answer Inhibit that many
+// milliseconds late (granting at once, as a busy service does), or never for a negative value;
+// StopScreenSaver() takes the screen saver service off the bus, forgetting what it granted, as
+// a crash or a shell restart does (StartScreenSaver brings it back);
+// ForgetScreenSaverInhibitions() drops its grants while it stays on the bus, after which it
+// refuses their cookies.
 // Options --no-logind and --no-screensaver leave those services out; --no-watcher leaves out
 // the tray host, and --watcher-after=MS registers it only after that many milliseconds.
 #include <QCoreApplication>
@@ -58,8 +64,10 @@ public:
         for (auto it = held.begin(); it != held.end();) {
             const Inhibition& inh = it->second;
             // Like the real services, drop what a vanished caller held.
-            if (!inh.owner.isEmpty() &&
-                !QDBusConnection::sessionBus().interface()->isServiceRegistered(inh.owner).value()) {
+            if (!inh.owner.isEmpty() && !QDBusConnection::sessionBus()
+                                             .interface()
+                                             ->isServiceRegistered(inh.owner)
+                                             .value()) {
                 it = held.erase(it);
                 continue;
             }
@@ -79,22 +87,43 @@ public:
 };
 
 Registry* registry = nullptr;
+std::map<QString, int> inhibitDelays; // by service: "logind", "screensaver", "gnome"
+
+// Answers an Inhibit now, later or never, as SetDelay asked for that service.
+template <typename Value>
+Value answerInhibit(const QString& service, const QDBusMessage& message, const Value& value) {
+    const auto it = inhibitDelays.find(service);
+    if (it == inhibitDelays.end() || it->second == 0)
+        return value;
+    message.setDelayedReply(true);
+    if (it->second > 0) {
+        const bool system = service == "logind";
+        QTimer::singleShot(it->second, registry, [message, value, system] {
+            QDBusConnection bus =
+                system ? QDBusConnection::systemBus() : QDBusConnection::sessionBus();
+            bus.send(message.createReply(QVariant::fromValue(value)));
+        });
+    }
+    return value;
+}
 
 class LogindAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 public:
-    explicit LogindAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
+    explicit LogindAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {
+        setAutoRelaySignals(true);
+    }
 public slots:
     QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
-                                    const QString& mode) {
+                                    const QString& mode, const QDBusMessage& message) {
         int fds[2];
         if (::pipe(fds) != 0)
             return {};
         registry->add({"logind:" + what + ":" + mode, who, why, fds[0], {}});
         QDBusUnixFileDescriptor handed(fds[1]); // dups
         ::close(fds[1]);
-        return handed;
+        return answerInhibit("logind", message, handed);
     }
 };
 
@@ -102,23 +131,37 @@ class ScreenSaverAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
 public:
-    explicit ScreenSaverAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
+    explicit ScreenSaverAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {
+        setAutoRelaySignals(true);
+    }
 public slots:
     uint Inhibit(const QString& app, const QString& reason, const QDBusMessage& message) {
-        return registry->add({"screensaver", app, reason, -1, message.service()});
+        const uint cookie = registry->add({"screensaver", app, reason, -1, message.service()});
+        return answerInhibit("screensaver", message, cookie);
     }
-    void UnInhibit(uint cookie) { registry->remove(cookie); }
+    // Like real services, refuses a cookie it does not know.
+    void UnInhibit(uint cookie, const QDBusMessage& message) {
+        if (registry->remove(cookie))
+            return;
+        message.setDelayedReply(true);
+        QDBusConnection::sessionBus().send(
+            message.createErrorReply("org.freedesktop.DBus.Error.InvalidArgs", "no such cookie"));
+    }
 };
 
 class GnomeSessionAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.gnome.SessionManager")
 public:
-    explicit GnomeSessionAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
+    explicit GnomeSessionAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {
+        setAutoRelaySignals(true);
+    }
 public slots:
     uint Inhibit(const QString& app, uint, const QString& reason, uint flags,
                  const QDBusMessage& message) {
-        return registry->add({"gnome:" + QString::number(flags), app, reason, -1, message.service()});
+        const uint cookie =
+            registry->add({"gnome:" + QString::number(flags), app, reason, -1, message.service()});
+        return answerInhibit("gnome", message, cookie);
     }
     void Uninhibit(uint cookie) { registry->remove(cookie); }
 };
@@ -146,7 +189,9 @@ class WatcherAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
 public:
-    explicit WatcherAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
+    explicit WatcherAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {
+        setAutoRelaySignals(true);
+    }
     QStringList items() const { return registry->items; }
     bool hostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
@@ -167,14 +212,24 @@ class TestAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.kelo.FakeDesktop")
 public:
-    explicit TestAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) { setAutoRelaySignals(true); }
+    explicit TestAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {
+        setAutoRelaySignals(true);
+    }
 public slots:
     QStringList Held() { return registry->list(); }
     QStringList Taken() { return registry->taken; }
     QStringList Items() { return registry->items; }
     bool StartScreenSaver();
+    bool StopScreenSaver();
+    void ForgetScreenSaverInhibitions();
+    void SetDelay(const QString& service, int ms) { inhibitDelays[service] = ms; }
     QStringList Notices() { return registry->notices; }
 };
+
+void forgetScreenSaverInhibitions() {
+    for (auto it = registry->held.begin(); it != registry->held.end();)
+        it = it->second.service == "screensaver" ? registry->held.erase(it) : std::next(it);
+}
 
 template <typename Adaptor>
 bool publish(QDBusConnection bus, const QString& service, const QString& path) {
@@ -186,6 +241,17 @@ bool publish(QDBusConnection bus, const QString& service, const QString& path) {
 bool TestAdaptor::StartScreenSaver() {
     return publish<ScreenSaverAdaptor>(QDBusConnection::sessionBus(), "org.freedesktop.ScreenSaver",
                                        "/org/freedesktop/ScreenSaver");
+}
+
+void TestAdaptor::ForgetScreenSaverInhibitions() {
+    forgetScreenSaverInhibitions();
+}
+
+bool TestAdaptor::StopScreenSaver() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject("/org/freedesktop/ScreenSaver");
+    forgetScreenSaverInhibitions();
+    return bus.unregisterService("org.freedesktop.ScreenSaver");
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 namespace kelo::testing {
 
 PrivateBus::PrivateBus() {
-    daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
-                                  "--address=unix:tmpdir=/tmp"});
+    daemon_.start("dbus-daemon",
+                  {"--session", "--nofork", "--print-address=1", "--address=unix:tmpdir=/tmp"});
     if (!daemon_.waitForStarted(10000) || !daemon_.waitForReadyRead(10000))
         throw std::runtime_error("dbus-daemon did not start");
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
@@ -49,8 +49,9 @@ QProcessEnvironment FakeDesktop::environment() const {
 namespace {
 QString ownerOf(const PrivateBus& bus, const QString& service) {
     QDBusConnection connection = bus.connect("owner");
-    const QDBusReply<QString> reply = connection.call(QDBusMessage::createMethodCall(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner")
+    const QDBusReply<QString> reply = connection.call(
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "GetNameOwner")
         << service);
     QDBusConnection::disconnectFromBus(connection.name());
     return reply.isValid() ? reply.value() : QString();
@@ -79,6 +80,23 @@ QStringList FakeDesktop::trayItems() {
 
 bool FakeDesktop::startScreenSaver() {
     return callFakeOwning<bool>(session_, "app.kelo.FakeDesktop", "StartScreenSaver");
+}
+
+bool FakeDesktop::stopScreenSaver() {
+    return callFakeOwning<bool>(session_, "app.kelo.FakeDesktop", "StopScreenSaver");
+}
+
+void FakeDesktop::forgetScreenSaverInhibitions() {
+    callFakeOwning<QString>(session_, "app.kelo.FakeDesktop", "ForgetScreenSaverInhibitions");
+}
+
+void FakeDesktop::setDelay(const QString& service, int ms) {
+    QDBusConnection connection = session_.connect("delay");
+    connection.call(QDBusMessage::createMethodCall(ownerOf(session_, "app.kelo.FakeDesktop"),
+                                                   "/app/kelo/FakeDesktop", "app.kelo.FakeDesktop",
+                                                   "SetDelay")
+                    << service << ms);
+    QDBusConnection::disconnectFromBus(connection.name());
 }
 
 QStringList FakeDesktop::notices() {

@@ -41,8 +41,14 @@ public:
     QStringList held();
     // Tray items registered with the fake watcher.
     QStringList trayItems();
-    // Brings up the screen saver service left out with --no-screensaver.
+    // Brings up the screen saver service left out with --no-screensaver or stopped.
     bool startScreenSaver();
+    // Takes the screen saver service off the bus; it forgets what it granted.
+    bool stopScreenSaver();
+    // The screen saver drops its grants but stays on the bus (and refuses their cookies).
+    void forgetScreenSaverInhibitions();
+    // Inhibit of "logind", "screensaver" or "gnome" answers `ms` late; never when negative.
+    void setDelay(const QString& service, int ms);
     // Notifications shown so far (with --notifications), as "app|summary|body".
     QStringList notices();
 

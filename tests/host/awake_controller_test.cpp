@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace kelo {
@@ -238,6 +240,41 @@ TEST(AwakeJson, MembersInTheirFixedOrder) {
 
 // Many threads start, stop and read at once; every assertion created is released exactly
 // once. Run under ThreadSanitizer in CI.
+TEST(AwakeControllerThreads, QuestionsDoNotWaitForAStartHeldUpByTheService) {
+    // A power service that takes its time: create waits until the test lets it go.
+    struct Gated final : PowerAssertions {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool open = false;
+        CreateResult create(AssertionType, const std::string&) override {
+            std::unique_lock lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return open; });
+            return AssertionId{1};
+        }
+        ReturnCode release(AssertionId) override { return 0; }
+    } gated;
+    AwakeController controller(gated, std::make_unique<ThreadRunTimers>());
+    std::thread starter([&controller] { controller.start(60, false); });
+    {
+        std::unique_lock lock(gated.mutex);
+        gated.changed.wait(lock, [&gated] { return gated.entered; });
+    }
+    // Answered while the start is still inside the service (no deadlock, not yet running).
+    EXPECT_EQ(controller.status(), (AwakeStatus{}));
+    EXPECT_FALSE(controller.isActive());
+    {
+        std::lock_guard lock(gated.mutex);
+        gated.open = true;
+    }
+    gated.changed.notify_all();
+    starter.join();
+    EXPECT_TRUE(controller.isActive());
+    EXPECT_EQ(controller.status().duration, std::optional<std::uint32_t>{60});
+}
+
 TEST(AwakeControllerThreads, ConcurrentCallsKeepTheStateConsistent) {
     SimulatedPowerAssertions assertions;
     AwakeController controller(assertions, std::make_unique<ThreadRunTimers>());

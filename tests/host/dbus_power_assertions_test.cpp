@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace kelo {
 namespace {
 
@@ -126,6 +129,93 @@ TEST(DBusPowerAssertions, MissingServicesFailCleanly) {
         AwakeController awake(backend, std::make_unique<ThreadRunTimers>());
         EXPECT_EQ(std::get<AwakeError>(awake.start(std::nullopt, false)),
                   AwakeError{AssertionCreationFailed{iokit::kUnsupported}});
+    }
+}
+
+// Waits (bounded) until the fakes hold exactly `expected`; answers what they hold last.
+QStringList heldOnceSettled(FakeDesktop& desktop, const QStringList& expected) {
+    QStringList held = desktop.held();
+    for (int i = 0; i < 100 && held != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        held = desktop.held();
+    }
+    return held;
+}
+
+TEST(DBusPowerAssertions, AGrantThatComesAfterTheWaitIsGivenBackAtOnce) {
+    struct Case {
+        const char* service;
+        AssertionType type;
+        bool createFails;
+    };
+    const Case cases[] = {
+        {"screensaver", AssertionType::PreventUserIdleDisplaySleep, true},
+        {"logind", AssertionType::PreventUserIdleSystemSleep, true},
+        {"gnome", AssertionType::PreventUserIdleDisplaySleep, false}, // optional: the start works
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service);
+        FakeDesktop desktop({"--gnome"});
+        desktop.setDelay(c.service, 1000);
+        auto backend = backendOn(desktop);
+        backend->setCallTimeout(200);
+
+        const CreateResult created = backend->create(c.type, "late");
+        if (c.createFails) {
+            EXPECT_EQ(std::get<ReturnCode>(created), iokit::kTimeout);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<AssertionId>(created));
+            EXPECT_EQ(backend->release(std::get<AssertionId>(created)), iokit::kSuccess);
+        }
+        // The service granted on receipt; its late answer must not leave that grant behind.
+        EXPECT_EQ(heldOnceSettled(desktop, {}), QStringList{});
+    }
+}
+
+TEST(DBusPowerAssertions, AServiceThatNeverAnswersFailsTheStartInBoundedTime) {
+    FakeDesktop desktop;
+    desktop.setDelay("screensaver", -1);
+    auto backend = backendOn(desktop);
+    backend->setCallTimeout(200);
+    AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+    EXPECT_EQ(std::get<AwakeError>(awake.start(std::nullopt, true)),
+              AwakeError{AssertionCreationFailed{iokit::kTimeout}});
+    EXPECT_FALSE(awake.isActive());
+    // The system inhibitor went back; the screen saver still has its unanswered grant.
+    EXPECT_EQ(desktop.held(), (QStringList{"screensaver|Kelo|Kelo - Keep Display Awake"}));
+}
+
+TEST(DBusPowerAssertions, ARestartedScreenSaverGetsTheInhibitionBack) {
+    FakeDesktop desktop;
+    auto backend = backendOn(desktop);
+    AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
+
+    ASSERT_TRUE(desktop.stopScreenSaver());
+    EXPECT_EQ(heldOnceSettled(desktop, {kSystemHeld}), QStringList{kSystemHeld});
+    EXPECT_TRUE(awake.isActive()); // the run goes on meanwhile
+
+    ASSERT_TRUE(desktop.startScreenSaver());
+    EXPECT_EQ(heldOnceSettled(desktop, {kSystemHeld, kDisplayHeld}),
+              (QStringList{kSystemHeld, kDisplayHeld}));
+    EXPECT_FALSE(awake.stop().has_value());
+    EXPECT_EQ(desktop.held(), QStringList{});
+}
+
+TEST(DBusPowerAssertions, AStopAfterTheScreenSaverLostTheInhibitionStillSucceeds) {
+    for (const bool leftTheBus : {true, false}) {
+        SCOPED_TRACE(leftTheBus ? "gone from the bus" : "forgot, refusing the cookie");
+        FakeDesktop desktop;
+        auto backend = backendOn(desktop);
+        AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+        ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
+        if (leftTheBus)
+            ASSERT_TRUE(desktop.stopScreenSaver());
+        else
+            desktop.forgetScreenSaverInhibitions();
+        EXPECT_EQ(heldOnceSettled(desktop, {kSystemHeld}), QStringList{kSystemHeld});
+        EXPECT_FALSE(awake.stop().has_value());
+        EXPECT_EQ(desktop.held(), QStringList{});
     }
 }
 

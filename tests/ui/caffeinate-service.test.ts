@@ -252,8 +252,8 @@ describe('restart', () => {
 
   it.each([
     ['an indefinite run', 0, 0, 0],
+    ['a timed run 0.1 s after its start, before the countdown ticked', 200, 100, 200],
     ['a timed run with 125 s left', 200, 75_000, 125],
-    ['a timed run with exactly 0 s left', 5, 5_000, 0],
   ])('during %s starts a run of the time left, with current settings', async (_, timeout, elapsedMs, expected) => {
     const caffeinate = await createService();
     await caffeinate.start({ timeout });
@@ -268,6 +268,18 @@ describe('restart', () => {
     ]);
     expect(caffeinate.status.value.starttime).toBe(formatRfc2822(Date.now()));
     expect(caffeinate.status.value.duration).toBe(expected);
+  });
+
+  it('during a timed run with exactly 0 s left ends the run instead of starting one without end', async () => {
+    const caffeinate = await createService();
+    await caffeinate.start({ timeout: 5 });
+    await vi.advanceTimersByTimeAsync(5_000);
+    host.calls.length = 0;
+
+    await caffeinate.restart();
+    expect(commandsSent()).toEqual([{ name: 'stop_caffeinate', args: {} }]);
+    expect(awake.running).toBe(false);
+    expect(caffeinate.running.value).toBe(false);
   });
 
   it('in the half-second after the time ran out, the run ends and no new run starts', async () => {

@@ -171,6 +171,26 @@ export class KeloDesktop {
     return replyStrings(reply);
   }
 
+  /** Makes the fake "logind", "screensaver" or "gnome" answer Inhibit `ms` late, or never when negative. */
+  async setInhibitDelay(service: 'logind' | 'screensaver' | 'gnome', ms: number): Promise<void> {
+    await this.fakeControl('SetDelay', [`string:${service}`, `int32:${ms}`]);
+  }
+
+  /** Takes the fake screen saver service off the bus (it forgets its grants), or brings it back. */
+  async screenSaverUp(up: boolean): Promise<void> {
+    await this.fakeControl(up ? 'StartScreenSaver' : 'StopScreenSaver');
+  }
+
+  private async fakeControl(method: string, args: string[] = []): Promise<void> {
+    await dbusCall(
+      this.sessionBus,
+      'app.kelo.FakeDesktop',
+      '/app/kelo/FakeDesktop',
+      `app.kelo.FakeDesktop.${method}`,
+      args,
+    );
+  }
+
   async stop(): Promise<void> {
     for (const child of this.children.reverse()) await child.stop();
     if (this.home) rmSync(this.home, { recursive: true, force: true });

@@ -388,7 +388,7 @@ describe('Quit', () => {
     expect(t.menus.exits).toEqual([0]);
   });
 
-  it('keeps running when the run cannot be stopped', async () => {
+  it('still exits when the run cannot be stopped', async () => {
     const t = await start();
     await t.caffeinate.start();
     t.host.handle('stop_caffeinate', () => {
@@ -396,7 +396,7 @@ describe('Quit', () => {
     });
     t.menus.click('quit');
     await settle();
-    expect(t.menus.exits).toEqual([]);
+    expect(t.menus.exits).toEqual([0]);
     expect(errors).toHaveBeenCalled();
   });
 });

@@ -103,12 +103,17 @@ export class CaffeinateService {
     }
   }
 
-  /** Starts the active run again with the time it has left, so that changed settings apply. */
+  /**
+   * Starts the active run again with the time it has left, so that changed settings apply. The
+   * time left comes from the record itself, never from the countdown, which may not have ticked
+   * yet; a timed run with nothing left ends instead of starting again without limit.
+   */
   async restart(): Promise<void> {
     if (!this.running.peek()) return;
-    const remaining = await this.getRemaining();
-    if (typeof remaining === 'number' && remaining !== 0) await this.start({ timeout: remaining });
-    else await this.start();
+    const left = secondsLeft(this.status.peek(), Date.now());
+    if (left === null) await this.start();
+    else if (left > 0) await this.start({ timeout: left });
+    else await this.stop();
   }
 
   /** The latest remaining time, or the next one if none has been produced yet. */
@@ -149,4 +154,13 @@ export class CaffeinateService {
         this.autoStopping = false;
       });
   }
+}
+
+/** Whole seconds a timed run has left at `now` (0 or less when over); null for a run without end. */
+export function secondsLeft(record: AwakeStatus, now: number): number | null {
+  const { duration, starttime } = record;
+  if (duration === null || !(duration > 0) || starttime === null) return null;
+  const start = parseRfc2822(starttime);
+  if (Number.isNaN(start)) return null;
+  return duration - Math.trunc((now - start) / 1000);
 }

@@ -328,9 +328,18 @@ export class TrayMenuService {
     await this.deps.caffeinate.restart();
   }
 
-  /** Quit: ends an active run first; if that fails the program keeps running. */
+  /**
+   * Quit: ends an active run first. A failed stop does not keep Kelo running: what the process
+   * still holds goes with it (logind and the screen saver drop a departed caller's inhibitions).
+   */
   async shutdown(): Promise<void> {
-    if (this.deps.caffeinate.running.peek()) await this.deps.caffeinate.stop();
+    if (this.deps.caffeinate.running.peek()) {
+      try {
+        await this.deps.caffeinate.stop();
+      } catch (error) {
+        console.error(`Failed to stop caffeinate before quitting: ${failureText(error)}`);
+      }
+    }
     await app.exit(0);
   }
 

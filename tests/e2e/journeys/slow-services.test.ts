@@ -1,0 +1,86 @@
+import { afterEach, describe, expect, it } from 'vitest';
+
+import { KeloDesktop } from '../harness/desktop';
+import { DISPLAY_INHIBITOR, SYSTEM_INHIBITOR, heldBecomes, menuReady, menuShows } from '../harness/journey';
+import { panelMenu } from '../harness/panel-menu';
+
+// Kelo waits up to five seconds for a power service; the menu and page must not wait with it.
+const SERVICE_WAIT_MS = 5000;
+const RUNNING = '(Kelo is running)';
+
+describe('desktop services that are slow, hang or restart', () => {
+  let desktop: KeloDesktop | undefined;
+  afterEach(async () => {
+    await desktop?.stop();
+    desktop = undefined;
+  });
+
+  it('the menu and the page keep answering while the screen saver hangs', async () => {
+    desktop = await KeloDesktop.start();
+    const d = desktop;
+    const menu = await panelMenu(d);
+    await menuReady(menu);
+    const page = await d.page();
+
+    await d.setInhibitDelay('screensaver', -1);
+    await menu.clickIn('Keep awake for...', '1 hour');
+    // The screen saver granted and now holds its answer back.
+    await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+    const stuckSince = Date.now();
+    const menuAnswers: number[] = [];
+    const pageAnswers: number[] = [];
+    for (let i = 0; i < 5; i++) {
+      let t = Date.now();
+      await menu.labels();
+      menuAnswers.push(Date.now() - t);
+      t = Date.now();
+      expect(await page.evaluate<number>('1 + 1')).toBe(2);
+      pageAnswers.push(Date.now() - t);
+    }
+    console.log(`while the screen saver hangs: menu ${menuAnswers.join('/')} ms, page ${pageAnswers.join('/')} ms`);
+    // All of it well inside the service wait: nothing waited for the hanging call.
+    expect(Date.now() - stuckSince).toBeLessThan(SERVICE_WAIT_MS / 2);
+
+    // Once the wait is over, the run keeps the display awake through X11 instead.
+    await menuShows(menu, 'the running menu', (labels) => labels[0] === RUNNING, SERVICE_WAIT_MS * 3);
+  });
+
+  it('a grant answered after Kelo stopped waiting is given back at once', async () => {
+    desktop = await KeloDesktop.start();
+    const d = desktop;
+    const menu = await panelMenu(d);
+    await menuReady(menu);
+
+    await d.setInhibitDelay('screensaver', SERVICE_WAIT_MS + 1500);
+    await menu.clickIn('Keep awake for...', '1 hour');
+    await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+    // The run went on through X11; the late grant was given back, so only logind's lock remains.
+    await heldBecomes(d, [SYSTEM_INHIBITOR]);
+    await menuShows(menu, 'the running menu', (labels) => labels[0] === RUNNING);
+    await menu.click('Quit');
+    expect(await d.kelo.exited).toEqual({ code: 0, signal: null });
+    expect(await d.held()).toEqual([]);
+  });
+
+  it('a restarted screen saver gets the inhibition back, and Quit still ends Kelo', async () => {
+    desktop = await KeloDesktop.start();
+    const d = desktop;
+    const menu = await panelMenu(d);
+    await menuReady(menu);
+    await menu.clickIn('Keep awake for...', '1 hour');
+    await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+
+    await d.screenSaverUp(false);
+    await heldBecomes(d, [SYSTEM_INHIBITOR]);
+    await menuShows(menu, 'the run going on', (labels) => labels[0] === RUNNING);
+
+    await d.screenSaverUp(true);
+    const back = Date.now();
+    await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR], 1000);
+    console.log(`the inhibition was back ${Date.now() - back} ms after the screen saver`);
+
+    await menu.click('Quit');
+    expect(await d.kelo.exited).toEqual({ code: 0, signal: null });
+    expect(await d.held()).toEqual([]);
+  });
+});
