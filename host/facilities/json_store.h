@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store_content.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -33,8 +35,7 @@ public:
 
     // The largest file the store reads and writes; settings are a few hundred bytes.
     static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
-    // Deeper nesting is refused on reading, as the bridge refuses it in arguments.
-    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxDepth = kStoreMaxDepth;
 
 private:
     void load();
@@ -48,8 +49,5 @@ private:
     bool dirty_ = false;
     int writes_ = 0;
 };
-
-// The file text: two-blank indentation, one member per line, no final line break.
-std::string storeFileText(const nlohmann::ordered_json& content);
 
 } // namespace kelo
