@@ -1,4 +1,6 @@
-// Writes the seed corpora of the fuzz targets: the ICNS and Info.plist files the tests build.
+// Writes the seed corpora of the fuzz targets: the ICNS and Info.plist files the tests build,
+// and the host's calls and store files.
+#include "host_seeds.h"
 #include "support/icns_fixture.h"
 #include "support/info_plist.h"
 #include "support/temp_folder.h"
@@ -49,6 +51,16 @@ std::vector<std::string> plistSeeds() {
     };
 }
 
+void writeSeeds(const fs::path& root, const char* target, const std::vector<std::string>& seeds,
+                const char* extension) {
+    fs::remove_all(root / target);
+    fs::create_directories(root / target / "seeds");
+    fs::create_directories(root / target / "found");
+    int n = 0;
+    for (const std::string& seed : seeds)
+        writeFile(root / target / "seeds" / ("seed" + std::to_string(n++) + extension), seed);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,16 +69,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* target : {"icns", "info_plist"}) {
-        fs::remove_all(root / target);
-        fs::create_directories(root / target / "seeds");
-        fs::create_directories(root / target / "found");
-    }
-    int n = 0;
+    std::vector<std::string> icns;
     for (const Bytes& seed : icnsSeeds())
-        writeFile(root / "icns/seeds" / ("seed" + std::to_string(n++) + ".icns"), toString(seed));
-    n = 0;
-    for (const std::string& seed : plistSeeds())
-        writeFile(root / "info_plist/seeds" / ("seed" + std::to_string(n++) + ".plist"), seed);
+        icns.push_back(toString(seed));
+    writeSeeds(root, "icns", icns, ".icns");
+    writeSeeds(root, "info_plist", plistSeeds(), ".plist");
+    writeSeeds(root, "command_dispatcher", kelo::fuzz::commandDispatcherSeeds(), ".txt");
+    writeSeeds(root, "facility_arguments", kelo::fuzz::facilityArgumentSeeds(), ".txt");
+    writeSeeds(root, "store_content", kelo::fuzz::storeContentSeeds(), ".json");
     return 0;
 }
