@@ -48,6 +48,8 @@ std::vector<std::string> facilityArgumentSeeds() {
         "probe.optional {\"duration\":4294967295,\"flag\":false,\"apps\":[\"a\",\"\\u00e9\"]}\n"
         "probe.range {\"min\":-9223372036854775808,\"max\":9223372036854775807,"
         "\"n\":-1.0}\nprobe.range {\"min\":0,\"max\":18446744073709551615,\"n\":1e19}\n",
+        // 2^63 - 1 as a double is 2^63, which no int64 holds.
+        "probe.range {\"min\":0,\"max\":9223372036854775807,\"n\":9223372036854775807.0}\n",
     };
 }
 
