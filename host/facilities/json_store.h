@@ -15,8 +15,9 @@ namespace kelo {
 // One key-value file: starts as the defaults overlaid with what the file holds (a missing or
 // malformed file leaves the defaults), and saves itself a moment after the last change. Saving
 // replaces the file atomically, so a crash or a full disk never leaves a truncated file behind.
-// Opening never writes. Only a regular file of bounded size and nesting is read; anything else
-// counts as malformed and is kept beside the store (`NAME.bad`) when the first save replaces it.
+// Opening never writes. Only a regular file of bounded size and nesting, still within the size
+// once laid out, is read; anything else counts as malformed and is kept beside the store
+// (`NAME.bad`) when the first save replaces it.
 class JsonStore final : public QObject {
     Q_OBJECT
 public:
@@ -33,8 +34,7 @@ public:
     bool flush();
     int writes() const { return writes_; }
 
-    // The largest file the store reads and writes; settings are a few hundred bytes.
-    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxFileBytes = kStoreMaxFileBytes;
     static constexpr int kMaxDepth = kStoreMaxDepth;
 
 private:

@@ -11,6 +11,8 @@ std::optional<nlohmann::ordered_json> storeContent(std::string_view bytes,
         defaults.is_object() ? defaults : nlohmann::ordered_json::object();
     if (bytes.empty())
         return content;
+    if (bytes.size() > kStoreMaxFileBytes)
+        return std::nullopt;
     // One bad byte costs the one text that holds it, not every setting.
     const std::string text = isValidUtf8(bytes) ? std::string(bytes) : utf8Lossy(bytes);
     const auto stored = jsonNestingWithin(text, kStoreMaxDepth)
@@ -20,6 +22,10 @@ std::optional<nlohmann::ordered_json> storeContent(std::string_view bytes,
         return std::nullopt;
     for (const auto& [key, value] : stored.items())
         content[key] = value;
+    // A compact file can grow past the limit once laid out; the store would then refuse every
+    // change, since it never writes a file it would not read back.
+    if (storeFileText(content).size() > kStoreMaxFileBytes)
+        return std::nullopt;
     return content;
 }
 

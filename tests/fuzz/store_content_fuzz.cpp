@@ -1,5 +1,5 @@
 // Any bytes as a store file: opening either gives an object holding every default or calls the
-// file unusable, and what a store writes it reads back as it was.
+// file unusable, and what a store writes fits its limit and reads back as it was.
 #include "facilities/store_content.h"
 
 #include <cstddef>
@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap(); // a default went missing
 
     const std::string text = kelo::storeFileText(*content);
+    if (text.size() > kelo::kStoreMaxFileBytes)
+        __builtin_trap(); // the store would refuse every change to what it opened
     const auto reread = kelo::storeContent(text, nlohmann::ordered_json::object());
     if (!reread || *reread != *content)
         __builtin_trap(); // the written file does not give back what was written
