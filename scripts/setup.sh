@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
   nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
   libxcb1-dev libx11-dev libxss-dev libxext-dev librsvg2-bin icoutils icnsutils

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: C++ unit and D-Bus tests (warnings as errors), the
-# thread-safety tests under ThreadSanitizer, the UI's unit tests, the page tests in Chromium,
-# and the whole-program tests on a virtual display.
+# thread-safety tests under ThreadSanitizer, the C++ tests without the web engine and a short
+# fuzz run under AddressSanitizer and UndefinedBehaviorSanitizer, the UI's unit tests, the page
+# tests in Chromium, and the whole-program tests on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,6 +20,10 @@ KELO_REQUIRE_LOCALES=1 ctest --preset ci --output-on-failure -j2
 echo "== thread-safety tests under ThreadSanitizer"
 scripts/build.sh tsan --target kelo_core_tests
 ctest --preset tsan --output-on-failure -R 'AwakeController|ThreadRunTimers|StateMonitor'
+
+echo "== C++ tests and fuzz smoke under AddressSanitizer and UndefinedBehaviorSanitizer"
+scripts/build.sh sanitize
+ctest --preset sanitize --output-on-failure -j2
 
 echo "== UI tests"
 npx vitest run

@@ -109,10 +109,15 @@ std::int64_t CallArguments::requiredInt(const char* name, std::int64_t min,
         if (n >= min && n <= max)
             return n;
     } else if (value->is_number_float()) {
+        // Bounds turned into doubles may round outwards (2^63 - 1 becomes 2^63): convert only
+        // what fits a 64-bit integer, then compare exactly.
+        constexpr double kTwoTo63 = 9223372036854775808.0;
         const double d = value->get<double>();
-        if (std::isfinite(d) && std::trunc(d) == d && d >= static_cast<double>(min) &&
-            d <= static_cast<double>(max))
-            return static_cast<std::int64_t>(d);
+        if (std::isfinite(d) && std::trunc(d) == d && d >= -kTwoTo63 && d < kTwoTo63) {
+            const auto n = static_cast<std::int64_t>(d);
+            if (n >= min && n <= max)
+                return n;
+        }
     }
     fail(name, range);
 }

@@ -1,8 +1,6 @@
 #include "json_store.h"
 
-#include "bridge/json_nesting.h"
 #include "common/regular_file.h"
-#include "common/utf8_lossy.h"
 #include "replace_file.h"
 
 #include <QDir>
@@ -13,10 +11,6 @@
 #include <sys/stat.h>
 
 namespace kelo {
-
-std::string storeFileText(const nlohmann::ordered_json& content) {
-    return content.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 JsonStore::JsonStore(QString filePath, const nlohmann::ordered_json& defaults,
                      std::chrono::milliseconds debounce, QObject* parent)
@@ -40,20 +34,12 @@ void JsonStore::load() {
         keepAside_ = true;
         return;
     }
-    if (bytes->empty())
-        return;
-    const std::string_view raw(bytes->data(), bytes->size());
-    // One bad byte costs the one text that holds it, not every setting.
-    const std::string text = isValidUtf8(raw) ? std::string(raw) : utf8Lossy(raw);
-    const auto stored = jsonNestingWithin(text, kMaxDepth)
-                            ? nlohmann::ordered_json::parse(text, nullptr, false)
-                            : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
-    if (!stored.is_object()) {
+    auto content = storeContent(std::string_view(bytes->data(), bytes->size()), content_);
+    if (!content) {
         keepAside_ = true;
         return;
     }
-    for (const auto& [key, value] : stored.items())
-        content_[key] = value;
+    content_ = std::move(*content);
 }
 
 nlohmann::json JsonStore::entries() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store_content.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -13,8 +15,9 @@ namespace kelo {
 // One key-value file: starts as the defaults overlaid with what the file holds (a missing or
 // malformed file leaves the defaults), and saves itself a moment after the last change. Saving
 // replaces the file atomically, so a crash or a full disk never leaves a truncated file behind.
-// Opening never writes. Only a regular file of bounded size and nesting is read; anything else
-// counts as malformed and is kept beside the store (`NAME.bad`) when the first save replaces it.
+// Opening never writes. Only a regular file of bounded size and nesting, still within the size
+// once laid out, is read; anything else counts as malformed and is kept beside the store
+// (`NAME.bad`) when the first save replaces it.
 class JsonStore final : public QObject {
     Q_OBJECT
 public:
@@ -31,10 +34,8 @@ public:
     bool flush();
     int writes() const { return writes_; }
 
-    // The largest file the store reads and writes; settings are a few hundred bytes.
-    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
-    // Deeper nesting is refused on reading, as the bridge refuses it in arguments.
-    static constexpr int kMaxDepth = 64;
+    static constexpr std::size_t kMaxFileBytes = kStoreMaxFileBytes;
+    static constexpr int kMaxDepth = kStoreMaxDepth;
 
 private:
     void load();
@@ -48,8 +49,5 @@ private:
     bool dirty_ = false;
     int writes_ = 0;
 };
-
-// The file text: two-blank indentation, one member per line, no final line break.
-std::string storeFileText(const nlohmann::ordered_json& content);
 
 } // namespace kelo

@@ -69,6 +69,17 @@ TEST_F(HostileStoreFileTest, UnusableFilesGiveTheDefaultsAndAreKeptAside) {
                               std::string(JsonStore::kMaxFileBytes, 'x') + "\"}");
          },
          true},
+        {"a compact file over the size limit once laid out",
+         [](const QString& p) {
+             // 18 kB, but each zero takes a line of its own, indented 126 blanks deep.
+             std::string zeros(2 * 9000, ',');
+             for (std::size_t i = 0; i < zeros.size(); i += 2)
+                 zeros[i] = '0';
+             zeros.pop_back();
+             writeFile(p, R"({"keepDisplayOn": false, "pad": )" + std::string(62, '[') + zeros +
+                              std::string(62, ']') + "}");
+         },
+         true},
         {"not JSON", [](const QString& p) { writeFile(p, "{\"keepDisplayOn\": fal"); }, true},
         {"a FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(qPrintable(p), 0600), 0); }, false},
         {"a link to /dev/zero", [](const QString& p) { QFile::link("/dev/zero", p); }, false},

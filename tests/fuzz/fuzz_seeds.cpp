@@ -1,5 +1,7 @@
 // Writes the seed corpora of the fuzz targets: the ICNS and Info.plist files the tests build,
-// and desktop entries and Exec values like the ones desktops ship.
+// and desktop entries and Exec values like the ones desktops ship, and the host's calls and store
+// files.
+#include "host_seeds.h"
 #include "support/icns_fixture.h"
 #include "support/info_plist.h"
 #include "support/temp_folder.h"
@@ -75,6 +77,16 @@ std::vector<std::string> execLineSeeds() {
     };
 }
 
+void writeSeeds(const fs::path& root, const char* target, const std::vector<std::string>& seeds,
+                const char* extension) {
+    fs::remove_all(root / target);
+    fs::create_directories(root / target / "seeds");
+    fs::create_directories(root / target / "found");
+    int n = 0;
+    for (const std::string& seed : seeds)
+        writeFile(root / target / "seeds" / ("seed" + std::to_string(n++) + extension), seed);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,22 +95,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* target : {"icns", "info_plist", "desktop_entry", "exec_line"}) {
-        fs::remove_all(root / target);
-        fs::create_directories(root / target / "seeds");
-        fs::create_directories(root / target / "found");
-    }
-    int n = 0;
+    std::vector<std::string> icns;
     for (const Bytes& seed : icnsSeeds())
-        writeFile(root / "icns/seeds" / ("seed" + std::to_string(n++) + ".icns"), toString(seed));
-    n = 0;
-    for (const std::string& seed : plistSeeds())
-        writeFile(root / "info_plist/seeds" / ("seed" + std::to_string(n++) + ".plist"), seed);
-    n = 0;
-    for (const std::string& seed : desktopEntrySeeds())
-        writeFile(root / "desktop_entry/seeds" / ("seed" + std::to_string(n++) + ".desktop"), seed);
-    n = 0;
-    for (const std::string& seed : execLineSeeds())
-        writeFile(root / "exec_line/seeds" / ("seed" + std::to_string(n++) + ".txt"), seed);
+        icns.push_back(toString(seed));
+    writeSeeds(root, "icns", icns, ".icns");
+    writeSeeds(root, "info_plist", plistSeeds(), ".plist");
+    writeSeeds(root, "desktop_entry", desktopEntrySeeds(), ".desktop");
+    writeSeeds(root, "exec_line", execLineSeeds(), ".txt");
+    writeSeeds(root, "command_dispatcher", kelo::fuzz::commandDispatcherSeeds(), ".txt");
+    writeSeeds(root, "facility_arguments", kelo::fuzz::facilityArgumentSeeds(), ".txt");
+    writeSeeds(root, "store_content", kelo::fuzz::storeContentSeeds(), ".json");
     return 0;
 }
