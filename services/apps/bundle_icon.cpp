@@ -43,12 +43,14 @@ std::optional<std::string> iconFileFromInfoPlist(std::span<const char> plist) {
     plist_t item = plist_dict_get_item(root.get(), "CFBundleIconFile");
     if (item == nullptr || plist_get_node_type(item) != PLIST_STRING)
         return std::nullopt;
-    char* value = nullptr;
-    plist_get_string_val(item, &value);
+    // The pointer form: the copying form asserts on a text holding a NUL, which XML can encode.
+    std::uint64_t length = 0;
+    const char* value = plist_get_string_ptr(item, &length);
     if (value == nullptr)
         return std::nullopt;
-    std::string text(value);
-    std::free(value);
+    std::string text(value, static_cast<std::size_t>(length));
+    if (text.find('\0') != std::string::npos)
+        return std::nullopt;
     return text;
 }
 

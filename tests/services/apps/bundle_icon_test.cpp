@@ -200,3 +200,18 @@ TEST(BundleIcon, ReadsNoHugeInfoPlist) {
 
 } // namespace
 } // namespace kelo
+
+namespace kelo {
+namespace {
+
+// Found by fuzzing: the reader asserts when asked to copy a text that holds a NUL.
+TEST(BundleIcon, RefusesAnIconNameHoldingANulCharacter) {
+    const std::string xml =
+        std::string("<?xml version=\"1.0\"?><plist><dict><key>CFBundleIconFile</key>"
+                    "<string>App") +
+        std::string(1, '\0') + "Icon</string></dict></plist>";
+    EXPECT_EQ(iconFileFromInfoPlist(xml), std::nullopt);
+}
+
+} // namespace
+} // namespace kelo
