@@ -40,7 +40,11 @@ void syncFolder(const std::filesystem::path& folder) {
 
 bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    // Built by appending: GCC 12 warns falsely about "." + string at -O3 (-Wrestrict).
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (folder / name).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return fail(error, "cannot create a file beside it");
