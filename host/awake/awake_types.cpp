@@ -39,6 +39,8 @@ std::string toJson(const AwakeStatus& status) {
     return json.dump();
 }
 
-std::string toJson(const AwakeError& error) { return std::visit(ErrorToJson{}, error).dump(); }
+std::string toJson(const AwakeError& error) {
+    return std::visit(ErrorToJson{}, error).dump();
+}
 
 } // namespace kelo

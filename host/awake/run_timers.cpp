@@ -27,8 +27,8 @@ void ThreadRunTimers::start(std::chrono::seconds delay, std::function<void()> fi
     std::thread([shared = shared_, epoch, deadline, fire = std::move(fire)] {
         std::unique_lock lock(shared->mutex);
         // wait_until resumes after spurious wake-ups with whatever time is left.
-        const bool cancelled = shared->changed.wait_until(
-            lock, deadline, [&] { return shared->epoch != epoch; });
+        const bool cancelled =
+            shared->changed.wait_until(lock, deadline, [&] { return shared->epoch != epoch; });
         lock.unlock();
         if (!cancelled)
             fire();

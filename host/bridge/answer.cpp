@@ -5,7 +5,8 @@
 namespace kelo {
 
 Answer Answer::rejectText(const std::string& text) {
-    return reject(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return reject(
+        nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 } // namespace kelo

@@ -9,8 +9,7 @@ namespace kelo {
 
 namespace {
 Answer unavailable(std::string_view name) {
-    return Answer::rejectText("command `" + std::string(name) +
-                              "` is not available in this build");
+    return Answer::rejectText("command `" + std::string(name) + "` is not available in this build");
 }
 
 template <typename Fn, typename... Args>
@@ -24,10 +23,15 @@ CommandDispatcher::CommandDispatcher(AwakeController& awake, SystemCommands syst
 
 std::optional<Answer> CommandDispatcher::dispatch(std::string_view name,
                                                   std::string_view argsJson) {
-    static constexpr std::array<std::string_view, 9> kCommands{
-        "start_caffeinate",   "stop_caffeinate", "check_caffeinate_status",
-        "get_installed_and_running", "are_apps_running", "icns_to_png_base64",
-        "theme",              "get_build_number", "open_website"};
+    static constexpr std::array<std::string_view, 9> kCommands{"start_caffeinate",
+                                                               "stop_caffeinate",
+                                                               "check_caffeinate_status",
+                                                               "get_installed_and_running",
+                                                               "are_apps_running",
+                                                               "icns_to_png_base64",
+                                                               "theme",
+                                                               "get_build_number",
+                                                               "open_website"};
     if (std::find(kCommands.begin(), kCommands.end(), name) == kCommands.end())
         return std::nullopt;
 

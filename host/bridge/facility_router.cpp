@@ -13,7 +13,8 @@ std::optional<Answer> FacilityRouter::dispatch(std::string_view name, std::strin
     try {
         const CallArguments args(name, argsJson);
         const nlohmann::json result = it->second(args);
-        return Answer::resolve(result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        return Answer::resolve(
+            result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } catch (const ArgumentError& error) {
         return Answer::rejectText(error.what());
     } catch (const OperationError& error) {

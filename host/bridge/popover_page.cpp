@@ -6,7 +6,9 @@
 
 namespace kelo {
 
-bool isUiUrl(const QUrl& url) { return url.scheme() == kUiScheme && url.host() == kUiHost; }
+bool isUiUrl(const QUrl& url) {
+    return url.scheme() == kUiScheme && url.host() == kUiHost;
+}
 
 PopoverPage::PopoverPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent) {}
@@ -15,6 +17,8 @@ bool PopoverPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool)
     return isUiUrl(url);
 }
 
-QWebEnginePage* PopoverPage::createWindow(WebWindowType) { return nullptr; }
+QWebEnginePage* PopoverPage::createWindow(WebWindowType) {
+    return nullptr;
+}
 
 } // namespace kelo

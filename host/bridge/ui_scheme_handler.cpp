@@ -18,8 +18,8 @@ void registerUiScheme() {
 }
 
 QString uiResourcePath(const QString& requestPath) {
-    QString path = requestPath.isEmpty() || requestPath == "/" ? QStringLiteral("/index.html")
-                                                               : requestPath;
+    QString path =
+        requestPath.isEmpty() || requestPath == "/" ? QStringLiteral("/index.html") : requestPath;
     // QUrl has already resolved dot segments; refuse anything odd that is left.
     if (!path.startsWith('/') || path.contains("..") || path.contains('\\'))
         return {};

@@ -2,7 +2,9 @@
 
 namespace kelo::product {
 
-const char* version() { return KELO_VERSION; }
+const char* version() {
+    return KELO_VERSION;
+}
 
 std::optional<std::string> buildNumber() {
     const std::string configured = KELO_BUILD_NUMBER;

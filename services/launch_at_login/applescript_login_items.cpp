@@ -62,7 +62,8 @@ std::string loginItemNameFor(const std::string& bundlePath) {
     const auto slash = bundlePath.rfind('/');
     std::string name = slash == std::string::npos ? bundlePath : bundlePath.substr(slash + 1);
     const std::string suffix = ".app";
-    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (name.size() >= suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
         name.erase(name.size() - suffix.size());
     return name;
 }
@@ -100,9 +101,9 @@ LoginItems::Result<LoginItems::Done> AppleScriptLoginItems::registerItem() {
         return "app path doesn't exist: " + bundlePath_;
     if (bundlePath_.empty() || bundlePath_.front() != '/')
         return "app path is not absolute: " + bundlePath_;
-    return outcome(runScript("make login item at end with properties {name:" +
-                             appleScriptString(itemName_) + ",path:" +
-                             appleScriptString(bundlePath_) + ",hidden:false}"));
+    return outcome(
+        runScript("make login item at end with properties {name:" + appleScriptString(itemName_) +
+                  ",path:" + appleScriptString(bundlePath_) + ",hidden:false}"));
 }
 
 LoginItems::Result<LoginItems::Done> AppleScriptLoginItems::unregisterItem() {

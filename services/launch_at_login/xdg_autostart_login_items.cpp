@@ -72,14 +72,16 @@ LoginItems::Result<LoginItems::Done> XdgAutostartLoginItems::registerItem() {
     QSaveFile file(entryPath());
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return "cannot write " + entryPath().toStdString() + ": " + file.errorString().toStdString();
+        return "cannot write " + entryPath().toStdString() + ": " +
+               file.errorString().toStdString();
     return Done{};
 }
 
 LoginItems::Result<LoginItems::Done> XdgAutostartLoginItems::unregisterItem() {
     QFile file(entryPath());
     if (file.exists() && !file.remove())
-        return "cannot remove " + entryPath().toStdString() + ": " + file.errorString().toStdString();
+        return "cannot remove " + entryPath().toStdString() + ": " +
+               file.errorString().toStdString();
     return Done{};
 }
 

@@ -118,7 +118,8 @@ TEST_F(CallDispatchTest, NamesMatchExactly) {
 }
 
 TEST_F(CallDispatchTest, TextArgumentsReachTheirCommandsUnchanged) {
-    EXPECT_TRUE(call("are_apps_running", R"({"apps":["/Applications/A.app","/x/B.app"],"other":1})").ok);
+    EXPECT_TRUE(
+        call("are_apps_running", R"({"apps":["/Applications/A.app","/x/B.app"],"other":1})").ok);
     EXPECT_EQ(lastApps_, (std::vector<std::string>{"/Applications/A.app", "/x/B.app"}));
     EXPECT_TRUE(call("icns_to_png_base64", R"({"icns":"/a/\u00e9.icns"})").ok);
     EXPECT_EQ(lastIcns_, "/a/\xc3\xa9.icns");
@@ -163,15 +164,37 @@ TEST_F(CallDispatchTest, MalformedArgumentTextsAlwaysGetAnAnswer) {
         return R"({"keepDisplayOn":true,"x":)" + s + "}";
     }();
     const std::string bigString = R"({"icns":")" + std::string(1 << 20, 'a') + R"("})";
-    const std::string inputs[] = {
-        "null", "[]", "[1,2]", "42", "\"text\"", "true", "{", "}", "{\"keepDisplayOn\":}",
-        "{\"keepDisplayOn\":true", "{'keepDisplayOn':true}", "\xff\xfe", "{\"a\":\"\xc3\x28\"}",
-        "{\"keepDisplayOn\":true}{}", "{\"keepDisplayOn\":tru}", deepArrays, deepObject,
-        bigString, "{\"duration\":1e99999,\"keepDisplayOn\":true}", "{\"apps\":[[[[[[]]]]]]}",
-        std::string("{\"icns\":\"a\0b\"}", 15), "  \n\t "};
-    const char* names[] = {"start_caffeinate", "stop_caffeinate", "check_caffeinate_status",
-                           "get_installed_and_running", "are_apps_running", "icns_to_png_base64",
-                           "theme", "get_build_number", "open_website"};
+    const std::string inputs[] = {"null",
+                                  "[]",
+                                  "[1,2]",
+                                  "42",
+                                  "\"text\"",
+                                  "true",
+                                  "{",
+                                  "}",
+                                  "{\"keepDisplayOn\":}",
+                                  "{\"keepDisplayOn\":true",
+                                  "{'keepDisplayOn':true}",
+                                  "\xff\xfe",
+                                  "{\"a\":\"\xc3\x28\"}",
+                                  "{\"keepDisplayOn\":true}{}",
+                                  "{\"keepDisplayOn\":tru}",
+                                  deepArrays,
+                                  deepObject,
+                                  bigString,
+                                  "{\"duration\":1e99999,\"keepDisplayOn\":true}",
+                                  "{\"apps\":[[[[[[]]]]]]}",
+                                  std::string("{\"icns\":\"a\0b\"}", 15),
+                                  "  \n\t "};
+    const char* names[] = {"start_caffeinate",
+                           "stop_caffeinate",
+                           "check_caffeinate_status",
+                           "get_installed_and_running",
+                           "are_apps_running",
+                           "icns_to_png_base64",
+                           "theme",
+                           "get_build_number",
+                           "open_website"};
     for (const char* name : names) {
         for (const std::string& input : inputs) {
             const auto answer = dispatcher_.dispatch(name, input);

@@ -3,11 +3,11 @@
 #include "login_items.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <QGuiApplication>
-#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace kelo {

@@ -18,7 +18,8 @@ TEST(LoginItemNaming, BundlePathAndItemName) {
     };
     const Case cases[] = {
         {"/Applications/Kelo.app/Contents/MacOS/kelo", "/Applications/Kelo.app", "Kelo"},
-        {"/Users/me/Apps/Kelo Beta.app/Contents/MacOS/kelo", "/Users/me/Apps/Kelo Beta.app", "Kelo Beta"},
+        {"/Users/me/Apps/Kelo Beta.app/Contents/MacOS/kelo", "/Users/me/Apps/Kelo Beta.app",
+         "Kelo Beta"},
         // ".app/" twice: an application inside another bundle.
         {"/Applications/Outer.app/Contents/Helpers/Kelo.app/Contents/MacOS/kelo",
          "/Applications/Outer.app/Contents/Helpers/Kelo.app/Contents/MacOS/kelo", "kelo"},
@@ -52,7 +53,8 @@ protected:
                      "[ -n \"$OSA_SIGNAL\" ] && kill -\"$OSA_SIGNAL\" $$\n"
                      "exit \"${OSA_STATUS:-0}\"\n");
         script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner);
         savedPath_ = qgetenv("PATH");
         qputenv("PATH", bin_.path().toUtf8() + ":" + savedPath_);
         qputenv("OSA_LOG", bin_.filePath("args").toUtf8());
@@ -75,7 +77,9 @@ protected:
             return {};
         return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
     }
-    std::string executable() const { return bin_.filePath("Kelo.app/Contents/MacOS/kelo").toStdString(); }
+    std::string executable() const {
+        return bin_.filePath("Kelo.app/Contents/MacOS/kelo").toStdString();
+    }
 
     QTemporaryDir bin_;
     QByteArray savedPath_;
@@ -94,38 +98,48 @@ TEST_F(AppleScriptLoginItemsTest, IsRegisteredReadsTheListOfNames) {
         {"Kelo", 0, true},
         {"  Kelo  ,Mail", 0, true},
         {"", 0, false},
-        {"Mail, Kelo\n", 1, false}, // permission refused
+        {"Mail, Kelo\n", 1, false},        // permission refused
         {"Mail, \xff\xfe Kelo", 0, false}, // not UTF-8: counts as empty
     };
     for (const Case& c : cases) {
         respond(c.output, c.status);
         EXPECT_EQ(std::get<bool>(items.isRegistered()), c.expected) << c.output;
     }
-    EXPECT_EQ(arguments(), (QStringList{"-e", "tell application \"System Events\" to get the name of every login item"}));
+    EXPECT_EQ(arguments(),
+              (QStringList{
+                  "-e", "tell application \"System Events\" to get the name of every login item"}));
 }
 
 TEST_F(AppleScriptLoginItemsTest, RegisterAndUnregisterRunTheirScripts) {
     AppleScriptLoginItems items(executable());
     const std::string bundle = bin_.filePath("Kelo.app").toStdString();
     ASSERT_TRUE(std::holds_alternative<LoginItems::Done>(items.registerItem()));
-    EXPECT_EQ(arguments(), (QStringList{"-e", QString::fromStdString(
-        "tell application \"System Events\" to make login item at end with properties {name:\"Kelo\",path:\"" +
-        bundle + "\",hidden:false}")}));
+    EXPECT_EQ(arguments(),
+              (QStringList{"-e", QString::fromStdString(
+                                     "tell application \"System Events\" to make login item at end "
+                                     "with properties {name:\"Kelo\",path:\"" +
+                                     bundle + "\",hidden:false}")}));
     ASSERT_TRUE(std::holds_alternative<LoginItems::Done>(items.unregisterItem()));
-    EXPECT_EQ(arguments(), (QStringList{"-e", "tell application \"System Events\" to delete login item \"Kelo\""}));
+    EXPECT_EQ(
+        arguments(),
+        (QStringList{"-e", "tell application \"System Events\" to delete login item \"Kelo\""}));
 }
 
 TEST_F(AppleScriptLoginItemsTest, FailuresAreReportedInTheirOwnWords) {
     AppleScriptLoginItems items(executable());
     respond("", 3);
-    EXPECT_EQ(std::get<std::string>(items.registerItem()), "Failed to execute apple script with status: 3");
-    EXPECT_EQ(std::get<std::string>(items.unregisterItem()), "Failed to execute apple script with status: 3");
+    EXPECT_EQ(std::get<std::string>(items.registerItem()),
+              "Failed to execute apple script with status: 3");
+    EXPECT_EQ(std::get<std::string>(items.unregisterItem()),
+              "Failed to execute apple script with status: 3");
     qputenv("OSA_SIGNAL", "TERM");
-    EXPECT_EQ(std::get<std::string>(items.unregisterItem()), "Failed to execute apple script with status: 1");
+    EXPECT_EQ(std::get<std::string>(items.unregisterItem()),
+              "Failed to execute apple script with status: 1");
     qunsetenv("OSA_SIGNAL");
 
     AppleScriptLoginItems missing("/nowhere/Kelo.app/Contents/MacOS/kelo");
-    EXPECT_EQ(std::get<std::string>(missing.registerItem()), "app path doesn't exist: /nowhere/Kelo.app");
+    EXPECT_EQ(std::get<std::string>(missing.registerItem()),
+              "app path doesn't exist: /nowhere/Kelo.app");
 
     QDir::setCurrent(bin_.path());
     AppleScriptLoginItems relative("Kelo.app/Contents/MacOS/kelo");
