@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
   nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
   libxcb1-dev libx11-dev libxss-dev libxext-dev librsvg2-bin icoutils icnsutils
@@ -56,12 +56,7 @@ if ((${#absent[@]})); then
   $sudo locale-gen >/dev/null
 fi
 
-# Vite needs Node.js 20.19 or later.
-node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)' || {
-  echo "setup: Node.js $(node --version) is too old; Kelo's UI build needs 20.19 or later" >&2
-  exit 1
-}
-
+# package.json's engines names the Node.js the UI build needs; .npmrc makes npm refuse others.
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi

@@ -7,6 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
+echo "== formatting"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+npx prettier --check --log-level=warn .
+
 echo "== type check"
 npx tsc --noEmit -p tsconfig.json
 

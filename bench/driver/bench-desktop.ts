@@ -49,7 +49,11 @@ export class BenchDesktop {
    */
   launch(command: string, args: string[], extraEnv: NodeJS.ProcessEnv = {}): number {
     const startedAt = Date.now();
-    const child = spawn(command, args, { env: { ...this.env, ...extraEnv }, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    const child = spawn(command, args, {
+      env: { ...this.env, ...extraEnv },
+      stdio: ['ignore', 'pipe', 'pipe'],
+      detached: true,
+    });
     this.program = new Child(child, command);
     return startedAt;
   }

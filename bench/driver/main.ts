@@ -79,7 +79,11 @@ async function main(): Promise<void> {
     fakeDesktop: join(options.buildDir, 'tests/fakes/kelo-fake-desktop'),
     trayProbe: join(options.toolsDir, 'kelo-bench-tray-probe'),
   };
-  const programs = targets(options.programs, options.keloBinary, join(options.toolsDir, 'kelo-bench-floor'));
+  const programs = targets(
+    options.programs,
+    options.keloBinary,
+    join(options.toolsDir, 'kelo-bench-floor'),
+  );
   const loadBefore = loadAverage();
   const startedAt = new Date();
 
@@ -124,20 +128,40 @@ async function main(): Promise<void> {
     }
   }
   log('services benchmark');
-  const native = nativeScan(join(options.buildDir, 'tests/services/benchmarks/kelo_services_benchmark'));
+  const native = nativeScan(
+    join(options.buildDir, 'tests/services/benchmarks/kelo_services_benchmark'),
+  );
 
   const names = programs.map((p) => p.name);
-  const startupRow = (pick: (s: StartupSample) => number) => names.map((n) => medianOf(startups.get(n) ?? [], pick));
-  const sessionRow = (pick: (s: SessionSample) => number | undefined) => names.map((n) => medianOf(sessions.get(n) ?? [], pick));
+  const startupRow = (pick: (s: StartupSample) => number) =>
+    names.map((n) => medianOf(startups.get(n) ?? [], pick));
+  const sessionRow = (pick: (s: SessionSample) => number | undefined) =>
+    names.map((n) => medianOf(sessions.get(n) ?? [], pick));
   const keloOnly = (value: number) => names.map((n) => (n === 'kelo' ? value : Number.NaN));
-  const verdict = (met: boolean, known: boolean) => (known ? (met ? 'met' : 'NOT met') : 'no floor');
+  const verdict = (met: boolean, known: boolean) =>
+    known ? (met ? 'met' : 'NOT met') : 'no floor';
   const within = (limit: number) => (kelo: number, floor: number) =>
     `<= ${limit}x floor: ${verdict(kelo / floor <= limit, Number.isFinite(floor))}`;
   const lateMinutes = medianOf(sessions.get('kelo') ?? [], (s) => s.longMinutes);
   const rows: Row[] = [
-    { label: 'start-up to menu attached, ms', values: startupRow((s) => s.startupMs), digits: 0, target: within(1.3) },
-    { label: 'PSS after start-up, MB', values: startupRow((s) => s.memory.totalMb), digits: 1, target: within(1.15) },
-    { label: '  resident pages counted once, MB', values: startupRow((s) => s.memory.uniqueMb), digits: 1, target: within(1.15) },
+    {
+      label: 'start-up to menu attached, ms',
+      values: startupRow((s) => s.startupMs),
+      digits: 0,
+      target: within(1.3),
+    },
+    {
+      label: 'PSS after start-up, MB',
+      values: startupRow((s) => s.memory.totalMb),
+      digits: 1,
+      target: within(1.15),
+    },
+    {
+      label: '  resident pages counted once, MB',
+      values: startupRow((s) => s.memory.uniqueMb),
+      digits: 1,
+      target: within(1.15),
+    },
     { label: 'processes after start-up', values: startupRow((s) => s.memory.processes), digits: 0 },
     {
       label: `PSS after ${lateMinutes.toFixed(1)} min, MB (kelo: run counting down, watcher polling)`,
@@ -145,7 +169,12 @@ async function main(): Promise<void> {
       digits: 1,
       target: within(1.15),
     },
-    { label: '  resident pages counted once, MB', values: sessionRow((s) => s.longMemory.uniqueMb), digits: 1, target: within(1.15) },
+    {
+      label: '  resident pages counted once, MB',
+      values: sessionRow((s) => s.longMemory.uniqueMb),
+      digits: 1,
+      target: within(1.15),
+    },
     {
       label: `idle CPU over ${options.windowSeconds} s, % of a core`,
       values: sessionRow((s) => s.idle.cpuPercent),
@@ -158,20 +187,52 @@ async function main(): Promise<void> {
       digits: 1,
       target: (k) => `< 3: ${k < 3 ? 'met' : 'NOT met'}`,
     },
-    { label: 'countdown + watcher CPU, % of a core', values: sessionRow((s) => s.countdown?.cpuPercent), digits: 3 },
-    { label: 'countdown + watcher wake-ups/s', values: sessionRow((s) => s.countdown?.wakeupsPerSecond), digits: 1 },
+    {
+      label: 'countdown + watcher CPU, % of a core',
+      values: sessionRow((s) => s.countdown?.cpuPercent),
+      digits: 3,
+    },
+    {
+      label: 'countdown + watcher wake-ups/s',
+      values: sessionRow((s) => s.countdown?.wakeupsPerSecond),
+      digits: 1,
+    },
     {
       label: 'bridge round trip check_caffeinate_status, ms',
       values: sessionRow((s) => s.roundTrip?.medianMs),
       digits: 3,
       target: (k) => `< 1 ms: ${k < 1 ? 'met' : 'NOT met'}`,
     },
-    { label: '  same, 95th percentile, ms', values: sessionRow((s) => s.roundTrip?.p95Ms), digits: 3 },
-    { label: 'get_installed_and_running 1,000 bundles, bridge, cold, ms', values: sessionRow((s) => s.scan?.coldMs), digits: 1 },
-    { label: 'get_installed_and_running 1,000 bundles, bridge, cached, ms', values: sessionRow((s) => s.scan?.cachedMs), digits: 2 },
-    { label: 'same scan in the services benchmark, cold, ms', values: keloOnly(native?.coldMs ?? Number.NaN), digits: 2 },
-    { label: 'same scan in the services benchmark, cached, ms', values: keloOnly(native?.cachedMs ?? Number.NaN), digits: 4 },
-    { label: 'scan of 500 desktop entries with icons, cold, ms', values: keloOnly(native?.entriesColdMs ?? Number.NaN), digits: 1 },
+    {
+      label: '  same, 95th percentile, ms',
+      values: sessionRow((s) => s.roundTrip?.p95Ms),
+      digits: 3,
+    },
+    {
+      label: 'get_installed_and_running 1,000 bundles, bridge, cold, ms',
+      values: sessionRow((s) => s.scan?.coldMs),
+      digits: 1,
+    },
+    {
+      label: 'get_installed_and_running 1,000 bundles, bridge, cached, ms',
+      values: sessionRow((s) => s.scan?.cachedMs),
+      digits: 2,
+    },
+    {
+      label: 'same scan in the services benchmark, cold, ms',
+      values: keloOnly(native?.coldMs ?? Number.NaN),
+      digits: 2,
+    },
+    {
+      label: 'same scan in the services benchmark, cached, ms',
+      values: keloOnly(native?.cachedMs ?? Number.NaN),
+      digits: 4,
+    },
+    {
+      label: 'scan of 500 desktop entries with icons, cold, ms',
+      values: keloOnly(native?.entriesColdMs ?? Number.NaN),
+      digits: 1,
+    },
     {
       label: 'are_apps_running, 20 entries, 500 processes, ms',
       values: keloOnly(native?.entriesCheckMs ?? Number.NaN),
@@ -179,39 +240,58 @@ async function main(): Promise<void> {
       target: (k) => `a few ms: ${k <= 5 ? 'met' : 'NOT met'}`,
     },
     {
-      label: '  same against this machine\'s processes, ms',
+      label: "  same against this machine's processes, ms",
       values: keloOnly(native?.entriesCheckHereMs ?? Number.NaN),
       digits: 2,
     },
   ];
 
   const out: string[] = [];
-  out.push(`Kelo benchmark, ${startedAt.toISOString()} (${options.runs} launches, ${options.sessions} long runs per program)`);
+  out.push(
+    `Kelo benchmark, ${startedAt.toISOString()} (${options.runs} launches, ${options.sessions} long runs per program)`,
+  );
   out.push(`kelo: ${options.keloBinary}`);
-  out.push(`load average (1, 5, 15 min) before: ${loadBefore}, after: ${loadAverage()}; ${cpus().length} cores`);
-  for (const p of programs.filter((t) => t.skipped)) out.push(`${p.name}: ${p.skipped}; its column is left empty`);
+  out.push(
+    `load average (1, 5, 15 min) before: ${loadBefore}, after: ${loadAverage()}; ${cpus().length} cores`,
+  );
+  for (const p of programs.filter((t) => t.skipped))
+    out.push(`${p.name}: ${p.skipped}; its column is left empty`);
   out.push('');
   out.push(renderTable(names, rows));
   out.push('');
-  out.push('Start-up runs from process start until the tray item has an image and a menu with rows (the floor attaches its');
-  out.push("menu when its empty page has loaded; Kelo's UI attaches it after the first status and locale answers), after");
+  out.push(
+    'Start-up runs from process start until the tray item has an image and a menu with rows (the floor attaches its',
+  );
+  out.push(
+    "menu when its empty page has loaded; Kelo's UI attaches it after the first status and locale answers), after",
+  );
   out.push('one uncounted launch per program that brings its files into the page cache. Memory is');
-  out.push('the PSS sum over the process and all its descendants; PSS shrinks while other programs on the machine map');
-  out.push('the same libraries, so the tree\'s resident pages counted once are shown too. CPU and wake-ups (voluntary + involuntary context');
-  out.push('switches) are summed over every thread of that tree. Each figure is the median over the runs.');
+  out.push(
+    'the PSS sum over the process and all its descendants; PSS shrinks while other programs on the machine map',
+  );
+  out.push(
+    "the same libraries, so the tree's resident pages counted once are shown too. CPU and wake-ups (voluntary + involuntary context",
+  );
+  out.push(
+    'switches) are summed over every thread of that tree. Each figure is the median over the runs.',
+  );
   process.stdout.write(`${out.join('\n')}\n`);
 }
 
 for (const signal of ['SIGINT', 'SIGTERM'] as const) {
   process.once(signal, () => {
-    void Promise.all([...liveDesktops].map((desktop) => desktop.stop())).finally(() => process.exit(130));
+    void Promise.all([...liveDesktops].map((desktop) => desktop.stop())).finally(() =>
+      process.exit(130),
+    );
   });
 }
 
 main().then(
   () => process.exit(0),
   (error: unknown) => {
-    process.stderr.write(`bench: ${error instanceof Error ? error.stack ?? error.message : String(error)}\n`);
+    process.stderr.write(
+      `bench: ${error instanceof Error ? (error.stack ?? error.message) : String(error)}\n`,
+    );
     process.exit(1);
   },
 );

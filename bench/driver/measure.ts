@@ -3,7 +3,14 @@ import { PanelMenu } from '../../tests/e2e/harness/panel-menu';
 import { sleep, waitFor } from '../../tests/e2e/harness/processes';
 import { BenchDesktop, type BenchTools } from './bench-desktop';
 import { seedBundles, startWatchedApp } from './fixture';
-import { borrowHostObject, bridgeRoundTrip, installedAppsScan, keloPage, type RoundTrip, type ScanFigures } from './page-figures';
+import {
+  borrowHostObject,
+  bridgeRoundTrip,
+  installedAppsScan,
+  keloPage,
+  type RoundTrip,
+  type ScanFigures,
+} from './page-figures';
 import { idleCost, treeCounters, treeMemory, type IdleCost, type TreeMemory } from './proc-tree';
 import type { Target } from './targets';
 
@@ -53,12 +60,22 @@ async function measureWindow(pid: number, seconds: number): Promise<IdleCost> {
 }
 
 async function trayService(desktop: BenchDesktop): Promise<string> {
-  const reply = await dbusCall(desktop.sessionBus, 'org.kde.StatusNotifierWatcher', '/app/kelo/FakeDesktop', 'app.kelo.FakeDesktop.Items');
+  const reply = await dbusCall(
+    desktop.sessionBus,
+    'org.kde.StatusNotifierWatcher',
+    '/app/kelo/FakeDesktop',
+    'app.kelo.FakeDesktop.Items',
+  );
   return (replyStrings(reply)[0] ?? '').split('/')[0] ?? '';
 }
 
 async function heldCount(desktop: BenchDesktop): Promise<number> {
-  const reply = await dbusCall(desktop.sessionBus, 'org.kde.StatusNotifierWatcher', '/app/kelo/FakeDesktop', 'app.kelo.FakeDesktop.Held');
+  const reply = await dbusCall(
+    desktop.sessionBus,
+    'org.kde.StatusNotifierWatcher',
+    '/app/kelo/FakeDesktop',
+    'app.kelo.FakeDesktop.Held',
+  );
   return replyStrings(reply).length;
 }
 
@@ -66,7 +83,11 @@ async function heldCount(desktop: BenchDesktop): Promise<number> {
  * One long run: idle cost, then (Kelo) the bridge figures and the cost with a one-hour run
  * counting down while the app watcher polls a running application, then memory at the end.
  */
-export async function sessionSample(target: Target, tools: BenchTools, options: SessionOptions): Promise<SessionSample> {
+export async function sessionSample(
+  target: Target,
+  tools: BenchTools,
+  options: SessionOptions,
+): Promise<SessionSample> {
   const desktop = new BenchDesktop(tools);
   try {
     await desktop.bringUp();
@@ -84,7 +105,11 @@ export async function sessionSample(target: Target, tools: BenchTools, options: 
     await sleep(Math.max(0, ready.at + 10000 - Date.now()));
 
     const idle = await measureWindow(pid, options.windowSeconds);
-    const sample: SessionSample = { idle, longMemory: { totalMb: 0, uniqueMb: 0, processes: 0 }, longMinutes: options.longMinutes };
+    const sample: SessionSample = {
+      idle,
+      longMemory: { totalMb: 0, uniqueMb: 0, processes: 0 },
+      longMinutes: options.longMinutes,
+    };
 
     if (page) {
       await borrowHostObject(page);
@@ -96,11 +121,19 @@ export async function sessionSample(target: Target, tools: BenchTools, options: 
       const keepAwakeFor = (await menu.rows()).find((row) => row.label === 'Keep awake for...');
       if (!keepAwakeFor) throw new Error('no "Keep awake for..." row in the tray menu');
       await menu.click('1 hour', keepAwakeFor.id);
-      await waitFor('the awake state', async () => ((await heldCount(desktop)) > 0 ? true : undefined));
+      await waitFor('the awake state', async () =>
+        (await heldCount(desktop)) > 0 ? true : undefined,
+      );
       // The watcher polls a running app; with a run active it leaves that run alone.
-      await page.evaluate(`document.querySelector('app-root').services.appWatcher.watch(${JSON.stringify([watchedBundle])})`);
+      await page.evaluate(
+        `document.querySelector('app-root').services.appWatcher.watch(${JSON.stringify([watchedBundle])})`,
+      );
       await sleep(5000);
-      const still = await page.evaluate<{ running: boolean; watching: boolean; remaining: unknown }>(`(() => {
+      const still = await page.evaluate<{
+        running: boolean;
+        watching: boolean;
+        remaining: unknown;
+      }>(`(() => {
         const s = document.querySelector('app-root').services;
         return { running: s.caffeinate.running.value, watching: s.appWatcher.isWatching.value,
                  remaining: s.caffeinate.status.value.duration };

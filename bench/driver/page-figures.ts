@@ -4,9 +4,15 @@ import { median, percentile } from './stats';
 
 /** Kelo's popover page over the DevTools port, once its root view exists. */
 export async function keloPage(debugPort: number): Promise<CdpPage> {
-  const page = await waitFor('the popover page', () => CdpPage.connect(debugPort, 'kelo://app/'), 60000);
+  const page = await waitFor(
+    'the popover page',
+    () => CdpPage.connect(debugPort, 'kelo://app/'),
+    60000,
+  );
   await waitFor('the page to finish loading', async () =>
-    (await page.evaluate<boolean>('document.readyState === "complete" && !!document.querySelector("app-root")'))
+    (await page.evaluate<boolean>(
+      'document.readyState === "complete" && !!document.querySelector("app-root")',
+    ))
       ? true
       : undefined,
   );
@@ -24,10 +30,12 @@ export async function borrowHostObject(page: CdpPage): Promise<void> {
   const arrayId = (found['objects'] as { objectId: string }).objectId;
   const result = await page.send('Runtime.callFunctionOn', {
     objectId: arrayId,
-    functionDeclaration: 'function () { window.__benchHost = this[0] && this[0].objects.kelo; return !!window.__benchHost; }',
+    functionDeclaration:
+      'function () { window.__benchHost = this[0] && this[0].objects.kelo; return !!window.__benchHost; }',
     returnByValue: true,
   });
-  if ((result['result'] as { value: boolean }).value !== true) throw new Error('the page has no web channel host object');
+  if ((result['result'] as { value: boolean }).value !== true)
+    throw new Error('the page has no web channel host object');
 }
 
 // Timing happens in the page, so the DevTools connection's own latency is not counted.
@@ -68,7 +76,11 @@ export interface ScanFigures {
 
 /** get_installed_and_running: the first call of the process (cold), then cached calls. */
 export async function installedAppsScan(page: CdpPage): Promise<ScanFigures> {
-  const figures = await page.evaluate<{ cold: number; cached: number[]; apps: number }>(`(async () => {
+  const figures = await page.evaluate<{
+    cold: number;
+    cached: number[];
+    apps: number;
+  }>(`(async () => {
     ${callHelper}
     let t = performance.now();
     const first = await call('get_installed_and_running', {});

@@ -116,7 +116,11 @@ export function treeMemory(root: number): TreeMemory {
   const kb = tree.reduce((sum, pid) => sum + pssKb(pid), 0);
   const frames = new Set<number>();
   for (const pid of tree) residentFrames(pid, frames);
-  return { totalMb: kb / 1024, uniqueMb: frames.size ? (frames.size * PAGE_BYTES) / 1048576 : Number.NaN, processes: tree.length };
+  return {
+    totalMb: kb / 1024,
+    uniqueMb: frames.size ? (frames.size * PAGE_BYTES) / 1048576 : Number.NaN,
+    processes: tree.length,
+  };
 }
 
 /** Per-thread counters: CPU time on the processor (ns) and context switches. */
@@ -174,12 +178,17 @@ export function idleCost(before: TreeCounters, after: TreeCounters, seconds: num
       wakeupsPerSecond: Math.max(0, end.switches - start.switches) / seconds,
     });
   }
-  const sum = (of: (thread: ThreadCost) => number) => threads.reduce((total, thread) => total + of(thread), 0);
+  const sum = (of: (thread: ThreadCost) => number) =>
+    threads.reduce((total, thread) => total + of(thread), 0);
   const busiest = threads
     .filter((thread) => thread.wakeupsPerSecond > 0)
     .sort((a, b) => b.wakeupsPerSecond - a.wakeupsPerSecond)
     .slice(0, 6);
-  return { cpuPercent: sum((t) => t.cpuPercent), wakeupsPerSecond: sum((t) => t.wakeupsPerSecond), busiest };
+  return {
+    cpuPercent: sum((t) => t.cpuPercent),
+    wakeupsPerSecond: sum((t) => t.wakeupsPerSecond),
+    busiest,
+  };
 }
 
 export function loadAverage(): string {

@@ -29,7 +29,12 @@ export function nativeScan(binary: string): NativeScan | undefined {
   if (!existsSync(binary)) return undefined;
   const output = execFileSync(
     binary,
-    ['--benchmark_filter=Scan|Entries', '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true', '--benchmark_format=json'],
+    [
+      '--benchmark_filter=Scan|Entries',
+      '--benchmark_repetitions=5',
+      '--benchmark_report_aggregates_only=true',
+      '--benchmark_format=json',
+    ],
     { encoding: 'utf8', maxBuffer: 16 * 1024 * 1024 },
   );
   const runs = (JSON.parse(output) as { benchmarks: BenchmarkRun[] }).benchmarks;

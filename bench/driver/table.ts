@@ -32,11 +32,21 @@ export function renderTable(programs: string[], rows: Row[]): string {
       row.target && Number.isFinite(kelo) ? row.target(kelo, floor) : '',
     ];
   });
-  const widths = header.map((_, c) => Math.max(...[header, ...body].map((line) => (line[c] ?? '').length)));
-  const line = (cells: string[]) => `| ${cells.map((text, c) => text.padEnd(widths[c] ?? 0)).join(' | ')} |`;
-  return [line(header), `|${widths.map((w) => '-'.repeat(w + 2)).join('|')}|`, ...body.map(line)].join('\n');
+  const widths = header.map((_, c) =>
+    Math.max(...[header, ...body].map((line) => (line[c] ?? '').length)),
+  );
+  const line = (cells: string[]) =>
+    `| ${cells.map((text, c) => text.padEnd(widths[c] ?? 0)).join(' | ')} |`;
+  return [
+    line(header),
+    `|${widths.map((w) => '-'.repeat(w + 2)).join('|')}|`,
+    ...body.map(line),
+  ].join('\n');
 }
 
-export function medianOf<T>(samples: readonly T[], pick: (sample: T) => number | undefined): number {
+export function medianOf<T>(
+  samples: readonly T[],
+  pick: (sample: T) => number | undefined,
+): number {
   return median(samples.map((s) => pick(s) ?? Number.NaN));
 }

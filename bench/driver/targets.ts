@@ -15,7 +15,10 @@ export interface Target {
 
 export function onPath(command: string): string | undefined {
   try {
-    return execFileSync('sh', ['-c', `command -v "$0"`, command], { encoding: 'utf8' }).trim() || undefined;
+    return (
+      execFileSync('sh', ['-c', `command -v "$0"`, command], { encoding: 'utf8' }).trim() ||
+      undefined
+    );
   } catch {
     return undefined;
   }
@@ -27,7 +30,13 @@ export function targets(names: string[], keloBinary: string, floorBinary: string
     floor: { name: 'floor', command: floorBinary, args: [], isKelo: false },
     // The package's tray utility; its plain "caffeine" command is a daemon without a tray icon.
     // It exits at once when the C library lacks the desktop's locale (en_US is often not generated).
-    caffeine: { name: 'caffeine', command: 'caffeine-indicator', args: [], isKelo: false, env: { LANG: 'C.UTF-8' } },
+    caffeine: {
+      name: 'caffeine',
+      command: 'caffeine-indicator',
+      args: [],
+      isKelo: false,
+      env: { LANG: 'C.UTF-8' },
+    },
   };
   return names.map((name) => {
     const target = all[name];

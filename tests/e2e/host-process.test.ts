@@ -17,7 +17,9 @@ describe('the kelo process', () => {
   it('comes up with its tray icon and popover page, then ends cleanly on SIGINT', async () => {
     desktop = await KeloDesktop.start();
     const d = desktop;
-    const items = await waitFor('a tray item', async () => ((await d.trayItems()).length ? d.trayItems() : undefined));
+    const items = await waitFor('a tray item', async () =>
+      (await d.trayItems()).length ? d.trayItems() : undefined,
+    );
     expect(items).toHaveLength(1);
 
     const page = await d.page();
@@ -30,7 +32,10 @@ describe('the kelo process', () => {
     expect(await probeEvents(page)).toEqual([]);
     expect(await d.held()).toEqual([]);
 
-    const started = await probeCall(page, 'start_caffeinate', { duration: 3600, keepDisplayOn: true });
+    const started = await probeCall(page, 'start_caffeinate', {
+      duration: 3600,
+      keepDisplayOn: true,
+    });
     expect(started.ok).toBe(true);
     expect(started.value).toMatchObject({ running: true, pid: d.kelo.process.pid, duration: 3600 });
     expect(await d.held()).toEqual([SYSTEM, DISPLAY].sort());
@@ -42,7 +47,10 @@ describe('the kelo process', () => {
     page.close();
 
     d.kelo.process.kill('SIGINT');
-    const exit = await Promise.race([d.kelo.exited, sleep(3000).then(() => 'still running' as const)]);
+    const exit = await Promise.race([
+      d.kelo.exited,
+      sleep(3000).then(() => 'still running' as const),
+    ]);
     expect(exit).toEqual({ code: 0, signal: null });
     expect(await d.held()).toEqual([]);
   });

@@ -16,8 +16,18 @@ const OTHER_DAY = [...CALENDAR, 'button.day:not(.selected):not(.today):not(.outs
 /** German and French write numbers with a decimal comma in the C library. */
 const DESKTOPS = [
   { lang: 'en_US.UTF-8', keepAwakeFor: 'Keep awake for...', custom: 'Custom...', quit: 'Quit' },
-  { lang: 'de_DE.UTF-8', keepAwakeFor: 'Wach halten für...', custom: 'Benutzerdefiniert...', quit: 'Beenden' },
-  { lang: 'fr_FR.UTF-8', keepAwakeFor: 'Rester éveillé...', custom: 'Personnalisé...', quit: 'Quitter' },
+  {
+    lang: 'de_DE.UTF-8',
+    keepAwakeFor: 'Wach halten für...',
+    custom: 'Benutzerdefiniert...',
+    quit: 'Beenden',
+  },
+  {
+    lang: 'fr_FR.UTF-8',
+    keepAwakeFor: 'Rester éveillé...',
+    custom: 'Personnalisé...',
+    quit: 'Quitter',
+  },
 ];
 
 const TRANSPARENT = 'rgba(0, 0, 0, 0)';
@@ -28,13 +38,18 @@ async function background(page: CdpPage, path: readonly string[]): Promise<strin
 }
 
 /** Opens the custom end-time page from the tray menu and waits until it shows. */
-async function openCustomPage(desktop: KeloDesktop, texts: (typeof DESKTOPS)[number]): Promise<CdpPage> {
+async function openCustomPage(
+  desktop: KeloDesktop,
+  texts: (typeof DESKTOPS)[number],
+): Promise<CdpPage> {
   const menu = await panelMenu(desktop);
   await menuReady(menu, texts.quit);
   const page = await desktop.page();
   await menu.clickIn(texts.keepAwakeFor, texts.custom);
   await waitFor('the custom end-time page', async () =>
-    (await page.evaluate<boolean>(`document.visibilityState === 'visible' && !!${elementAt(CHOSEN_DAY)}`))
+    (await page.evaluate<boolean>(
+      `document.visibilityState === 'visible' && !!${elementAt(CHOSEN_DAY)}`,
+    ))
       ? true
       : undefined,
   );
@@ -48,37 +63,45 @@ describe('the colours of the popover page', () => {
     desktop = undefined;
   });
 
-  it.each(DESKTOPS)('in $lang come from the system and fill buttons and the chosen day', async (texts) => {
-    desktop = await KeloDesktop.start([], { lang: texts.lang });
-    const page = await openCustomPage(desktop, texts);
+  it.each(DESKTOPS)(
+    'in $lang come from the system and fill buttons and the chosen day',
+    async (texts) => {
+      desktop = await KeloDesktop.start([], { lang: texts.lang });
+      const page = await openCustomPage(desktop, texts);
 
-    const variables = await waitFor('the system colours', async () => {
-      const values = await page.evaluate<string[]>(
-        `['--primary', '--background'].map((name) => document.documentElement.style.getPropertyValue(name))`,
-      );
-      return values.every(Boolean) ? values : undefined;
-    });
-    for (const value of variables) {
-      // The engine writes the number tokens back shortest: "1.00" reads as "1".
-      expect(value).toMatch(/^hsla\(\d+deg, \d+%, \d+%, \d+(\.\d+)?\)$/);
-      expect(await page.evaluate<boolean>(`CSS.supports('color', ${JSON.stringify(value)})`), value).toBe(true);
-    }
+      const variables = await waitFor('the system colours', async () => {
+        const values = await page.evaluate<string[]>(
+          `['--primary', '--background'].map((name) => document.documentElement.style.getPropertyValue(name))`,
+        );
+        return values.every(Boolean) ? values : undefined;
+      });
+      for (const value of variables) {
+        // The engine writes the number tokens back shortest: "1.00" reads as "1".
+        expect(value).toMatch(/^hsla\(\d+deg, \d+%, \d+%, \d+(\.\d+)?\)$/);
+        expect(
+          await page.evaluate<boolean>(`CSS.supports('color', ${JSON.stringify(value)})`),
+          value,
+        ).toBe(true);
+      }
 
-    const button = await background(page, START_BUTTON);
-    expect(button).toMatch(/^rgba?\(/);
-    expect(button).not.toBe(TRANSPARENT);
-    const chosen = await background(page, CHOSEN_DAY);
-    expect(chosen).not.toBe(TRANSPARENT);
-    expect(chosen).not.toBe(await background(page, OTHER_DAY));
-    page.close();
-  });
+      const button = await background(page, START_BUTTON);
+      expect(button).toMatch(/^rgba?\(/);
+      expect(button).not.toBe(TRANSPARENT);
+      const chosen = await background(page, CHOSEN_DAY);
+      expect(chosen).not.toBe(TRANSPARENT);
+      expect(chosen).not.toBe(await background(page, OTHER_DAY));
+      page.close();
+    },
+  );
 
   it("keeps the stylesheet's own light and dark colours readable without the system's", async () => {
     const texts = DESKTOPS[0]!;
     desktop = await KeloDesktop.start([], { lang: texts.lang });
     const page = await openCustomPage(desktop, texts);
     await waitFor('the system colours', async () =>
-      (await page.evaluate<string>(`document.documentElement.style.getPropertyValue('--primary')`)) ? true : undefined,
+      (await page.evaluate<string>(`document.documentElement.style.getPropertyValue('--primary')`))
+        ? true
+        : undefined,
     );
     // As if the theme command had failed: the packaged stylesheet alone decides.
     await page.evaluate(`(() => {
@@ -96,7 +119,9 @@ describe('the colours of the popover page', () => {
           .filter((entry) => !CSS.supports('color', entry.slice(entry.indexOf(': ') + 2)));
       })()`);
       expect(unreadable, dark ? 'dark' : 'light').toEqual([]);
-      expect(await page.evaluate<string>('getComputedStyle(document.body).backgroundColor')).not.toBe(TRANSPARENT);
+      expect(
+        await page.evaluate<string>('getComputedStyle(document.body).backgroundColor'),
+      ).not.toBe(TRANSPARENT);
       expect(await background(page, START_BUTTON)).not.toBe(TRANSPARENT);
       expect(await background(page, CHOSEN_DAY)).not.toBe(await background(page, OTHER_DAY));
     }

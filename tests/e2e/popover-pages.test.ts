@@ -22,13 +22,17 @@ async function shownPage(page: CdpPage, tag: string): Promise<number> {
         window: window.innerHeight,
       };
     })()`);
-    return state.shown && state.height > 0 && state.height === state.window ? state.height : undefined;
+    return state.shown && state.height > 0 && state.height === state.window
+      ? state.height
+      : undefined;
   });
 }
 
 async function screenshot(page: CdpPage, name: string): Promise<void> {
   mkdirSync(SHOTS, { recursive: true });
-  const { data } = (await page.send('Page.captureScreenshot', { format: 'png' })) as { data: string };
+  const { data } = (await page.send('Page.captureScreenshot', { format: 'png' })) as {
+    data: string;
+  };
   writeFileSync(join(SHOTS, `${name}.png`), Buffer.from(data, 'base64'));
 }
 
@@ -53,9 +57,11 @@ describe('the pages in the real popover', () => {
 
     await menu.click('About kelo');
     await shownPage(page, 'app-about');
-    expect(await page.evaluate<string>(
-      `document.querySelector('app-root').shadowRoot.querySelector('app-about').shadowRoot.textContent`,
-    )).toContain('Version 1.0.0');
+    expect(
+      await page.evaluate<string>(
+        `document.querySelector('app-root').shadowRoot.querySelector('app-about').shadowRoot.textContent`,
+      ),
+    ).toContain('Version 1.0.0');
     await screenshot(page, 'about');
 
     await menu.click('While using apps...');

@@ -33,7 +33,12 @@ async function trayIcon(screen: X11Screen): Promise<{ id: string; rect: WindowGe
 /** The popover's window, a utility window, once it exists. */
 async function popoverWindow(screen: X11Screen): Promise<string | undefined> {
   for (const id of await screen.search(['--class', 'kelo'])) {
-    if ((await screen.xprop(['-id', id, '_NET_WM_WINDOW_TYPE'])).includes('_NET_WM_WINDOW_TYPE_UTILITY')) return id;
+    if (
+      (await screen.xprop(['-id', id, '_NET_WM_WINDOW_TYPE'])).includes(
+        '_NET_WM_WINDOW_TYPE_UTILITY',
+      )
+    )
+      return id;
   }
   return undefined;
 }
@@ -55,11 +60,17 @@ async function menuReady(page: CdpPage): Promise<void> {
 }
 
 /** Clicks the tray icon and picks the row `rowsUp` rows up from the bottom of its menu. */
-async function pickFromTrayMenu(screen: X11Screen, icon: { id: string; rect: Rect }, rowsUp: number): Promise<void> {
+async function pickFromTrayMenu(
+  screen: X11Screen,
+  icon: { id: string; rect: Rect },
+  rowsUp: number,
+): Promise<void> {
   const { rect } = icon;
   await screen.click(rect.x + Math.floor(rect.width / 2), rect.y + Math.floor(rect.height / 2));
   await waitFor('the tray menu to open', async () =>
-    (await screen.search(['--onlyvisible', '--class', 'kelo'])).some((id) => id !== icon.id) ? true : undefined,
+    (await screen.search(['--onlyvisible', '--class', 'kelo'])).some((id) => id !== icon.id)
+      ? true
+      : undefined,
   );
   // The menu takes the keyboard as it maps.
   await sleep(150);
@@ -71,7 +82,11 @@ async function pickFromTrayMenu(screen: X11Screen, icon: { id: string; rect: Rec
  * height; returns each distinct place and size the window had while on screen, the last being
  * the final one.
  */
-async function watchShowing(screen: X11Screen, page: CdpPage, tag: string): Promise<WindowGeometry[]> {
+async function watchShowing(
+  screen: X11Screen,
+  page: CdpPage,
+  tag: string,
+): Promise<WindowGeometry[]> {
   const seen: WindowGeometry[] = [];
   let id: string | undefined;
   await waitFor(
@@ -108,13 +123,17 @@ function expectBesideIcon(edge: TrayEdge, window: WindowGeometry, icon: Rect, sc
   if (edge === 'top') expect(window.y).toBe(icon.y + icon.height);
   else expect(window.y + window.height).toBe(icon.y);
   const centred = icon.x + Math.floor(icon.width / 2) - Math.floor(window.width / 2);
-  expect(window.x).toBe(Math.max(screen.x, Math.min(centred, screen.x + screen.width - window.width)));
+  expect(window.x).toBe(
+    Math.max(screen.x, Math.min(centred, screen.x + screen.width - window.width)),
+  );
 }
 
 async function hiddenByEscape(screen: X11Screen, page: CdpPage): Promise<void> {
   await screen.keys('Escape');
   const id = (await popoverWindow(screen)) ?? '';
-  await waitFor('the popover to close', async () => ((await screen.geometry(id)).viewable ? undefined : true));
+  await waitFor('the popover to close', async () =>
+    (await screen.geometry(id)).viewable ? undefined : true,
+  );
   expect(await page.evaluate<string>('document.visibilityState')).toBe('hidden');
 }
 
@@ -180,7 +199,9 @@ describe('the popover on a real X11 tray under openbox', () => {
     expectBesideIcon('bottom', about[0]!, icon.rect, root);
 
     // Another page in the open popover: the window grows upwards, its bottom edge on the icon.
-    await p.evaluate(`document.querySelector('app-root').services.trayMenu.showWindow('/app-list')`);
+    await p.evaluate(
+      `document.querySelector('app-root').services.trayMenu.showWindow('/app-list')`,
+    );
     const appList = await watchShowing(screen, p, 'app-app-list');
     expect(appList.at(-1)!.height).not.toBe(about[0]!.height);
     expectBesideIcon('bottom', appList.at(-1)!, icon.rect, root);

@@ -29,7 +29,9 @@ describe('kelo in a real LXQt panel', () => {
 
     await menu.clickIn('Keep awake for...', '10 minutes');
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
-    await waitFor('the running tooltip', async () => ((await item.tooltip()) === 'Kelo is running' ? true : undefined));
+    await waitFor('the running tooltip', async () =>
+      (await item.tooltip()) === 'Kelo is running' ? true : undefined,
+    );
     // The panel found a menu: it never tried the path Qt gives an item without one.
     expect(d.panel?.output.join('\n')).not.toContain('NO_DBUSMENU');
   });

@@ -45,7 +45,9 @@ describe('kelo on desktops that are not ready for it', () => {
       (await menu.labels().catch((): string[] => [])).includes('Start Kelo') ? true : undefined,
     );
     await menu.click('Start Kelo');
-    await waitFor('both inhibitors', async () => ((await d.held()).length === 2 ? true : undefined));
+    await waitFor('both inhibitors', async () =>
+      (await d.held()).length === 2 ? true : undefined,
+    );
     d.kelo.process.kill('SIGKILL');
     await d.kelo.exited;
     // The logind lock closes with the process's descriptors; the screen saver forgets a caller

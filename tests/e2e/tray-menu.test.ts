@@ -1,11 +1,14 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { KeloDesktop } from './harness/desktop';
-import { DISPLAY_INHIBITOR as DISPLAY, IDLE_MENU, SYSTEM_INHIBITOR as SYSTEM } from './harness/journey';
+import {
+  DISPLAY_INHIBITOR as DISPLAY,
+  IDLE_MENU,
+  SYSTEM_INHIBITOR as SYSTEM,
+} from './harness/journey';
 import { panelMenu } from './harness/panel-menu';
 import { DURATIONS_EN } from '../support/menu-texts';
 import { waitFor } from './harness/processes';
-
 
 describe('the tray menu on the desktop panel', () => {
   let desktop: KeloDesktop | undefined;
@@ -52,7 +55,12 @@ describe('the tray menu on the desktop panel', () => {
 
     await menu.click('About kelo');
     const shown = await waitFor('the About page', async () => {
-      const state = await page.evaluate<{ page: boolean; visible: boolean; content: number; window: number }>(`(() => {
+      const state = await page.evaluate<{
+        page: boolean;
+        visible: boolean;
+        content: number;
+        window: number;
+      }>(`(() => {
         const root = document.querySelector('app-root');
         return {
           page: !!root?.shadowRoot?.querySelector('app-about'),
@@ -61,7 +69,9 @@ describe('the tray menu on the desktop panel', () => {
           window: window.innerHeight,
         };
       })()`);
-      return state.page && state.visible && state.content > 0 && state.content === state.window ? state : undefined;
+      return state.page && state.visible && state.content > 0 && state.content === state.window
+        ? state
+        : undefined;
     });
     expect(shown.window).toBeGreaterThan(0);
     page.close();

@@ -17,7 +17,11 @@ afterEach(async () => {
   await preview?.close();
 });
 
-async function openAbout(answers: Record<string, Answer> = {}, scenario: Partial<Scenario> = {}, options: OpenOptions = {}) {
+async function openAbout(
+  answers: Record<string, Answer> = {},
+  scenario: Partial<Scenario> = {},
+  options: OpenOptions = {},
+) {
   preview = await PreviewPage.open(browser, { page: 'about', ...scenario, answers }, options);
   await expect.poll(() => preview.calls('app.version').then((calls) => calls.length)).toBe(1);
   return preview.page;
@@ -32,7 +36,11 @@ describe('name and version', () => {
     ['an empty build number', { value: '' }, 'Version 1.4.0'],
     ['a failed build number query', { reject: 'no bundle' }, 'Version 1.4.0'],
   ])('%s', async (_, buildNumber, line) => {
-    await openAbout({ 'app.version': { value: '1.4.0' }, 'app.name': { value: 'Kelo' }, get_build_number: buildNumber });
+    await openAbout({
+      'app.version': { value: '1.4.0' },
+      'app.name': { value: 'Kelo' },
+      get_build_number: buildNumber,
+    });
     await expect.poll(() => text('p.version')).toBe(line);
     expect(await text('h1')).toBe('Kelo');
   });
@@ -53,7 +61,9 @@ describe('texts', () => {
     expect(await picture.getAttribute('src')).toBe('/icons/kelo.png');
     // The name is the heading just below; the picture adds nothing to hear.
     expect(await picture.getAttribute('alt')).toBe('');
-    await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth > 0)).toBe(true);
+    await expect
+      .poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth > 0))
+      .toBe(true);
     expect(await text('p.hero')).toBe('Keep your computer awake while it works.');
     expect(await text('p.copyright')).toBe('© 2025 Kelo Software');
 

@@ -33,7 +33,10 @@ async function openList(
       page: 'app-list',
       icons: iconsFor(apps ?? []),
       ...scenario,
-      answers: { ...(apps ? { get_installed_and_running: { value: apps } } : {}), ...scenario.answers },
+      answers: {
+        ...(apps ? { get_installed_and_running: { value: apps } } : {}),
+        ...scenario.answers,
+      },
     },
     options,
   );
@@ -41,12 +44,17 @@ async function openList(
   return preview.page;
 }
 
-const row = (page: Page, name: string) => page.locator('.row', { has: page.locator('.name', { hasText: name }) });
+const row = (page: Page, name: string) =>
+  page.locator('.row', { has: page.locator('.name', { hasText: name }) });
 const button = (page: Page) => page.locator('.footer button');
 const tickedNames = (page: Page) =>
-  page.locator('.row').evaluateAll((rows) =>
-    rows.filter((r) => r.querySelector('input')?.checked).map((r) => r.querySelector('.name')?.textContent),
-  );
+  page
+    .locator('.row')
+    .evaluateAll((rows) =>
+      rows
+        .filter((r) => r.querySelector('input')?.checked)
+        .map((r) => r.querySelector('.name')?.textContent),
+    );
 const loads = () => preview.calls('get_installed_and_running').then((calls) => calls.length);
 
 describe('ticking', () => {
@@ -81,21 +89,35 @@ describe('ticking', () => {
     const page = await openList(SOME_APPS);
     const names = await page.locator('.row .name').allTextContents();
     expect(names).toEqual([
-      'Calendar', 'Firefox', 'Mail', 'Terminal', 'Notes', 'Xcode',
-      'Visual Studio Code with a Rather Long Name', 'Photos', 'Music', 'Preview.app',
+      'Calendar',
+      'Firefox',
+      'Mail',
+      'Terminal',
+      'Notes',
+      'Xcode',
+      'Visual Studio Code with a Rather Long Name',
+      'Photos',
+      'Music',
+      'Preview.app',
     ]);
-    const running = await page.locator('.row').evaluateAll((rows) => rows.map((r) => r.querySelector('.running') !== null));
+    const running = await page
+      .locator('.row')
+      .evaluateAll((rows) => rows.map((r) => r.querySelector('.running') !== null));
     expect(running).toEqual(SOME_APPS.map((app) => app.running));
   });
 });
 
 describe('loading', () => {
   test('a watched app that is no longer installed is dropped from the watch list and its tick goes', async () => {
-    const page = await openList(SOME_APPS, { settings: { appsToWatch: ['/Applications/Gone.app', FIREFOX] } });
+    const page = await openList(SOME_APPS, {
+      settings: { appsToWatch: ['/Applications/Gone.app', FIREFOX] },
+    });
     await expect.poll(async () => (await preview.settings()).appsToWatch).toEqual([FIREFOX]);
     expect(await button(page).textContent()).toContain('Monitor 1 App');
     const saved = await preview.calls('store.set');
-    expect(saved.filter((call) => call.args['key'] === 'appsToWatch').at(-1)?.args['value']).toEqual([FIREFOX]);
+    expect(
+      saved.filter((call) => call.args['key'] === 'appsToWatch').at(-1)?.args['value'],
+    ).toEqual([FIREFOX]);
   });
 
   test('an empty answer says so in one line, empties the watch list and disables the button', async () => {
@@ -113,8 +135,12 @@ describe('loading', () => {
       settings: { appsToWatch: [FIREFOX] },
       answers: { get_installed_and_running: { reject: 'permission denied' } },
     });
-    expect(await preview.waitForConsole('Error reading /Applications:')).toContain('permission denied');
-    await expect.poll(() => page.locator('p.message').textContent()).toBe('The applications could not be listed');
+    expect(await preview.waitForConsole('Error reading /Applications:')).toContain(
+      'permission denied',
+    );
+    await expect
+      .poll(() => page.locator('p.message').textContent())
+      .toBe('The applications could not be listed');
     expect(await page.locator('.row').count()).toBe(0);
     expect((await preview.settings()).appsToWatch).toEqual([FIREFOX]);
     await button(page).click();
@@ -134,7 +160,9 @@ describe('loading', () => {
     await preview.navigate();
     expect(await loads()).toBe(2);
 
-    expect(await preview.release('get_installed_and_running', { value: SOME_APPS.slice(0, 3) })).toBe(1);
+    expect(
+      await preview.release('get_installed_and_running', { value: SOME_APPS.slice(0, 3) }),
+    ).toBe(1);
     await preview.page.locator('.row').nth(3).waitFor({ state: 'detached' });
     await preview.setAnswer('get_installed_and_running', { value: SOME_APPS });
     await preview.navigate();
@@ -170,7 +198,12 @@ describe('icons', () => {
     expect(await notes.locator('.placeholder svg').count()).toBe(1);
     expect(await row(page, 'Null Icon').locator('.placeholder').count()).toBe(1);
     const asked = (await preview.calls('icns_to_png_base64')).map((call) => call.args['icns']);
-    expect(asked.sort()).toEqual(apps.filter((app) => app.icon).map((app) => app.icon).sort());
+    expect(asked.sort()).toEqual(
+      apps
+        .filter((app) => app.icon)
+        .map((app) => app.icon)
+        .sort(),
+    );
     const firefox = row(page, 'Firefox').locator('img');
     expect(await firefox.getAttribute('alt')).toBe('');
     expect(await firefox.getAttribute('src')).toMatch(/^data:image\/png;base64,iVBOR/);
@@ -212,7 +245,10 @@ describe('a thousand applications', () => {
     // Visible part (400 px) and 160 px below it: at most 18 rows of 32 px.
     expect((await preview.calls('icns_to_png_base64')).length).toBeLessThanOrEqual(18);
 
-    await page.locator('.row').first().evaluate((node) => ((node as HTMLElement).dataset['marked'] = 'yes'));
+    await page
+      .locator('.row')
+      .first()
+      .evaluate((node) => ((node as HTMLElement).dataset['marked'] = 'yes'));
     for (let top = 0; top <= 32_000; top += 4_000) {
       await list.evaluate((node, y) => (node.scrollTop = y), top);
       await page.waitForTimeout(30);
@@ -229,24 +265,36 @@ describe('a thousand applications', () => {
 
 describe('in three languages', () => {
   const texts = {
-    'en-US': { empty: 'No applications found', counts: ['Monitor 0 Apps', 'Monitor 1 App', 'Monitor 2 Apps'] },
-    'de-DE': { empty: 'Keine Apps gefunden', counts: ['0 Apps überwachen', '1 App überwachen', '2 Apps überwachen'] },
-    'fr-FR': { empty: 'Aucune application trouvée', counts: ['Surv. 0 appli', 'Surv. 1 appli', 'Surv. 2 applis'] },
+    'en-US': {
+      empty: 'No applications found',
+      counts: ['Monitor 0 Apps', 'Monitor 1 App', 'Monitor 2 Apps'],
+    },
+    'de-DE': {
+      empty: 'Keine Apps gefunden',
+      counts: ['0 Apps überwachen', '1 App überwachen', '2 Apps überwachen'],
+    },
+    'fr-FR': {
+      empty: 'Aucune application trouvée',
+      counts: ['Surv. 0 appli', 'Surv. 1 appli', 'Surv. 2 applis'],
+    },
   } as const;
 
-  test.each(Object.entries(texts))('%s: the button counts in singular and plural; an empty list says so', async (locale, t) => {
-    const page = await openList(SOME_APPS, { locale });
-    const shown: string[] = [(await button(page).textContent())?.trim() ?? ''];
-    await page.locator('.row input').nth(0).click();
-    shown.push((await button(page).textContent())?.trim() ?? '');
-    await page.locator('.row input').nth(1).click();
-    shown.push((await button(page).textContent())?.trim() ?? '');
-    expect(shown).toEqual(t.counts);
-    await preview.close();
+  test.each(Object.entries(texts))(
+    '%s: the button counts in singular and plural; an empty list says so',
+    async (locale, t) => {
+      const page = await openList(SOME_APPS, { locale });
+      const shown: string[] = [(await button(page).textContent())?.trim() ?? ''];
+      await page.locator('.row input').nth(0).click();
+      shown.push((await button(page).textContent())?.trim() ?? '');
+      await page.locator('.row input').nth(1).click();
+      shown.push((await button(page).textContent())?.trim() ?? '');
+      expect(shown).toEqual(t.counts);
+      await preview.close();
 
-    const empty = await openList([], { locale });
-    await expect.poll(() => empty.locator('p.message').textContent()).toBe(t.empty);
-  });
+      const empty = await openList([], { locale });
+      await expect.poll(() => empty.locator('p.message').textContent()).toBe(t.empty);
+    },
+  );
 });
 
 describe('the filter', () => {
@@ -259,12 +307,21 @@ describe('the filter', () => {
   });
 
   test('typing anywhere goes to the field, which narrows the list by name; ticks outlast it', async () => {
-    const apps = [...manyApps(30), { icon: null, name: 'Café Noir', path: '/opt/cafe.desktop', running: false }];
-    const page = await openList(apps, { settings: { appsToWatch: ['/Applications/App 0001.app'] } });
+    const apps = [
+      ...manyApps(30),
+      { icon: null, name: 'Café Noir', path: '/opt/cafe.desktop', running: false },
+    ];
+    const page = await openList(apps, {
+      settings: { appsToWatch: ['/Applications/App 0001.app'] },
+    });
     expect(await filter(page).getAttribute('placeholder')).toBe('Filter applications');
     // Nothing has the focus: the first key moves it to the field, with its character.
     await page.keyboard.type('app 002');
-    expect(await filter(page).evaluate((input) => input === (input.getRootNode() as ShadowRoot).activeElement)).toBe(true);
+    expect(
+      await filter(page).evaluate(
+        (input) => input === (input.getRootNode() as ShadowRoot).activeElement,
+      ),
+    ).toBe(true);
     expect(await filter(page).inputValue()).toBe('app 002');
     expect(await shownNames(page)).toEqual(Array.from({ length: 10 }, (_, i) => `App 002${i}`));
     await row(page, 'App 0025').locator('.name').click();
@@ -299,21 +356,26 @@ describe('the filter', () => {
     const page = await openList(apps);
     await filter(page).fill('App 0150');
     await expect.poll(() => row(page, 'App 0150').locator('img').count()).toBe(1);
-    expect((await preview.calls('icns_to_png_base64')).map((call) => call.args['icns'])).toContain(apps[149]?.icon);
+    expect((await preview.calls('icns_to_png_base64')).map((call) => call.args['icns'])).toContain(
+      apps[149]?.icon,
+    );
   });
 });
 
 describe('submit', () => {
   test('stops a running awake state first, then writes the watch list, then hides', async () => {
     const page = await openList(SOME_APPS, { running: true });
-    await expect.poll(() => preview.page.evaluate(() => window.keloPreview.calls().length)).toBeGreaterThan(0);
+    await expect
+      .poll(() => preview.page.evaluate(() => window.keloPreview.calls().length))
+      .toBeGreaterThan(0);
     await row(page, 'Mail').click();
     await button(page).click();
     await preview.waitForCalls('window.hide');
     const calls = await preview.calls();
     const stop = calls.findIndex((call) => call.name === 'stop_caffeinate');
     const write = calls.findIndex(
-      (call) => call.name === 'store.set' && JSON.stringify(call.args['value']) === JSON.stringify([MAIL]),
+      (call) =>
+        call.name === 'store.set' && JSON.stringify(call.args['value']) === JSON.stringify([MAIL]),
     );
     const hide = calls.findIndex((call) => call.name === 'window.hide');
     expect(stop).toBeGreaterThanOrEqual(0);
@@ -326,7 +388,9 @@ describe('submit', () => {
     const page = await openList(SOME_APPS, {
       running: true,
       settings: { appsToWatch: [FIREFOX] },
-      answers: { stop_caffeinate: { reject: { AssertionReleaseFailed: { id: 1, code: -536870212 } } } },
+      answers: {
+        stop_caffeinate: { reject: { AssertionReleaseFailed: { id: 1, code: -536870212 } } },
+      },
     });
     await row(page, 'Mail').click();
     await button(page).click();

@@ -22,8 +22,14 @@ afterEach(async () => {
   preview = undefined;
 });
 
-async function openHome(options: OpenOptions & { scenario?: Partial<Scenario> } = {}): Promise<Page> {
-  preview = await PreviewPage.open(browser, { page: 'home', ...options.scenario }, { at: at('10:15:20'), ...options });
+async function openHome(
+  options: OpenOptions & { scenario?: Partial<Scenario> } = {},
+): Promise<Page> {
+  preview = await PreviewPage.open(
+    browser,
+    { page: 'home', ...options.scenario },
+    { at: at('10:15:20'), ...options },
+  );
   return preview.page;
 }
 
@@ -109,7 +115,11 @@ describe('choosing the moment', () => {
     expect(await page.locator('.heading').textContent()).toBe('February 2025');
     const february = page.locator('tbody button:not(.outside)');
     expect(await february.count()).toBe(28);
-    expect(await february.evaluateAll((days) => days.every((d) => d.getAttribute('aria-disabled') === 'true'))).toBe(true);
+    expect(
+      await february.evaluateAll((days) =>
+        days.every((d) => d.getAttribute('aria-disabled') === 'true'),
+      ),
+    ).toBe(true);
   });
 
   test('a time without seconds counts as seconds 0', async () => {
@@ -137,9 +147,13 @@ describe('choosing the moment', () => {
 
 describe('failures leave the popover open', () => {
   test('a refused start reaches the console and does not hide', async () => {
-    const page = await openHome({ scenario: { answers: { start_caffeinate: { reject: 'AlreadyRunning' } } } });
+    const page = await openHome({
+      scenario: { answers: { start_caffeinate: { reject: 'AlreadyRunning' } } },
+    });
     await button(page).click();
-    expect(await preview!.waitForConsole('Failed to start caffeinate:')).toContain('AlreadyRunning');
+    expect(await preview!.waitForConsole('Failed to start caffeinate:')).toContain(
+      'AlreadyRunning',
+    );
     expect(await hidden()).toBe(false);
   });
 
@@ -175,7 +189,9 @@ describe('languages', () => {
 
   test('weekday headings carry the full names for assistive technology', async () => {
     const page = await openHome({ scenario: { locale: 'de-DE' } });
-    await expect.poll(() => page.locator('thead th').first().getAttribute('aria-label')).toBe('Montag');
+    await expect
+      .poll(() => page.locator('thead th').first().getAttribute('aria-label'))
+      .toBe('Montag');
     expect(await page.getByRole('button', { name: 'Nächster Monat' }).count()).toBe(1);
   });
 });
@@ -186,7 +202,11 @@ describe('keyboard', () => {
     await day(page, 14).focus();
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('ArrowDown');
-    expect(await page.evaluate(() => document.activeElement?.shadowRoot?.activeElement?.shadowRoot?.activeElement?.textContent?.trim())).toBe('22');
+    expect(
+      await page.evaluate(() =>
+        document.activeElement?.shadowRoot?.activeElement?.shadowRoot?.activeElement?.textContent?.trim(),
+      ),
+    ).toBe('22');
     await page.keyboard.press('Enter');
     expect(await selectedDays(page).textContent()).toContain('22');
     await page.keyboard.press('PageDown');

@@ -45,30 +45,35 @@ const cases = (['home', 'app-list', 'about'] as const).flatMap((page) =>
   ),
 );
 
-test.each(cases)('$page, $scheme, $locale, $colours colours', async ({ page, scheme, locale, colours }) => {
-  const scenario: Scenario = {
-    page,
-    locale,
-    ...SCENARIOS[page],
-    ...(colours === 'system' ? { theme: systemColours(scheme) } : {}),
-  };
-  const preview = await PreviewPage.open(browser, scenario, {
-    at: new Date('2025-03-14T10:15:20+01:00'),
-    colorScheme: scheme,
-  });
-  try {
-    const element = preview.page.locator('#popover > *');
-    if (page === 'app-list') await preview.page.locator('.row img').nth(4).waitFor();
-    if (page === 'about') {
-      await preview.page.locator('p.version', { hasText: '(57)' }).waitFor();
-      await preview.page.locator('img').evaluate((img: HTMLImageElement) => img.decode());
+test.each(cases)(
+  '$page, $scheme, $locale, $colours colours',
+  async ({ page, scheme, locale, colours }) => {
+    const scenario: Scenario = {
+      page,
+      locale,
+      ...SCENARIOS[page],
+      ...(colours === 'system' ? { theme: systemColours(scheme) } : {}),
+    };
+    const preview = await PreviewPage.open(browser, scenario, {
+      at: new Date('2025-03-14T10:15:20+01:00'),
+      colorScheme: scheme,
+    });
+    try {
+      const element = preview.page.locator('#popover > *');
+      if (page === 'app-list') await preview.page.locator('.row img').nth(4).waitFor();
+      if (page === 'about') {
+        await preview.page.locator('p.version', { hasText: '(57)' }).waitFor();
+        await preview.page.locator('img').evaluate((img: HTMLImageElement) => img.decode());
+      }
+      expect(
+        await preview.page.evaluate(() => document.documentElement.classList.contains('dark')),
+      ).toBe(scheme === 'dark');
+      expect(preview.console.filter((line) => line.startsWith('pageerror'))).toEqual([]);
+      const name = `${page}-${scheme}-${locale}-${colours}`;
+      const picture = await element.screenshot({ animations: 'disabled', caret: 'hide' });
+      await matchBaseline(picture, `${BASELINES}/${name}.png`, `${OUT}/${name}`);
+    } finally {
+      await preview.close();
     }
-    expect(await preview.page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(scheme === 'dark');
-    expect(preview.console.filter((line) => line.startsWith('pageerror'))).toEqual([]);
-    const name = `${page}-${scheme}-${locale}-${colours}`;
-    const picture = await element.screenshot({ animations: 'disabled', caret: 'hide' });
-    await matchBaseline(picture, `${BASELINES}/${name}.png`, `${OUT}/${name}`);
-  } finally {
-    await preview.close();
-  }
-});
+  },
+);

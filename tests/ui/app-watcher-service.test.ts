@@ -240,7 +240,9 @@ describe('AppWatcherService', () => {
     expect(caffeinate.running.value).toBe(true); // the failure is not taken as "none running"
     expect(errors).toHaveBeenCalledTimes(1);
 
-    host.handle('are_apps_running', (args) => (args['apps'] as string[]).some((p) => runningApps.has(p)));
+    host.handle('are_apps_running', (args) =>
+      (args['apps'] as string[]).some((p) => runningApps.has(p)),
+    );
     await vi.advanceTimersByTimeAsync(2500);
     expect(checks()).toHaveLength(2);
     expect(caffeinate.running.value).toBe(false); // the next check answered: none running
@@ -257,7 +259,9 @@ describe('AppWatcherService', () => {
     await settle();
     expect(caffeinate.running.value).toBe(false);
     // One readable line, with the host's code as it is known.
-    expect(errors).toHaveBeenCalledWith('Failed to start caffeinate: AssertionCreationFailed (code 0xe00002c7)');
+    expect(errors).toHaveBeenCalledWith(
+      'Failed to start caffeinate: AssertionCreationFailed (code 0xe00002c7)',
+    );
 
     new FakeAwakeState(host); // the host accepts starts again
     await vi.advanceTimersByTimeAsync(2500);

@@ -34,18 +34,33 @@ async function start(): Promise<AutostartService> {
 
 describe('AutostartService', () => {
   it.each([
-    ['on, registration removed elsewhere', true, false, ['autostart.isEnabled', 'autostart.enable'], true],
-    ['off, registration added elsewhere', false, true, ['autostart.isEnabled', 'autostart.disable'], false],
+    [
+      'on, registration removed elsewhere',
+      true,
+      false,
+      ['autostart.isEnabled', 'autostart.enable'],
+      true,
+    ],
+    [
+      'off, registration added elsewhere',
+      false,
+      true,
+      ['autostart.isEnabled', 'autostart.disable'],
+      false,
+    ],
     ['on and registered', true, true, ['autostart.isEnabled'], true],
     ['off and not registered', false, false, ['autostart.isEnabled'], false],
-  ])('after loading, setting %s: the setting wins', async (_, stored, registered, calls, finallyRegistered) => {
-    new FakeKeyValueStore(host, { launchAtLogin: stored });
-    const item = new FakeLoginItem(host, registered);
-    const service = await start();
-    expect(service.enabled.value).toBe(stored);
-    expect(loginItemCalls()).toEqual(calls);
-    expect(item.registered).toBe(finallyRegistered);
-  });
+  ])(
+    'after loading, setting %s: the setting wins',
+    async (_, stored, registered, calls, finallyRegistered) => {
+      new FakeKeyValueStore(host, { launchAtLogin: stored });
+      const item = new FakeLoginItem(host, registered);
+      const service = await start();
+      expect(service.enabled.value).toBe(stored);
+      expect(loginItemCalls()).toEqual(calls);
+      expect(item.registered).toBe(finallyRegistered);
+    },
+  );
 
   it('touches nothing before the stored settings are merged', async () => {
     const kv = new FakeKeyValueStore(host, { launchAtLogin: true });

@@ -8,7 +8,13 @@ import { FakeAwakeState } from './support/fake-awake-state';
 import { installFakeHost, settle } from './support/host-setup';
 import { formatRfc2822 } from './support/rfc2822-format';
 
-const IDLE: AwakeStatus = { running: false, pid: null, duration: null, starttime: null, error: null };
+const IDLE: AwakeStatus = {
+  running: false,
+  pid: null,
+  duration: null,
+  starttime: null,
+  error: null,
+};
 
 let host: FakeHost;
 let awake: FakeAwakeState;
@@ -44,7 +50,9 @@ function record(remaining: CaffeinateService): Array<number | null> {
 }
 
 const commandsSent = () =>
-  host.calls.filter((c) => c.name !== 'check_caffeinate_status').map((c) => ({ name: c.name, args: c.args }));
+  host.calls
+    .filter((c) => c.name !== 'check_caffeinate_status')
+    .map((c) => ({ name: c.name, args: c.args }));
 
 describe('status', () => {
   it('holds the idle record until the host answers, then the host record', async () => {
@@ -84,20 +92,27 @@ describe('status', () => {
   });
 
   it.each([
-    ['a host text', () => Promise.reject(new Rejection('status unavailable')), 'status unavailable'],
+    [
+      'a host text',
+      () => Promise.reject(new Rejection('status unavailable')),
+      'status unavailable',
+    ],
     [
       'a host error object',
       () => Promise.reject(new Rejection({ AssertionCreationFailed: { code: -536870212 } })),
       '{"AssertionCreationFailed":{"code":-536870212}}',
     ],
     ['a broken bridge', () => Promise.reject(new Error('bridge down')), 'bridge down'],
-  ])('a failed query (%s) gives the not-running record with the message', async (_, answer, message) => {
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    host.handle('check_caffeinate_status', answer);
-    await createService();
-    expect(service!.status.value).toEqual({ ...IDLE, error: message });
-    expect(errors).toHaveBeenCalledWith('Error fetching caffeinate status:', expect.anything());
-  });
+  ])(
+    'a failed query (%s) gives the not-running record with the message',
+    async (_, answer, message) => {
+      const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+      host.handle('check_caffeinate_status', answer);
+      await createService();
+      expect(service!.status.value).toEqual({ ...IDLE, error: message });
+      expect(errors).toHaveBeenCalledWith('Error fetching caffeinate status:', expect.anything());
+    },
+  );
 });
 
 describe('start and stop', () => {
@@ -109,7 +124,9 @@ describe('start and stop', () => {
     const answer = await caffeinate.start();
     await vi.advanceTimersByTimeAsync(3000);
 
-    expect(commandsSent()).toEqual([{ name: 'start_caffeinate', args: { duration: 0, keepDisplayOn: false } }]);
+    expect(commandsSent()).toEqual([
+      { name: 'start_caffeinate', args: { duration: 0, keepDisplayOn: false } },
+    ]);
     const starttime = formatRfc2822(Date.now() - 3000);
     expect(answer).toEqual({ running: true, pid: 4242, duration: 0, starttime, error: null });
     expect(caffeinate.status.value).toBe(answer);
@@ -183,26 +200,29 @@ describe('countdown', () => {
   it.each([
     ['starting now', 0, [5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0, -1]],
     ['that began a second earlier', 1, [4, 3, 3, 2, 2, 1, 1, 0, 0, -1]],
-  ])('a 5 s run %s: nothing for 500 ms, each tick down to -1, stopped at the first -1', async (_, age, expected) => {
-    const caffeinate = await createService();
-    const seen = record(caffeinate);
-    awake.runSince(5, age);
-    const starttime = formatRfc2822(awake.startedAt);
-    caffeinate.status.set({ running: true, pid: 4242, duration: 5, starttime, error: null });
-    await settle();
+  ])(
+    'a 5 s run %s: nothing for 500 ms, each tick down to -1, stopped at the first -1',
+    async (_, age, expected) => {
+      const caffeinate = await createService();
+      const seen = record(caffeinate);
+      awake.runSince(5, age);
+      const starttime = formatRfc2822(awake.startedAt);
+      caffeinate.status.set({ running: true, pid: 4242, duration: 5, starttime, error: null });
+      await settle();
 
-    await vi.advanceTimersByTimeAsync(499);
-    expect(seen).toEqual([]);
+      await vi.advanceTimersByTimeAsync(499);
+      expect(seen).toEqual([]);
 
-    await vi.advanceTimersByTimeAsync(1 + 500 * (expected.length - 1));
-    await settle();
-    expect(seen).toEqual([...expected, null]);
-    expect(host.callsTo('stop_caffeinate')).toHaveLength(1);
-    expect(caffeinate.running.value).toBe(false);
+      await vi.advanceTimersByTimeAsync(1 + 500 * (expected.length - 1));
+      await settle();
+      expect(seen).toEqual([...expected, null]);
+      expect(host.callsTo('stop_caffeinate')).toHaveLength(1);
+      expect(caffeinate.running.value).toBe(false);
 
-    await vi.advanceTimersByTimeAsync(5000);
-    expect(seen).toEqual([...expected, null]);
-  });
+      await vi.advanceTimersByTimeAsync(5000);
+      expect(seen).toEqual([...expected, null]);
+    },
+  );
 
   it('every stored record restarts the countdown, even an equal one', async () => {
     const caffeinate = await createService();
@@ -232,7 +252,13 @@ describe('countdown', () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const caffeinate = await createService();
     const seen = record(caffeinate);
-    caffeinate.status.set({ running: true, pid: 1, duration: 2, starttime: '2024-03-01 10:00', error: null });
+    caffeinate.status.set({
+      running: true,
+      pid: 1,
+      duration: 2,
+      starttime: '2024-03-01 10:00',
+      error: null,
+    });
     await settle();
     await vi.advanceTimersByTimeAsync(5000);
     expect(seen).toEqual(Array(10).fill(null));
@@ -254,21 +280,24 @@ describe('restart', () => {
     ['an indefinite run', 0, 0, 0],
     ['a timed run 0.1 s after its start, before the countdown ticked', 200, 100, 200],
     ['a timed run with 125 s left', 200, 75_000, 125],
-  ])('during %s starts a run of the time left, with current settings', async (_, timeout, elapsedMs, expected) => {
-    const caffeinate = await createService();
-    await caffeinate.start({ timeout });
-    await vi.advanceTimersByTimeAsync(elapsedMs);
-    settings.value = { ...settings.value, keepDisplayOn: false };
-    host.calls.length = 0;
+  ])(
+    'during %s starts a run of the time left, with current settings',
+    async (_, timeout, elapsedMs, expected) => {
+      const caffeinate = await createService();
+      await caffeinate.start({ timeout });
+      await vi.advanceTimersByTimeAsync(elapsedMs);
+      settings.value = { ...settings.value, keepDisplayOn: false };
+      host.calls.length = 0;
 
-    await caffeinate.restart();
-    expect(commandsSent()).toEqual([
-      { name: 'stop_caffeinate', args: {} },
-      { name: 'start_caffeinate', args: { duration: expected, keepDisplayOn: false } },
-    ]);
-    expect(caffeinate.status.value.starttime).toBe(formatRfc2822(Date.now()));
-    expect(caffeinate.status.value.duration).toBe(expected);
-  });
+      await caffeinate.restart();
+      expect(commandsSent()).toEqual([
+        { name: 'stop_caffeinate', args: {} },
+        { name: 'start_caffeinate', args: { duration: expected, keepDisplayOn: false } },
+      ]);
+      expect(caffeinate.status.value.starttime).toBe(formatRfc2822(Date.now()));
+      expect(caffeinate.status.value.duration).toBe(expected);
+    },
+  );
 
   it('during a timed run with exactly 0 s left ends the run instead of starting one without end', async () => {
     const caffeinate = await createService();

@@ -1,5 +1,11 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { LoadedValue, ReplayStream, derived, reaction, reactive } from '../../ui/controller/reactive';
+import {
+  LoadedValue,
+  ReplayStream,
+  derived,
+  reaction,
+  reactive,
+} from '../../ui/controller/reactive';
 import { deferred } from './support/deferred';
 
 const microtasks = async () => {

@@ -31,7 +31,12 @@ describe('createServices', () => {
     host.handle('are_apps_running', () => true);
 
     services = createServices({ documentLanguage });
-    expect(callNames(host)).toEqual(['os.locale', 'store.load', 'check_caffeinate_status', 'theme']);
+    expect(callNames(host)).toEqual([
+      'os.locale',
+      'store.load',
+      'check_caffeinate_status',
+      'theme',
+    ]);
 
     await services.settings.ready;
     await settle();

@@ -28,7 +28,8 @@ async function open(): Promise<SettingsStore> {
   return store;
 }
 
-const writes = () => host.callsTo('store.set').map((call) => [call.args['key'], call.args['value']]);
+const writes = () =>
+  host.callsTo('store.set').map((call) => [call.args['key'], call.args['value']]);
 
 describe('loading', () => {
   it('opens store.json with the defaults and automatic saving', async () => {
@@ -51,8 +52,16 @@ describe('loading', () => {
     ['only keepDisplayOn false', { keepDisplayOn: false }, { keepDisplayOn: false }],
     [
       'every key stored',
-      { launchAtLogin: true, keepDisplayOn: false, appsToWatch: ['/Applications/B.app', '/Applications/A.app'] },
-      { launchAtLogin: true, keepDisplayOn: false, appsToWatch: ['/Applications/B.app', '/Applications/A.app'] },
+      {
+        launchAtLogin: true,
+        keepDisplayOn: false,
+        appsToWatch: ['/Applications/B.app', '/Applications/A.app'],
+      },
+      {
+        launchAtLogin: true,
+        keepDisplayOn: false,
+        appsToWatch: ['/Applications/B.app', '/Applications/A.app'],
+      },
     ],
     ['keepDisplayOn as the text "false"', { keepDisplayOn: 'false' }, {}],
     ['launchAtLogin as a number', { launchAtLogin: 1 }, {}],
@@ -64,22 +73,28 @@ describe('loading', () => {
       { appsToWatch: ['/Applications/A.app', 3, null] },
       { appsToWatch: ['/Applications/A.app'] },
     ],
-  ])('%s: merges the well-typed values over the defaults, then writes all keys back', async (_, file, expected) => {
-    const kv = new FakeKeyValueStore(host, file);
-    const settings = await open();
-    const merged = { ...DEFAULT_SETTINGS, ...expected };
-    expect(settings.value.value).toEqual(merged);
-    expect(settings.loaded.value).toBe(true);
-    expect(writes()).toEqual([
-      ['launchAtLogin', merged.launchAtLogin],
-      ['keepDisplayOn', merged.keepDisplayOn],
-      ['appsToWatch', merged.appsToWatch],
-    ]);
-    expect(kv.snapshot()).toMatchObject(merged);
-  });
+  ])(
+    '%s: merges the well-typed values over the defaults, then writes all keys back',
+    async (_, file, expected) => {
+      const kv = new FakeKeyValueStore(host, file);
+      const settings = await open();
+      const merged = { ...DEFAULT_SETTINGS, ...expected };
+      expect(settings.value.value).toEqual(merged);
+      expect(settings.loaded.value).toBe(true);
+      expect(writes()).toEqual([
+        ['launchAtLogin', merged.launchAtLogin],
+        ['keepDisplayOn', merged.keepDisplayOn],
+        ['appsToWatch', merged.appsToWatch],
+      ]);
+      expect(kv.snapshot()).toMatchObject(merged);
+    },
+  );
 
   it('never writes before the stored values are merged in', async () => {
-    const kv = new FakeKeyValueStore(host, { keepDisplayOn: false, appsToWatch: ['/Applications/A.app'] });
+    const kv = new FakeKeyValueStore(host, {
+      keepDisplayOn: false,
+      appsToWatch: ['/Applications/A.app'],
+    });
     const releaseEntries = kv.holdEntries();
 
     store = new SettingsStore();
@@ -110,7 +125,12 @@ describe('loading', () => {
     settings.update({ keepDisplayOn: true });
     await settle();
     expect(writes().map(([key]) => key)).not.toContain('version');
-    expect(kv.snapshot()).toEqual({ version: 3, launchAtLogin: false, keepDisplayOn: true, appsToWatch: [] });
+    expect(kv.snapshot()).toEqual({
+      version: 3,
+      launchAtLogin: false,
+      keepDisplayOn: true,
+      appsToWatch: [],
+    });
   });
 
   it.each([

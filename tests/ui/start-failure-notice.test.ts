@@ -1,7 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppWatcherService } from '../../ui/controller/app-watcher/app-watcher-service';
 import { CaffeinateService } from '../../ui/controller/caffeinate/caffeinate-service';
-import { NOTICE_LOCALE_WAIT_MS, StartFailureNotice } from '../../ui/controller/caffeinate/start-failure-notice';
+import {
+  NOTICE_LOCALE_WAIT_MS,
+  StartFailureNotice,
+} from '../../ui/controller/caffeinate/start-failure-notice';
 import { SettingsStore } from '../../ui/controller/settings/settings-store';
 import { LocaleService } from '../../ui/i18n/locale-service';
 import { FakeHost, Rejection } from './fakes/fake-host';
@@ -16,7 +19,8 @@ const TITLE = 'Kelo could not keep the computer awake';
 const code = (unsigned: number) => unsigned | 0;
 const UNSUPPORTED = { AssertionCreationFailed: { code: code(0xe00002c7) } };
 const REFUSED = { AssertionCreationFailed: { code: code(0xe00002e2) } };
-const MISSING = 'No power management service answered: logind or the screen saver service is missing.';
+const MISSING =
+  'No power management service answered: logind or the screen saver service is missing.';
 
 let host: FakeHost;
 let notices: FakeNotices;
@@ -41,7 +45,10 @@ async function createNotice(tag: string | Promise<string> = 'en-US'): Promise<St
   host.handle('os.locale', () => tag);
   const locale = new LocaleService({ set: () => undefined });
   const notice = new StartFailureNotice(locale);
-  disposers.push(() => locale.dispose(), () => notice.dispose());
+  disposers.push(
+    () => locale.dispose(),
+    () => notice.dispose(),
+  );
   await settle();
   return notice;
 }
@@ -50,8 +57,16 @@ describe('the words for each failure', () => {
   it.each([
     ['no logind or screen saver service', UNSUPPORTED, MISSING],
     ['a refusal', REFUSED, 'The system refused permission to keep it awake.'],
-    ['a missing privilege', { AssertionCreationFailed: { code: code(0xe00002c1) } }, 'The system refused permission to keep it awake.'],
-    ['no answer in time', { AssertionCreationFailed: { code: code(0xe00002d6) } }, 'The power management service did not answer in time.'],
+    [
+      'a missing privilege',
+      { AssertionCreationFailed: { code: code(0xe00002c1) } },
+      'The system refused permission to keep it awake.',
+    ],
+    [
+      'no answer in time',
+      { AssertionCreationFailed: { code: code(0xe00002d6) } },
+      'The power management service did not answer in time.',
+    ],
     [
       'any other error of the service',
       { AssertionCreationFailed: { code: code(0xe00002bc) } },
@@ -157,7 +172,10 @@ describe('where the notice goes', () => {
 
   it('the tooltip when the host says so before it answers the call', async () => {
     host.handle('notice.show', () => {
-      host.emit('notice-undelivered', { id: 41, reason: 'org.freedesktop.DBus.Error.ServiceUnknown' });
+      host.emit('notice-undelivered', {
+        id: 41,
+        reason: 'org.freedesktop.DBus.Error.ServiceUnknown',
+      });
       return 41;
     });
     const notice = await createNotice();
@@ -219,13 +237,19 @@ describe('how often', () => {
     const settings = new SettingsStore();
     const caffeinate = new CaffeinateService(settings, notice);
     const watcher = new AppWatcherService(settings, caffeinate);
-    disposers.push(() => settings.dispose(), () => caffeinate.dispose(), () => watcher.dispose());
+    disposers.push(
+      () => settings.dispose(),
+      () => caffeinate.dispose(),
+      () => watcher.dispose(),
+    );
     await settings.ready;
     await settle();
     await vi.advanceTimersByTimeAsync(10_000);
     expect(host.callsTo('start_caffeinate').length).toBeGreaterThan(3);
     expect(notices.texts()).toEqual([`${TITLE} / ${MISSING}`]);
-    expect(errors).toHaveBeenCalledWith('Failed to start caffeinate: AssertionCreationFailed (code 0xe00002c7)');
+    expect(errors).toHaveBeenCalledWith(
+      'Failed to start caffeinate: AssertionCreationFailed (code 0xe00002c7)',
+    );
 
     new FakeAwakeState(host); // starts work again
     await vi.advanceTimersByTimeAsync(2500);

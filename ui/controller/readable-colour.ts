@@ -20,7 +20,12 @@ const HOST_RGBA = /^rgba\((\d+), (\d+), (\d+), (\d+)\)$/;
 export function parseHostRgba(text: string): Rgba | undefined {
   const match = HOST_RGBA.exec(text);
   if (!match) return undefined;
-  const [r, g, b, a] = [match[1], match[2], match[3], match[4]].map(Number) as [number, number, number, number];
+  const [r, g, b, a] = [match[1], match[2], match[3], match[4]].map(Number) as [
+    number,
+    number,
+    number,
+    number,
+  ];
   if ([r, g, b, a].some((channel) => channel > 255)) return undefined;
   return { r, g, b, a: a / 255 };
 }
@@ -65,7 +70,12 @@ function toHsl({ r, g, b }: Rgba): Hsl {
   if (max === min) return { h: 0, s: 0, l };
   const d = max - min;
   const s = l > 0.5 ? d / (2 - max - min) : d / (max + min);
-  const h = max === rf ? (gf - bf) / d + (gf < bf ? 6 : 0) : max === gf ? (bf - rf) / d + 2 : (rf - gf) / d + 4;
+  const h =
+    max === rf
+      ? (gf - bf) / d + (gf < bf ? 6 : 0)
+      : max === gf
+        ? (bf - rf) / d + 2
+        : (rf - gf) / d + 4;
   return { h: h / 6, s, l };
 }
 
@@ -80,7 +90,12 @@ function fromHsl({ h, s, l }: Hsl): Rgba {
     if (u < 2 / 3) return p + (q - p) * (2 / 3 - u) * 6;
     return p;
   };
-  return rounded({ r: channel(h + 1 / 3) * 255, g: channel(h) * 255, b: channel(h - 1 / 3) * 255, a: 1 });
+  return rounded({
+    r: channel(h + 1 / 3) * 255,
+    g: channel(h) * 255,
+    b: channel(h - 1 / 3) * 255,
+    a: 1,
+  });
 }
 
 // Whole channels, as CSS will paint them, so a ratio checked here is the ratio on screen.
@@ -93,7 +108,12 @@ function rounded(colour: Rgba): Rgba {
  * The same hue and saturation made darker (or lighter) just as far as needed to reach `ratio` over
  * every one of `backgrounds`; the darkest (or lightest) of them when none does.
  */
-function shifted(colour: Rgba, backgrounds: readonly Rgba[], ratio: number, darker: boolean): { colour: Rgba; reached: boolean } {
+function shifted(
+  colour: Rgba,
+  backgrounds: readonly Rgba[],
+  ratio: number,
+  darker: boolean,
+): { colour: Rgba; reached: boolean } {
   const hsl = toHsl(colour);
   for (let step = 1; step <= 100; step++) {
     const l = darker ? hsl.l - step / 100 : hsl.l + step / 100;
@@ -105,7 +125,9 @@ function shifted(colour: Rgba, backgrounds: readonly Rgba[], ratio: number, dark
 }
 
 function average(backgrounds: readonly Rgba[]): number {
-  return backgrounds.reduce((sum, background) => sum + luminance(background), 0) / backgrounds.length;
+  return (
+    backgrounds.reduce((sum, background) => sum + luminance(background), 0) / backgrounds.length
+  );
 }
 
 /**

@@ -1,5 +1,7 @@
 /** One system colour as the host reports it: three CSS texts, or why it has none. */
-export type ThemeColor = { readonly hex: string; readonly hsla: string; readonly rgba: string } | { readonly error: string };
+export type ThemeColor =
+  | { readonly hex: string; readonly hsla: string; readonly rgba: string }
+  | { readonly error: string };
 
 /** The system colours by name (39 of them), in the host's order. */
 export type ThemeColors = Readonly<Record<string, ThemeColor>>;

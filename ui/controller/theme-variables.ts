@@ -1,5 +1,14 @@
 import { hslaOf, type ThemeColor, type ThemeColors } from './theme-colors';
-import { GRAPHIC_CONTRAST, TEXT_CONTRAST, cssRgb, over, parseHostRgba, readableOn, readablePair, type Rgba } from './readable-colour';
+import {
+  GRAPHIC_CONTRAST,
+  TEXT_CONTRAST,
+  cssRgb,
+  over,
+  parseHostRgba,
+  readableOn,
+  readablePair,
+  type Rgba,
+} from './readable-colour';
 
 /** A CSS custom property and its value. */
 export type ThemeVariable = readonly [name: string, value: string];

@@ -7,5 +7,6 @@ export const app = {
   /** Ends the process with the code; open stores are saved first. */
   exit: (code: number): Promise<null> => invoke<null>('app.exit', { code }),
   /** Absolute path of a bundle file such as "icons/kelo/kelo-awake/icon.ico". */
-  resolveResource: (path: string): Promise<string> => invoke<string>('app.resolveResource', { path }),
+  resolveResource: (path: string): Promise<string> =>
+    invoke<string>('app.resolveResource', { path }),
 };

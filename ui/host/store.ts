@@ -1,6 +1,7 @@
 import { invoke } from './host';
 
-export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
+export type JsonValue =
+  null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
 
 /** An open key-value store file of the shell, saved 100 ms after the last change and at exit. */
 export class Store {

@@ -77,7 +77,9 @@ function formatField(field: string, date: Date, data: DateLocaleData): string {
 /** Formats a moment in local time with a CLDR pattern of the fields y, M, d, H, h, m, a. */
 export function formatPattern(date: Date, pattern: string, data: DateLocaleData): string {
   return pattern.replace(FIELD, (field) =>
-    field.startsWith("'") ? field.slice(1, -1).replaceAll("''", "'") : formatField(field, date, data),
+    field.startsWith("'")
+      ? field.slice(1, -1).replaceAll("''", "'")
+      : formatField(field, date, data),
   );
 }
 

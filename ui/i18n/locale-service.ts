@@ -44,10 +44,12 @@ export class LocaleService {
   ) {
     const queryLocale = options.queryLocale ?? systemLocale;
     const listenLocaleChanged =
-      options.listenLocaleChanged ?? ((handler) => listen<string | null>('locale-changed', handler));
+      options.listenLocaleChanged ??
+      ((handler) => listen<string | null>('locale-changed', handler));
 
     registerCldrShortFormats();
-    for (const [language, table] of Object.entries(TABLES)) this.translator.register(language, table);
+    for (const [language, table] of Object.entries(TABLES))
+      this.translator.register(language, table);
     this.stops.push(effect(() => this.choose(this.systemTag.value)));
     // An event is newer than the answer to a query that was still on its way.
     let heardEvent = false;

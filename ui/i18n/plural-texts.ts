@@ -9,14 +9,26 @@ export type PluralCategory = 'zero' | 'one' | 'two' | 'few' | 'many' | 'other';
  * parameter: `{ one: 'Monitor {{value}} App', other: 'Monitor {{value}} Apps' }`. A language
  * uses the categories it has; `other` is the form for every category left out.
  */
-export type PluralTexts = { readonly other: string } & { readonly [C in Exclude<PluralCategory, 'other'>]?: string };
+export type PluralTexts = { readonly other: string } & {
+  readonly [C in Exclude<PluralCategory, 'other'>]?: string;
+};
 
-const CATEGORIES: ReadonlySet<string> = new Set<PluralCategory>(['zero', 'one', 'two', 'few', 'many', 'other']);
+const CATEGORIES: ReadonlySet<string> = new Set<PluralCategory>([
+  'zero',
+  'one',
+  'two',
+  'few',
+  'many',
+  'other',
+]);
 
 /** Whether a table node is a set of plural forms: only category names, `other` among them, all texts. */
 export function isPluralTexts(node: string | TranslationTable | undefined): node is PluralTexts {
-  if (node === undefined || typeof node === 'string' || typeof node['other'] !== 'string') return false;
-  return Object.entries(node).every(([category, text]) => CATEGORIES.has(category) && typeof text === 'string');
+  if (node === undefined || typeof node === 'string' || typeof node['other'] !== 'string')
+    return false;
+  return Object.entries(node).every(
+    ([category, text]) => CATEGORIES.has(category) && typeof text === 'string',
+  );
 }
 
 // One rules object per language: making them is slow next to choosing with them.

@@ -10,7 +10,10 @@ export function translationAssetText(table: TranslationTable): string {
 /** The assets, by path below the site root. */
 export function translationAssets(): Map<string, string> {
   return new Map(
-    Object.entries(TABLES).map(([language, table]) => [`i18n/${language}.json`, translationAssetText(table)]),
+    Object.entries(TABLES).map(([language, table]) => [
+      `i18n/${language}.json`,
+      translationAssetText(table),
+    ]),
   );
 }
 
@@ -22,11 +25,14 @@ export function translationAssetsPlugin(): Plugin {
   return {
     name: 'kelo-translation-assets',
     generateBundle() {
-      for (const [fileName, source] of translationAssets()) this.emitFile({ type: 'asset', fileName, source });
+      for (const [fileName, source] of translationAssets())
+        this.emitFile({ type: 'asset', fileName, source });
     },
     configureServer(server) {
       server.middlewares.use((request, response, next) => {
-        const source = translationAssets().get((request.url ?? '').replace(/^\//, '').split('?')[0] ?? '');
+        const source = translationAssets().get(
+          (request.url ?? '').replace(/^\//, '').split('?')[0] ?? '',
+        );
         if (source === undefined) return next();
         response.setHeader('Content-Type', 'application/json; charset=utf-8');
         response.end(source);

@@ -4,10 +4,14 @@ export interface TranslationTable {
 }
 
 /** The node at a dotted key: a text, a branch, or undefined when the path ends early. */
-export function nodeAt(table: TranslationTable | undefined, key: string): string | TranslationTable | undefined {
+export function nodeAt(
+  table: TranslationTable | undefined,
+  key: string,
+): string | TranslationTable | undefined {
   let node: string | TranslationTable | undefined = table;
   for (const segment of key.split('.')) {
-    if (node === undefined || typeof node === 'string' || !Object.hasOwn(node, segment)) return undefined;
+    if (node === undefined || typeof node === 'string' || !Object.hasOwn(node, segment))
+      return undefined;
     node = node[segment];
   }
   return node;
@@ -17,7 +21,8 @@ export function nodeAt(table: TranslationTable | undefined, key: string): string
 export function textAt(table: TranslationTable | undefined, key: string): string | undefined {
   let node: string | TranslationTable | undefined = table;
   for (const segment of key.split('.')) {
-    if (node === undefined || typeof node === 'string' || !Object.hasOwn(node, segment)) return undefined;
+    if (node === undefined || typeof node === 'string' || !Object.hasOwn(node, segment))
+      return undefined;
     node = node[segment];
   }
   return typeof node === 'string' ? node : undefined;

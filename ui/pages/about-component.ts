@@ -35,7 +35,9 @@ export class AboutComponent extends LitElement {
         width: 64px;
         height: 64px;
         border-radius: 18px;
-        box-shadow: 0 1px 3px 0 rgba(0, 0, 0, 0.1), 0 1px 2px -1px rgba(0, 0, 0, 0.1);
+        box-shadow:
+          0 1px 3px 0 rgba(0, 0, 0, 0.1),
+          0 1px 2px -1px rgba(0, 0, 0, 0.1);
       }
       h1 {
         margin: 12px 0 0;
@@ -110,7 +112,9 @@ export class AboutComponent extends LitElement {
 
   /** Asks the host to open the product website; does not wait for it. */
   openWebsite(): void {
-    invoke<null>('open_website').catch((error: unknown) => console.error('Failed to open website:', error));
+    invoke<null>('open_website').catch((error: unknown) =>
+      console.error('Failed to open website:', error),
+    );
   }
 
   close(): Promise<null> {
@@ -129,7 +133,9 @@ export class AboutComponent extends LitElement {
         <button class="primary" type="button" @click=${() => this.openWebsite()}>
           ${glyph(ExternalLink, 16)} ${translate(translator, 'menu.visitWebsite')}
         </button>
-        <button class="ghost" type="button" @click=${this.onCloseClick}>${translate(translator, 'about.close')}</button>
+        <button class="ghost" type="button" @click=${this.onCloseClick}>
+          ${translate(translator, 'about.close')}
+        </button>
       </div>
     `;
   }

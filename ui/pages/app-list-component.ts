@@ -79,7 +79,8 @@ export class AppListComponent extends LitElement {
     let lastNavigation: number | undefined;
     new ConnectedEffect(this, () => {
       const navigation = this.services.navigations.value;
-      if (lastNavigation !== undefined && navigation !== lastNavigation) untracked(() => this.reload());
+      if (lastNavigation !== undefined && navigation !== lastNavigation)
+        untracked(() => this.reload());
       lastNavigation = navigation;
     });
     // The rows' names for assistive technology follow the language.
@@ -165,15 +166,23 @@ export class AppListComponent extends LitElement {
   override render() {
     const { translator } = this.services.locale;
     // With nothing listed and nothing ticked, the button could only stop what runs.
-    const nothingToSubmit = this.loadState !== 'loading' && this.apps.length === 0 && this.selected.length === 0;
+    const nothingToSubmit =
+      this.loadState !== 'loading' && this.apps.length === 0 && this.selected.length === 0;
     return html`
       <h2 class="visually-hidden">${translate(translator, 'apps.heading')}</h2>
       ${this.filterShown() ? this.renderFilter() : nothing}
-      ${this.loadState !== 'loading' && this.apps.length === 0
-        ? this.renderMessage(this.loadState === 'failed' ? 'apps.failed' : 'apps.empty')
-        : this.renderList()}
+      ${
+        this.loadState !== 'loading' && this.apps.length === 0
+          ? this.renderMessage(this.loadState === 'failed' ? 'apps.failed' : 'apps.empty')
+          : this.renderList()
+      }
       <div class="footer">
-        <button class="primary" type="button" ?disabled=${nothingToSubmit} @click=${this.onSubmitClick}>
+        <button
+          class="primary"
+          type="button"
+          ?disabled=${nothingToSubmit}
+          @click=${this.onSubmitClick}
+        >
           ${translate(translator, 'apps.button', { value: this.selected.length })}
         </button>
       </div>
@@ -182,7 +191,9 @@ export class AppListComponent extends LitElement {
 
   /** One line in place of rows. */
   private renderMessage(key: string) {
-    return html`<p class="message" role="status">${translate(this.services.locale.translator, key)}</p>`;
+    return html`<p class="message" role="status">
+      ${translate(this.services.locale.translator, key)}
+    </p>`;
   }
 
   private renderFilter() {
@@ -205,14 +216,18 @@ export class AppListComponent extends LitElement {
     const shown = this.shown;
     const rowCount = Math.min(this.builtRows, shown.length);
     const selected = new Set(this.selected);
-    const rows = shown.slice(0, rowCount).map((app, index) => this.renderRow(app, index, selected.has(app.path)));
+    const rows = shown
+      .slice(0, rowCount)
+      .map((app, index) => this.renderRow(app, index, selected.has(app.path)));
     const rest = (shown.length - rowCount) * ROW_HEIGHT + LIST_PADDING;
     return html`<div class="list" @scroll=${this.onScroll}>
       ${keyed(
         this.generation,
-        html`${shown.length === 0 && this.apps.length > 0
-            ? this.renderMessage('apps.noMatch')
-            : nothing}
+        html`${
+            shown.length === 0 && this.apps.length > 0
+              ? this.renderMessage('apps.noMatch')
+              : nothing
+          }
           <div class="rows">${rows}</div>
           <div class="rest" style="height: ${rest}px"></div>`,
       )}
@@ -224,9 +239,11 @@ export class AppListComponent extends LitElement {
     const name = removeAppSuffix(app.name);
     return html`<label class="row" data-index=${index}>
       <span class="icon">
-        ${url === undefined
-          ? html`<span class="placeholder">${glyph(Apple, 16)}</span>`
-          : html`<img src=${url} alt="" loading="lazy" width="24" height="24" />`}
+        ${
+          url === undefined
+            ? html`<span class="placeholder">${glyph(Apple, 16)}</span>`
+            : html`<img src=${url} alt="" loading="lazy" width="24" height="24" />`
+        }
         ${app.running ? html`<span class="running" aria-hidden="true"></span>` : nothing}
       </span>
       <span class="name">${name}</span>
@@ -330,7 +347,9 @@ function initialRows(): number {
 
 /** Rows needed to fill the visible part of the list and the part below it that is built ahead. */
 function rowsToReach(list: HTMLElement): number {
-  return Math.ceil((list.scrollTop + list.clientHeight + BUILD_AHEAD_PX - LIST_PADDING) / ROW_HEIGHT);
+  return Math.ceil(
+    (list.scrollTop + list.clientHeight + BUILD_AHEAD_PX - LIST_PADDING) / ROW_HEIGHT,
+  );
 }
 
 /** The host's answer as records; anything else is a failure, so the watch list is not touched. */

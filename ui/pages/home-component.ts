@@ -148,12 +148,19 @@ export class HomeComponent extends LitElement {
         @input=${this.onTimeInput}
       />
       <div class="footer">
-        <button class="primary" type="button" ?disabled=${moment === null} @click=${this.onStartClick}>
-          ${moment === null
-            ? translate(translator, 'calendar.selectFutureDate')
-            : translate(translator, 'calendar.startUntil', {
-                value: formatShortDateTime(moment, this.services.locale.current.value),
-              })}
+        <button
+          class="primary"
+          type="button"
+          ?disabled=${moment === null}
+          @click=${this.onStartClick}
+        >
+          ${
+            moment === null
+              ? translate(translator, 'calendar.selectFutureDate')
+              : translate(translator, 'calendar.startUntil', {
+                  value: formatShortDateTime(moment, this.services.locale.current.value),
+                })
+          }
         </button>
       </div>
     `;

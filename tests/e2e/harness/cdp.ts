@@ -56,7 +56,8 @@ export class CdpPage {
       awaitPromise: true,
       returnByValue: true,
     });
-    const details = result['exceptionDetails'] as { text: string; exception?: { description?: string } } | undefined;
+    const details = result['exceptionDetails'] as
+      { text: string; exception?: { description?: string } } | undefined;
     if (details) throw new Error(details.exception?.description ?? details.text);
     return (result['result'] as { value: T }).value;
   }

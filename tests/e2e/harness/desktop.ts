@@ -50,7 +50,10 @@ export class KeloDesktop {
   private env: NodeJS.ProcessEnv = {};
   private realPanel = false;
 
-  static async start(fakeOptions: string[] = [], options: DesktopOptions = {}): Promise<KeloDesktop> {
+  static async start(
+    fakeOptions: string[] = [],
+    options: DesktopOptions = {},
+  ): Promise<KeloDesktop> {
     const desktop = new KeloDesktop();
     try {
       await desktop.bringUp(fakeOptions, options);
@@ -83,7 +86,11 @@ export class KeloDesktop {
     await options.beforeKelo?.(env, (child) => this.children.push(child));
 
     this.debugPort = await freePort();
-    this.env = { ...env, ...options.env?.(this.home), QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort) };
+    this.env = {
+      ...env,
+      ...options.env?.(this.home),
+      QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort),
+    };
     this.kelo = start('kelo', keloBinary, [], this.env);
     this.children.push(this.kelo);
   }
@@ -117,9 +124,13 @@ export class KeloDesktop {
 
   /** The popover's page, once the web view has loaded it. */
   async page(): Promise<CdpPage> {
-    const page = await waitFor('the popover page', () => CdpPage.connect(this.debugPort, 'kelo://app/'));
+    const page = await waitFor('the popover page', () =>
+      CdpPage.connect(this.debugPort, 'kelo://app/'),
+    );
     await waitFor('the page to finish loading', async () =>
-      (await page.evaluate<boolean>('document.readyState === "complete" && customElements.get("app-root") !== undefined'))
+      (await page.evaluate<boolean>(
+        'document.readyState === "complete" && customElements.get("app-root") !== undefined',
+      ))
         ? true
         : undefined,
     );

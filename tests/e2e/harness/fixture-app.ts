@@ -22,7 +22,11 @@ const ICON_PIXELS = 128;
  * Builds `HOME/Applications/NAME.app` with an Info.plist naming its icon, an executable that
  * only sleeps, and an ICNS icon holding one 128-pixel PNG in the colour given.
  */
-export function makeFixtureApp(home: string, name: string, rgb: [number, number, number]): FixtureApp {
+export function makeFixtureApp(
+  home: string,
+  name: string,
+  rgb: [number, number, number],
+): FixtureApp {
   const bundle = join(home, 'Applications', `${name}.app`);
   const contents = join(bundle, 'Contents');
   mkdirSync(join(contents, 'MacOS'), { recursive: true });

@@ -13,7 +13,11 @@ export const DISPLAY_INHIBITOR = 'screensaver|Kelo|Kelo - Keep Display Awake';
 export { IDLE_MENU } from '../../support/menu-texts';
 
 /** Waits until the desktop holds exactly these inhibitions. */
-export async function heldBecomes(desktop: KeloDesktop, expected: string[], timeoutMs = 20000): Promise<void> {
+export async function heldBecomes(
+  desktop: KeloDesktop,
+  expected: string[],
+  timeoutMs = 20000,
+): Promise<void> {
   const want = JSON.stringify([...expected].sort());
   let last: string[] = [];
   try {

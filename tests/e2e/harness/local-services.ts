@@ -38,8 +38,20 @@ export interface PrivateSession {
  * Starts Xvfb and the two buses. Each process goes to `keep` as soon as it runs, so the caller
  * can end it even when a later step fails.
  */
-export async function privateSession(home: string, lang: string, keep: (child: Child) => void): Promise<PrivateSession> {
-  const xvfb = start('Xvfb', 'Xvfb', ['-displayfd', '1', '-screen', '0', '1280x800x24', '-nolisten', 'tcp']);
+export async function privateSession(
+  home: string,
+  lang: string,
+  keep: (child: Child) => void,
+): Promise<PrivateSession> {
+  const xvfb = start('Xvfb', 'Xvfb', [
+    '-displayfd',
+    '1',
+    '-screen',
+    '0',
+    '1280x800x24',
+    '-nolisten',
+    'tcp',
+  ]);
   keep(xvfb);
   const display = `:${(await xvfb.lineMatching(/^\d+$/)).trim()}`;
   const system = await privateBus('system bus');

@@ -24,7 +24,10 @@ export function prepareLxqtHome(home: string): void {
  * Starts the window manager `openbox`, then the real `lxqt-panel`, and waits until the panel's
  * own StatusNotifierWatcher is on the session bus with its host registered.
  */
-export async function startLxqtPanel(env: NodeJS.ProcessEnv, keep: (child: Child) => void): Promise<Child> {
+export async function startLxqtPanel(
+  env: NodeJS.ProcessEnv,
+  keep: (child: Child) => void,
+): Promise<Child> {
   const openbox = start('openbox', 'openbox', [], env);
   keep(openbox);
   // The panel places and reserves itself through the window manager; openbox says nothing
@@ -35,7 +38,9 @@ export async function startLxqtPanel(env: NodeJS.ProcessEnv, keep: (child: Child
   const sessionBus = env['DBUS_SESSION_BUS_ADDRESS'] ?? '';
   await waitFor('the panel’s StatusNotifierWatcher', async () => {
     if (!panel.running) throw new Error(`lxqt-panel exited:\n${panel.output.join('\n')}`);
-    const reply = await watcherProperty(sessionBus, 'IsStatusNotifierHostRegistered').catch(() => '');
+    const reply = await watcherProperty(sessionBus, 'IsStatusNotifierHostRegistered').catch(
+      () => '',
+    );
     return reply.includes('true') ? true : undefined;
   });
   return panel;
@@ -47,8 +52,11 @@ export async function lxqtTrayItems(sessionBus: string): Promise<string[]> {
 }
 
 function watcherProperty(sessionBus: string, name: string): Promise<string> {
-  return dbusCall(sessionBus, WATCHER, '/StatusNotifierWatcher', 'org.freedesktop.DBus.Properties.Get', [
-    `string:${WATCHER}`,
-    `string:${name}`,
-  ]);
+  return dbusCall(
+    sessionBus,
+    WATCHER,
+    '/StatusNotifierWatcher',
+    'org.freedesktop.DBus.Properties.Get',
+    [`string:${WATCHER}`, `string:${name}`],
+  );
 }

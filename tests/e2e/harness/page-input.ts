@@ -17,7 +17,11 @@ export function elementAt(path: ElementPath): string {
 }
 
 /** Evaluates `body` (an expression over `element`) for the element at `path`; undefined while it is missing. */
-export async function readElement<T>(page: CdpPage, path: ElementPath, body: string): Promise<T | undefined> {
+export async function readElement<T>(
+  page: CdpPage,
+  path: ElementPath,
+  body: string,
+): Promise<T | undefined> {
   const value = await page.evaluate<T | null>(`(() => {
     const element = ${elementAt(path)};
     return element ? (${body}) : null;
@@ -75,6 +79,11 @@ export async function typeKeys(page: CdpPage, text: string): Promise<void> {
       windowsVirtualKeyCode: keyCode,
       nativeVirtualKeyCode: keyCode,
     });
-    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, windowsVirtualKeyCode: keyCode });
+    await page.send('Input.dispatchKeyEvent', {
+      type: 'keyUp',
+      key,
+      code,
+      windowsVirtualKeyCode: keyCode,
+    });
   }
 }

@@ -16,8 +16,13 @@ export interface ScreenSaverReading {
 
 /** Reads the screen saver of `display`; takes a second and a half. */
 export async function screenSaver(display: string): Promise<ScreenSaverReading> {
-  const { stdout } = await run(probeBinary, [], { env: { PATH: process.env['PATH'], DISPLAY: display } });
+  const { stdout } = await run(probeBinary, [], {
+    env: { PATH: process.env['PATH'], DISPLAY: display },
+  });
   const match = /^saver=(on|off) dpms=(absent|on|off)$/m.exec(stdout);
   if (!match) throw new Error(`unexpected screen saver probe output: ${stdout}`);
-  return { saver: match[1] as ScreenSaverReading['saver'], dpms: match[2] as ScreenSaverReading['dpms'] };
+  return {
+    saver: match[1] as ScreenSaverReading['saver'],
+    dpms: match[2] as ScreenSaverReading['dpms'],
+  };
 }

@@ -15,7 +15,11 @@ export class TrayItem {
 
   /** The latest item registered with the desktop's watcher, as soon as there is one. */
   static async registered(desktop: KeloDesktop, timeoutMs = 30000): Promise<TrayItem> {
-    const item = await waitFor('a registered tray item', async () => (await desktop.trayItems()).at(-1), timeoutMs);
+    const item = await waitFor(
+      'a registered tray item',
+      async () => (await desktop.trayItems()).at(-1),
+      timeoutMs,
+    );
     const slash = item.indexOf('/');
     // "service/path", or a bare service name with the item at the standard path.
     return slash < 0

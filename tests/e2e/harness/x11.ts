@@ -26,10 +26,21 @@ export function openboxWithTrayer(edge: TrayEdge) {
     const screen = new X11Screen(env['DISPLAY'] ?? '');
     keep(start('openbox', 'openbox', [], env));
     await waitFor('openbox to manage the screen', async () =>
-      (await screen.xprop(['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id') ? true : undefined,
+      (await screen.xprop(['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id')
+        ? true
+        : undefined,
     );
-    keep(start('trayer', 'trayer', ['--edge', edge, '--align', 'right', '--widthtype', 'request', '--height', '24'], env));
-    await waitFor('the trayer panel', async () => ((await screen.search(['--class', 'trayer'])).length ? true : undefined));
+    keep(
+      start(
+        'trayer',
+        'trayer',
+        ['--edge', edge, '--align', 'right', '--widthtype', 'request', '--height', '24'],
+        env,
+      ),
+    );
+    await waitFor('the trayer panel', async () =>
+      (await screen.search(['--class', 'trayer'])).length ? true : undefined,
+    );
   };
 }
 
@@ -57,7 +68,8 @@ export class X11Screen {
 
   private async windowInfo(args: string[]): Promise<WindowGeometry> {
     const out = await this.tool('xwininfo', args);
-    const number = (label: string): number => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(out)?.[1] ?? NaN);
+    const number = (label: string): number =>
+      Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(out)?.[1] ?? NaN);
     return {
       x: number('Absolute upper-left X'),
       y: number('Absolute upper-left Y'),

@@ -21,18 +21,26 @@ const PREVENT_DISPLAY_SLEEP = 'Prevent display sleep';
 /** The menu of a run, with the time-left row when there is one. */
 function runningMenu(labels: string[]): boolean {
   const rest = labels.filter((label) => !label.startsWith('(Time left: '));
-  return JSON.stringify(rest) === JSON.stringify(['(Kelo is running)', '---', 'Stop Kelo', ...IDLE_MENU.slice(3)]);
+  return (
+    JSON.stringify(rest) ===
+    JSON.stringify(['(Kelo is running)', '---', 'Stop Kelo', ...IDLE_MENU.slice(3)])
+  );
 }
 
 /** Waits for the time-left row under the status row and returns its seconds. */
 async function timeLeftRow(menu: PanelMenu, below = Infinity): Promise<number> {
-  const labels = await menuShows(menu, 'a time-left row', (l) => runningMenu(l) && (timeLeft(l) ?? Infinity) < below);
+  const labels = await menuShows(
+    menu,
+    'a time-left row',
+    (l) => runningMenu(l) && (timeLeft(l) ?? Infinity) < below,
+  );
   expect(labels[1]).toMatch(/^\(Time left: /);
   return timeLeft(labels) ?? NaN;
 }
 
 async function displayMark(menu: PanelMenu): Promise<boolean | undefined> {
-  return (await menu.submenu('Preferences')).find((row) => row.label === PREVENT_DISPLAY_SLEEP)?.checked;
+  return (await menu.submenu('Preferences')).find((row) => row.label === PREVENT_DISPLAY_SLEEP)
+    ?.checked;
 }
 
 describe('keeping the computer awake from the tray menu', () => {
@@ -65,12 +73,18 @@ describe('keeping the computer awake from the tray menu', () => {
     expect(first).toBeLessThanOrEqual(3600);
     expect(await timeLeftRow(menu, first)).toBeLessThan(first);
     expect(await d.held()).toEqual([SYSTEM_INHIBITOR, DISPLAY_INHIBITOR].sort());
-    expect((await d.taken()).slice(takenBefore).sort()).toEqual([SYSTEM_INHIBITOR, DISPLAY_INHIBITOR].sort());
+    expect((await d.taken()).slice(takenBefore).sort()).toEqual(
+      [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR].sort(),
+    );
     expect(await pageStatus(page)).toMatchObject({ running: true, duration: 3600 });
 
     await menu.click('Stop Kelo');
     await heldBecomes(d, []);
-    await menuShows(menu, 'the idle menu', (labels) => JSON.stringify(labels) === JSON.stringify(IDLE_MENU));
+    await menuShows(
+      menu,
+      'the idle menu',
+      (labels) => JSON.stringify(labels) === JSON.stringify(IDLE_MENU),
+    );
 
     // Unticked, a run holds only the system inhibitor.
     await menu.clickIn('Preferences', PREVENT_DISPLAY_SLEEP);

@@ -11,7 +11,13 @@ import {
   pageStatus,
   timeLeft,
 } from '../harness/journey';
-import { clickElement, clickStartOf, readElement, typeKeys, type ElementPath } from '../harness/page-input';
+import {
+  clickElement,
+  clickStartOf,
+  readElement,
+  typeKeys,
+  type ElementPath,
+} from '../harness/page-input';
 import { panelMenu } from '../harness/panel-menu';
 import { waitFor } from '../harness/processes';
 
@@ -26,7 +32,9 @@ function dayKey(date: Date): number {
 
 async function pageVisible(page: CdpPage, visible: boolean): Promise<void> {
   await waitFor(visible ? 'the popover' : 'the popover to hide', async () =>
-    (await page.evaluate<string>('document.visibilityState')) === (visible ? 'visible' : 'hidden') ? true : undefined,
+    (await page.evaluate<string>('document.visibilityState')) === (visible ? 'visible' : 'hidden')
+      ? true
+      : undefined,
   );
 }
 
@@ -37,7 +45,9 @@ async function pickDay(page: CdpPage, day: Date): Promise<void> {
     await clickElement(page, [...CALENDAR, 'button.nav:last-of-type']);
   }
   await clickElement(page, button);
-  await waitFor('the day to be chosen', () => readElement<true>(page, button, `element.classList.contains('selected') || null`));
+  await waitFor('the day to be chosen', () =>
+    readElement<true>(page, button, `element.classList.contains('selected') || null`),
+  );
 }
 
 describe('keeping the computer awake until a chosen moment', () => {
@@ -59,7 +69,14 @@ describe('keeping the computer awake until a chosen moment', () => {
 
     const now = new Date();
     const tomorrow = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
-    const target = new Date(tomorrow.getFullYear(), tomorrow.getMonth(), tomorrow.getDate(), 9, 0, 0);
+    const target = new Date(
+      tomorrow.getFullYear(),
+      tomorrow.getMonth(),
+      tomorrow.getDate(),
+      9,
+      0,
+      0,
+    );
     await pickDay(page, tomorrow);
     await clickStartOf(page, TIME_FIELD);
     await typeKeys(page, '090000A'); // a 12-hour field takes the A of AM; a 24-hour one ignores it

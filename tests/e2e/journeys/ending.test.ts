@@ -90,7 +90,9 @@ describe('ending Kelo during a run', () => {
 
       await menu.clickIn('Preferences', PREVENT_DISPLAY_SLEEP);
       await waitFor('the unchecked mark', async () =>
-        (await menu.submenu('Preferences')).some((row) => row.label === PREVENT_DISPLAY_SLEEP && !row.checked)
+        (await menu.submenu('Preferences')).some(
+          (row) => row.label === PREVENT_DISPLAY_SLEEP && !row.checked,
+        )
           ? true
           : undefined,
       );
@@ -100,7 +102,9 @@ describe('ending Kelo during a run', () => {
       expect(await d.held()).toEqual([]);
       const stored = JSON.parse(readFileSync(storeFile(d.home), 'utf8')) as Record<string, unknown>;
       expect(stored['keepDisplayOn']).toBe(false);
-      await waitFor('the helper processes to end', async () => (stillLive(helpers).length === 0 ? true : undefined));
+      await waitFor('the helper processes to end', async () =>
+        stillLive(helpers).length === 0 ? true : undefined,
+      );
     },
   );
 

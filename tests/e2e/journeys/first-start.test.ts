@@ -30,7 +30,9 @@ describe('the first start', () => {
       'Über kelo',
       'Beenden',
     ]);
-    expect((await menu.submenu('Wach halten für...')).map((row) => row.label)).toEqual(DURATIONS_DE);
+    expect((await menu.submenu('Wach halten für...')).map((row) => row.label)).toEqual(
+      DURATIONS_DE,
+    );
     expect(
       (await menu.submenu('Einstellungen')).map(({ label, checked }) => ({ label, checked })),
     ).toEqual([

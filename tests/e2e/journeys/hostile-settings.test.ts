@@ -10,7 +10,8 @@ import { panelMenu } from '../harness/panel-menu';
 import { waitFor } from '../harness/processes';
 
 const DEFAULTS = { launchAtLogin: false, keepDisplayOn: true, appsToWatch: [] };
-const nested = (depth: number) => `{"keepDisplayOn": false, "appsToWatch": ${'['.repeat(depth)}${']'.repeat(depth)}}`;
+const nested = (depth: number) =>
+  `{"keepDisplayOn": false, "appsToWatch": ${'['.repeat(depth)}${']'.repeat(depth)}}`;
 
 describe('a hostile store.json', () => {
   let desktop: KeloDesktop | undefined;
@@ -20,31 +21,39 @@ describe('a hostile store.json', () => {
   });
 
   const files: { what: string; make: (path: string) => void; keptText?: string }[] = [
-    { what: 'arrays nested 100,000 deep', make: (p) => writeFileSync(p, nested(100000)), keptText: nested(100000) },
+    {
+      what: 'arrays nested 100,000 deep',
+      make: (p) => writeFileSync(p, nested(100000)),
+      keptText: nested(100000),
+    },
     { what: 'a FIFO', make: (p) => execFileSync('mkfifo', [p]) },
     { what: 'a link to /dev/zero', make: (p) => symlinkSync('/dev/zero', p) },
   ];
 
-  it.each(files)('$what: Kelo starts with the defaults and keeps the file aside', async ({ make, keptText }) => {
-    desktop = await KeloDesktop.start([], {
-      prepareHome: (home) => {
-        mkdirSync(dirname(storeFile(home)), { recursive: true });
-        make(storeFile(home));
-      },
-    });
-    const d = desktop;
-    expect(await menuReady(await panelMenu(d))).toEqual(IDLE_MENU);
-    // Reading the file before Kelo replaced it would block (FIFO) or never end (/dev/zero).
-    await waitFor('the file kept aside', () => {
-      try {
-        return lstatSync(`${storeFile(d.home)}.bad`) ? true : undefined;
-      } catch {
-        return undefined;
-      }
-    });
-    expect(await storedSettings(d.home)).toEqual(DEFAULTS);
-    if (keptText !== undefined) expect(readFileSync(`${storeFile(d.home)}.bad`, 'utf8')).toBe(keptText);
-  });
+  it.each(files)(
+    '$what: Kelo starts with the defaults and keeps the file aside',
+    async ({ make, keptText }) => {
+      desktop = await KeloDesktop.start([], {
+        prepareHome: (home) => {
+          mkdirSync(dirname(storeFile(home)), { recursive: true });
+          make(storeFile(home));
+        },
+      });
+      const d = desktop;
+      expect(await menuReady(await panelMenu(d))).toEqual(IDLE_MENU);
+      // Reading the file before Kelo replaced it would block (FIFO) or never end (/dev/zero).
+      await waitFor('the file kept aside', () => {
+        try {
+          return lstatSync(`${storeFile(d.home)}.bad`) ? true : undefined;
+        } catch {
+          return undefined;
+        }
+      });
+      expect(await storedSettings(d.home)).toEqual(DEFAULTS);
+      if (keptText !== undefined)
+        expect(readFileSync(`${storeFile(d.home)}.bad`, 'utf8')).toBe(keptText);
+    },
+  );
 
   it('a link out of the data folder: read, but its target is never written', async () => {
     const theirs = JSON.stringify({ keepDisplayOn: false });
@@ -59,7 +68,10 @@ describe('a hostile store.json', () => {
     const d = desktop;
     await menuReady(await panelMenu(d));
     // Once Kelo has written its own file in place of the link.
-    expect(await storedSettings(d.home, (s) => 'launchAtLogin' in s)).toEqual({ ...DEFAULTS, keepDisplayOn: false });
+    expect(await storedSettings(d.home, (s) => 'launchAtLogin' in s)).toEqual({
+      ...DEFAULTS,
+      keepDisplayOn: false,
+    });
     expect(lstatSync(storeFile(d.home)).isSymbolicLink()).toBe(false);
     expect(readFileSync(join(d.home, 'dotfiles-store.json'), 'utf8')).toBe(theirs);
   });

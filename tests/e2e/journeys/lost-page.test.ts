@@ -26,13 +26,15 @@ function renderers(ancestor: number): number[] {
     try {
       const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
       parentOf.set(pid, Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) renderer.add(pid);
+      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer'))
+        renderer.add(pid);
     } catch {
       // gone meanwhile
     }
   }
   const descends = (pid: number): boolean => {
-    for (let at = parentOf.get(pid); at !== undefined && at > 1; at = parentOf.get(at)) if (at === ancestor) return true;
+    for (let at = parentOf.get(pid); at !== undefined && at > 1; at = parentOf.get(at))
+      if (at === ancestor) return true;
     return false;
   };
   return [...renderer].filter(descends);
@@ -49,16 +51,22 @@ async function killRenderer(desktop: KeloDesktop): Promise<void> {
 
 /** Waits until the page is Kelo's own again and its controller has built the menu. */
 async function pageBack(desktop: KeloDesktop): Promise<CdpPage> {
-  return waitFor('the page loaded again', async () => {
-    const page = await desktop.page().catch(() => undefined);
-    if (!page) return undefined;
-    const ready = await page
-      .evaluate<boolean>(`document.querySelector('app-root')?.services?.trayMenu?.initialized?.value === true`)
-      .catch(() => false);
-    if (ready) return page;
-    page.close();
-    return undefined;
-  }, 30000);
+  return waitFor(
+    'the page loaded again',
+    async () => {
+      const page = await desktop.page().catch(() => undefined);
+      if (!page) return undefined;
+      const ready = await page
+        .evaluate<boolean>(
+          `document.querySelector('app-root')?.services?.trayMenu?.initialized?.value === true`,
+        )
+        .catch(() => false);
+      if (ready) return page;
+      page.close();
+      return undefined;
+    },
+    30000,
+  );
 }
 
 describe('losing the page', () => {
@@ -95,8 +103,11 @@ describe('losing the page', () => {
     await killRenderer(d);
     await pageBack(d);
     const again = await panelMenu(d);
-    await menuShows(again, 'the running menu with its time left', (labels) =>
-      labels[0] === '(Kelo is running)' && (labels[1] ?? '').startsWith('(Time left: 5'),
+    await menuShows(
+      again,
+      'the running menu with its time left',
+      (labels) =>
+        labels[0] === '(Kelo is running)' && (labels[1] ?? '').startsWith('(Time left: 5'),
     );
     expect(await d.taken()).toEqual(taken);
     expect(await d.held()).toEqual([DISPLAY_INHIBITOR, SYSTEM_INHIBITOR].sort());
@@ -110,24 +121,26 @@ describe('what the page can reach', () => {
     desktop = undefined;
   });
 
-  it.each(['about:blank', 'data:text/html,<p>elsewhere</p>', 'javascript:void(document.body.innerHTML="x")', 'https://example.org/'])(
-    'does not let the page leave for %s',
-    async (address) => {
-      desktop = await KeloDesktop.start();
-      const d = desktop;
-      await menuReady(await panelMenu(d));
-      const page = await d.page();
-      await page.evaluate(`void (location.href = ${JSON.stringify(address)})`).catch(() => undefined);
-      await sleep(500);
-      page.close();
-      const back = await pageBack(d);
-      expect(await back.evaluate<string>('location.href')).toBe('kelo://app/index.html');
-      const menu = await panelMenu(d);
-      expect(await menuReady(menu)).toEqual(IDLE_MENU);
-      await menu.click('Start Kelo');
-      await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
-    },
-  );
+  it.each([
+    'about:blank',
+    'data:text/html,<p>elsewhere</p>',
+    'javascript:void(document.body.innerHTML="x")',
+    'https://example.org/',
+  ])('does not let the page leave for %s', async (address) => {
+    desktop = await KeloDesktop.start();
+    const d = desktop;
+    await menuReady(await panelMenu(d));
+    const page = await d.page();
+    await page.evaluate(`void (location.href = ${JSON.stringify(address)})`).catch(() => undefined);
+    await sleep(500);
+    page.close();
+    const back = await pageBack(d);
+    expect(await back.evaluate<string>('location.href')).toBe('kelo://app/index.html');
+    const menu = await panelMenu(d);
+    expect(await menuReady(menu)).toEqual(IDLE_MENU);
+    await menu.click('Start Kelo');
+    await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+  });
 
   it('keeps the bridge when the page asks it to delete itself', async () => {
     desktop = await KeloDesktop.start();

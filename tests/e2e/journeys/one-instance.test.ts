@@ -3,7 +3,14 @@ import { readFileSync, statSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { KeloDesktop } from '../harness/desktop';
-import { DISPLAY_INHIBITOR, SYSTEM_INHIBITOR, heldBecomes, menuReady, storeFile, storedSettings } from '../harness/journey';
+import {
+  DISPLAY_INHIBITOR,
+  SYSTEM_INHIBITOR,
+  heldBecomes,
+  menuReady,
+  storeFile,
+  storedSettings,
+} from '../harness/journey';
 import { panelMenu } from '../harness/panel-menu';
 import { waitFor } from '../harness/processes';
 
@@ -22,14 +29,19 @@ describe('a second start while Kelo runs', () => {
     await menu.clickIn('Keep awake for...', '1 hour');
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
     await storedSettings(d.home);
-    const store = { text: readFileSync(storeFile(d.home), 'utf8'), modified: statSync(storeFile(d.home)).mtimeMs };
+    const store = {
+      text: readFileSync(storeFile(d.home), 'utf8'),
+      modified: statSync(storeFile(d.home)).mtimeMs,
+    };
     const items = await d.trayItems();
     const taken = await d.taken();
 
     const second = d.startAnother();
     const { code } = await second.exited;
     expect(code).toBe(0);
-    expect(second.output).toEqual([expect.stringMatching(/^kelo: already running \(process \d+\); showing it$/)]);
+    expect(second.output).toEqual([
+      expect.stringMatching(/^kelo: already running \(process \d+\); showing it$/),
+    ]);
 
     const page = await d.page();
     await waitFor('the About page in the visible popover', async () =>

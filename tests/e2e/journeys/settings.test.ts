@@ -4,7 +4,13 @@ import { dirname, join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { KeloDesktop, keloBinary } from '../harness/desktop';
-import { SYSTEM_INHIBITOR, heldBecomes, menuReady, storeFile, storedSettings } from '../harness/journey';
+import {
+  SYSTEM_INHIBITOR,
+  heldBecomes,
+  menuReady,
+  storeFile,
+  storedSettings,
+} from '../harness/journey';
 import { panelMenu, type PanelMenu } from '../harness/panel-menu';
 import { waitFor } from '../harness/processes';
 
@@ -12,7 +18,9 @@ const LAUNCH_AT_LOGIN = 'Launch at login';
 const PREVENT_DISPLAY_SLEEP = 'Prevent display sleep';
 
 async function marks(menu: PanelMenu): Promise<Record<string, boolean>> {
-  return Object.fromEntries((await menu.submenu('Preferences')).map((row) => [row.label, row.checked]));
+  return Object.fromEntries(
+    (await menu.submenu('Preferences')).map((row) => [row.label, row.checked]),
+  );
 }
 
 async function marksBecome(menu: PanelMenu, expected: Record<string, boolean>): Promise<void> {
@@ -93,7 +101,11 @@ describe('the preferences and the settings file', () => {
     const d = desktop;
     const menu = await panelMenu(d);
     await menuReady(menu);
-    expect(await storedSettings(d.home)).toEqual({ launchAtLogin: false, keepDisplayOn: true, appsToWatch: [] });
+    expect(await storedSettings(d.home)).toEqual({
+      launchAtLogin: false,
+      keepDisplayOn: true,
+      appsToWatch: [],
+    });
     await marksBecome(menu, { [LAUNCH_AT_LOGIN]: false, [PREVENT_DISPLAY_SLEEP]: true });
     // The settings work on from the new file.
     await menu.clickIn('Preferences', PREVENT_DISPLAY_SLEEP);

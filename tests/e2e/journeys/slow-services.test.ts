@@ -1,7 +1,13 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { KeloDesktop } from '../harness/desktop';
-import { DISPLAY_INHIBITOR, SYSTEM_INHIBITOR, heldBecomes, menuReady, menuShows } from '../harness/journey';
+import {
+  DISPLAY_INHIBITOR,
+  SYSTEM_INHIBITOR,
+  heldBecomes,
+  menuReady,
+  menuShows,
+} from '../harness/journey';
 import { panelMenu } from '../harness/panel-menu';
 
 // Kelo waits up to five seconds for a power service; the menu and page must not wait with it.
@@ -37,12 +43,19 @@ describe('desktop services that are slow, hang or restart', () => {
       expect(await page.evaluate<number>('1 + 1')).toBe(2);
       pageAnswers.push(Date.now() - t);
     }
-    console.log(`while the screen saver hangs: menu ${menuAnswers.join('/')} ms, page ${pageAnswers.join('/')} ms`);
+    console.log(
+      `while the screen saver hangs: menu ${menuAnswers.join('/')} ms, page ${pageAnswers.join('/')} ms`,
+    );
     // All of it well inside the service wait: nothing waited for the hanging call.
     expect(Date.now() - stuckSince).toBeLessThan(SERVICE_WAIT_MS / 2);
 
     // Once the wait is over, the run keeps the display awake through X11 instead.
-    await menuShows(menu, 'the running menu', (labels) => labels[0] === RUNNING, SERVICE_WAIT_MS * 3);
+    await menuShows(
+      menu,
+      'the running menu',
+      (labels) => labels[0] === RUNNING,
+      SERVICE_WAIT_MS * 3,
+    );
   });
 
   it('a grant answered after Kelo stopped waiting is given back at once', async () => {

@@ -85,18 +85,29 @@ describe('keeping the computer awake while an application runs', () => {
     });
 
     await clickElement(page, [...PAGE, `.row[data-index="${row.index}"] .name`]);
-    await waitFor('the tick', async () => ((await listedWithIcon(page, app)).ticked ? true : undefined));
-    expect(await readElement<string>(page, SUBMIT, 'element.textContent.trim()')).toBe('Monitor 1 App');
+    await waitFor('the tick', async () =>
+      (await listedWithIcon(page, app)).ticked ? true : undefined,
+    );
+    expect(await readElement<string>(page, SUBMIT, 'element.textContent.trim()')).toBe(
+      'Monitor 1 App',
+    );
     await clickElement(page, SUBMIT);
     await waitFor('the popover to hide', async () =>
       (await page.evaluate<string>('document.visibilityState')) === 'hidden' ? true : undefined,
     );
 
-    await menuShows(menu, 'the monitoring menu', (labels) =>
-      labels.slice(0, 4).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)|---|Stop monitoring apps',
+    await menuShows(
+      menu,
+      'the monitoring menu',
+      (labels) =>
+        labels.slice(0, 4).join('|') ===
+        '(Kelo is not running)|(Monitoring 1 Apps)|---|Stop monitoring apps',
     );
     expect(await menu.labels()).toContain('(Keep awake for...)');
-    const watched = await storedSettings(d.home, (s) => Array.isArray(s['appsToWatch']) && s['appsToWatch'].length > 0);
+    const watched = await storedSettings(
+      d.home,
+      (s) => Array.isArray(s['appsToWatch']) && s['appsToWatch'].length > 0,
+    );
     expect(watched['appsToWatch']).toEqual([app.path]);
     // Nothing is held while the application is not running, also after a check or two.
     await sleep(3000);
@@ -111,8 +122,10 @@ describe('keeping the computer awake while an application runs', () => {
     }
     await heldBecomes(d, [], WATCH_BOUND_MS);
     // The list stays: the next start of the application keeps the computer awake again.
-    await menuShows(menu, 'the menu still monitoring', (labels) =>
-      labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)',
+    await menuShows(
+      menu,
+      'the menu still monitoring',
+      (labels) => labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)',
     );
     page.close();
   });

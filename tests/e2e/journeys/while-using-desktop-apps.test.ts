@@ -59,7 +59,12 @@ describe('keeping the computer awake while an application of a desktop entry run
     let fixture: FixtureDesktopApp | undefined;
     desktop = await KeloDesktop.start([], {
       prepareHome: (home) => {
-        fixture = makeFixtureDesktopApp(home, 'Fixture Editor', 'kelo-fixture-app', [0x20, 0x90, 0xe0]);
+        fixture = makeFixtureDesktopApp(
+          home,
+          'Fixture Editor',
+          'kelo-fixture-app',
+          [0x20, 0x90, 0xe0],
+        );
       },
       // Only the fixture's data folder: the machine's own entries stay out of the list.
       env: (home) => ({
@@ -80,20 +85,35 @@ describe('keeping the computer awake while an application of a desktop entry run
     });
     // The 64-pixel picture, not the 16-pixel one of the same theme.
     expect(rows).toEqual([
-      { index: 0, name: 'Fixture Editor', icon: `data:image/png;base64,${app.iconPngBase64}`, running: false, ticked: false },
+      {
+        index: 0,
+        name: 'Fixture Editor',
+        icon: `data:image/png;base64,${app.iconPngBase64}`,
+        running: false,
+        ticked: false,
+      },
     ]);
 
     await clickElement(page, [...PAGE, '.row[data-index="0"] .name']);
     await waitFor('the tick', async () => ((await shownRows(page))[0]?.ticked ? true : undefined));
-    expect(await readElement<string>(page, SUBMIT, 'element.textContent.trim()')).toBe('Monitor 1 App');
+    expect(await readElement<string>(page, SUBMIT, 'element.textContent.trim()')).toBe(
+      'Monitor 1 App',
+    );
     await clickElement(page, SUBMIT);
     await waitFor('the popover to hide', async () =>
       (await page.evaluate<string>('document.visibilityState')) === 'hidden' ? true : undefined,
     );
-    await menuShows(menu, 'the monitoring menu', (labels) =>
-      labels.slice(0, 4).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)|---|Stop monitoring apps',
+    await menuShows(
+      menu,
+      'the monitoring menu',
+      (labels) =>
+        labels.slice(0, 4).join('|') ===
+        '(Kelo is not running)|(Monitoring 1 Apps)|---|Stop monitoring apps',
     );
-    const watched = await storedSettings(d.home, (s) => Array.isArray(s['appsToWatch']) && s['appsToWatch'].length > 0);
+    const watched = await storedSettings(
+      d.home,
+      (s) => Array.isArray(s['appsToWatch']) && s['appsToWatch'].length > 0,
+    );
     expect(watched['appsToWatch']).toEqual([app.path]);
     await sleep(3000);
     expect(await d.held()).toEqual([]);
@@ -109,8 +129,10 @@ describe('keeping the computer awake while an application of a desktop entry run
       }
       await heldBecomes(d, [], WATCH_BOUND_MS);
     }
-    await menuShows(menu, 'the menu still monitoring', (labels) =>
-      labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)',
+    await menuShows(
+      menu,
+      'the menu still monitoring',
+      (labels) => labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)',
     );
     page.close();
   });

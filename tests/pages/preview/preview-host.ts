@@ -35,7 +35,8 @@ export class PreviewHost implements HostTransport {
   private readonly stored: Record<string, unknown>;
 
   constructor(private readonly scenario: Scenario) {
-    for (const [name, answer] of Object.entries(scenario.answers ?? {})) this.answers.set(name, answer);
+    for (const [name, answer] of Object.entries(scenario.answers ?? {}))
+      this.answers.set(name, answer);
     this.stored = {
       launchAtLogin: false,
       keepDisplayOn: scenario.settings?.keepDisplayOn ?? true,
@@ -70,7 +71,9 @@ export class PreviewHost implements HostTransport {
     this.calls.push({ name, args });
     let answer = this.answers.get(name);
     if (answer && 'hold' in answer) {
-      answer = await new Promise<Answer | undefined>((resume) => this.held.push({ name, args, resume }));
+      answer = await new Promise<Answer | undefined>((resume) =>
+        this.held.push({ name, args, resume }),
+      );
     }
     if (answer && 'reject' in answer) return { ok: false, value: answer.reject };
     if (answer && 'value' in answer) return { ok: true, value: answer.value };
@@ -97,7 +100,10 @@ export class PreviewHost implements HostTransport {
         return this.status();
       case 'start_caffeinate':
         if (this.awake) throw new Refusal('AlreadyRunning');
-        this.awake = { duration: (args['duration'] as number | null) ?? null, starttime: rfc2822(new Date()) };
+        this.awake = {
+          duration: (args['duration'] as number | null) ?? null,
+          starttime: rfc2822(new Date()),
+        };
         return this.status();
       case 'stop_caffeinate':
         if (!this.awake) throw new Refusal('NotRunning');
@@ -114,7 +120,8 @@ export class PreviewHost implements HostTransport {
         return png;
       }
       case 'theme':
-        if (this.scenario.theme === undefined) throw new Refusal('no system colours in this preview');
+        if (this.scenario.theme === undefined)
+          throw new Refusal('no system colours in this preview');
         return this.scenario.theme;
       case 'app.name':
         return 'kelo';

@@ -33,7 +33,14 @@ if (scenario.theme !== undefined) bindThemeToDocument(new ThemeService());
 const windowOpenedAt = signal<Date | null>(scenario.opened === false ? null : new Date());
 const navigations = signal(0);
 
-const services: PageServices = { locale, settings, caffeinate, appWatcher, windowOpenedAt, navigations };
+const services: PageServices = {
+  locale,
+  settings,
+  caffeinate,
+  appWatcher,
+  windowOpenedAt,
+  navigations,
+};
 
 async function mount(): Promise<void> {
   // As in the program: the menu (and so every page) waits for the language and the settings.

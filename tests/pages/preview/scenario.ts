@@ -1,7 +1,8 @@
 // What a page test asks of the simulated host. Plain JSON: it crosses from the test into the page.
 
 /** How the simulated host answers one command: a value, a rejection, or not until released. */
-export type Answer = { readonly value: unknown } | { readonly reject: unknown } | { readonly hold: true };
+export type Answer =
+  { readonly value: unknown } | { readonly reject: unknown } | { readonly hold: true };
 
 export type PreviewPage = 'home' | 'app-list' | 'about';
 
@@ -10,7 +11,10 @@ export interface Scenario {
   /** The system locale tag that `os.locale` answers; en-US unless given. */
   readonly locale?: string | null;
   /** Stored settings that `store.entries` lists. */
-  readonly settings?: { readonly appsToWatch?: readonly string[]; readonly keepDisplayOn?: boolean };
+  readonly settings?: {
+    readonly appsToWatch?: readonly string[];
+    readonly keepDisplayOn?: boolean;
+  };
   /** Whether the awake state is running when the page opens. */
   readonly running?: boolean;
   /** Base64 PNG answers of `icns_to_png_base64`, by icon path; other paths are refused. */

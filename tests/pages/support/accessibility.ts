@@ -22,7 +22,11 @@ export async function seriousViolations(page: Page): Promise<Violation[]> {
   const source = await axeSource;
   await page.evaluate(source);
   return page.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run: (context: Document, options: object) => Promise<AxeResults> } }).axe;
+    const axe = (
+      window as unknown as {
+        axe: { run: (context: Document, options: object) => Promise<AxeResults> };
+      }
+    ).axe;
     interface AxeResults {
       violations: { id: string; impact: string | null; nodes: { target: unknown[] }[] }[];
     }
@@ -71,7 +75,12 @@ function measureFocus(): FocusLook | null {
   const parse = (text: string): [number, number, number, number] | null => {
     const match = /rgba?\(([\d.]+),\s*([\d.]+),\s*([\d.]+)(?:,\s*([\d.]+))?\)/.exec(text);
     if (!match) return null;
-    return [Number(match[1]), Number(match[2]), Number(match[3]), match[4] === undefined ? 1 : Number(match[4])];
+    return [
+      Number(match[1]),
+      Number(match[2]),
+      Number(match[3]),
+      match[4] === undefined ? 1 : Number(match[4]),
+    ];
   };
   const luminance = ([r, g, b]: number[]) => {
     const linear = (channel: number) => {
@@ -87,7 +96,11 @@ function measureFocus(): FocusLook | null {
   // What is painted behind the control: the backgrounds of its ancestors, composited.
   const behind = (start: Element): number[] => {
     const layers: [number, number, number, number][] = [];
-    for (let node: Node | null = start.parentNode; node; node = node instanceof ShadowRoot ? node.host : node.parentNode) {
+    for (
+      let node: Node | null = start.parentNode;
+      node;
+      node = node instanceof ShadowRoot ? node.host : node.parentNode
+    ) {
       if (!(node instanceof Element)) continue;
       const colour = parse(getComputedStyle(node).backgroundColor);
       if (colour && colour[3] > 0) {
@@ -96,13 +109,22 @@ function measureFocus(): FocusLook | null {
       }
     }
     let result = [255, 255, 255];
-    for (const [r, g, b, a] of layers.reverse()) result = [r * a + (result[0] ?? 0) * (1 - a), g * a + (result[1] ?? 0) * (1 - a), b * a + (result[2] ?? 0) * (1 - a)];
+    for (const [r, g, b, a] of layers.reverse())
+      result = [
+        r * a + (result[0] ?? 0) * (1 - a),
+        g * a + (result[1] ?? 0) * (1 - a),
+        b * a + (result[2] ?? 0) * (1 - a),
+      ];
     return result;
   };
   const style = getComputedStyle(element);
-  const label = element.getAttribute('aria-label') ?? element.textContent?.trim().slice(0, 30) ?? '';
+  const label =
+    element.getAttribute('aria-label') ?? element.textContent?.trim().slice(0, 30) ?? '';
   const control = `${element.tagName.toLowerCase()}.${element.className || '-'} ${label}`.trim();
-  const ring = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 ? parse(style.outlineColor) : null;
+  const ring =
+    style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2
+      ? parse(style.outlineColor)
+      : null;
   return { control, ringContrast: ring ? ratio(ring, behind(element)) : 1 };
 }
 
@@ -111,7 +133,12 @@ export function cssContrast(foreground: string, background: string): number {
   const parse = (text: string) => {
     const match = /rgba?\(([\d.]+),\s*([\d.]+),\s*([\d.]+)(?:,\s*([\d.]+))?\)/.exec(text);
     if (!match) throw new Error(`not a colour: ${text}`);
-    return [Number(match[1]), Number(match[2]), Number(match[3]), match[4] === undefined ? 1 : Number(match[4])] as const;
+    return [
+      Number(match[1]),
+      Number(match[2]),
+      Number(match[3]),
+      match[4] === undefined ? 1 : Number(match[4]),
+    ] as const;
   };
   const [fr, fg, fb, fa] = parse(foreground);
   const [br, bg, bb] = parse(background);
@@ -121,7 +148,11 @@ export function cssContrast(foreground: string, background: string): number {
       const value = channel / 255;
       return value <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
     };
-    return 0.2126 * linear(channels[0] ?? 0) + 0.7152 * linear(channels[1] ?? 0) + 0.0722 * linear(channels[2] ?? 0);
+    return (
+      0.2126 * linear(channels[0] ?? 0) +
+      0.7152 * linear(channels[1] ?? 0) +
+      0.0722 * linear(channels[2] ?? 0)
+    );
   };
   const [x, y] = [luminance(painted), luminance([br, bg, bb])];
   return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05);

@@ -7,7 +7,11 @@ export interface AppRecord {
   running: boolean;
 }
 
-const app = (name: string, running = false, icon: string | null = `/Applications/${name}/Contents/Resources/AppIcon.icns`) => ({
+const app = (
+  name: string,
+  running = false,
+  icon: string | null = `/Applications/${name}/Contents/Resources/AppIcon.icns`,
+) => ({
   icon,
   name,
   path: `/Applications/${name}`,
@@ -29,15 +33,26 @@ export const SOME_APPS: AppRecord[] = [
 ];
 
 const PALETTE: [number, number, number][] = [
-  [239, 68, 68], [249, 115, 22], [234, 179, 8], [34, 197, 94], [6, 182, 212],
-  [59, 130, 246], [139, 92, 246], [236, 72, 153], [100, 116, 139], [20, 184, 166],
+  [239, 68, 68],
+  [249, 115, 22],
+  [234, 179, 8],
+  [34, 197, 94],
+  [6, 182, 212],
+  [59, 130, 246],
+  [139, 92, 246],
+  [236, 72, 153],
+  [100, 116, 139],
+  [20, 184, 166],
 ];
 
 /** Converted icons for the apps that have an icon path, by that path. */
 export function iconsFor(apps: readonly AppRecord[]): Record<string, string> {
   const icons: Record<string, string> = {};
   apps.forEach((record, index) => {
-    if (record.icon) icons[record.icon] = tileIcon(...(PALETTE[index % PALETTE.length] as [number, number, number]));
+    if (record.icon)
+      icons[record.icon] = tileIcon(
+        ...(PALETTE[index % PALETTE.length] as [number, number, number]),
+      );
   });
   return icons;
 }

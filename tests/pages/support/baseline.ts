@@ -24,27 +24,38 @@ export interface Comparison {
  * Compares a screenshot with its committed baseline; throws with a readable message when they
  * differ more than the tolerance, leaving the picture and a difference image beside `failures`.
  */
-export async function matchBaseline(actual: Buffer, baselinePath: string, failures: string): Promise<Comparison> {
+export async function matchBaseline(
+  actual: Buffer,
+  baselinePath: string,
+  failures: string,
+): Promise<Comparison> {
   if (RENEW_BASELINES) {
     await mkdir(dirname(baselinePath), { recursive: true });
     await writeFile(baselinePath, actual);
     return { differing: 0, ratio: 0 };
   }
-  if (!existsSync(baselinePath)) throw new Error(`No baseline ${baselinePath}: run npm run test:pages:baselines`);
+  if (!existsSync(baselinePath))
+    throw new Error(`No baseline ${baselinePath}: run npm run test:pages:baselines`);
   const expected = PNG.sync.read(await readFile(baselinePath));
   const taken = PNG.sync.read(actual);
   await mkdir(dirname(failures), { recursive: true });
   if (expected.width !== taken.width || expected.height !== taken.height) {
     await writeFile(`${failures}-actual.png`, actual);
-    throw new Error(`Size ${taken.width}x${taken.height} differs from the baseline's ${expected.width}x${expected.height}`);
+    throw new Error(
+      `Size ${taken.width}x${taken.height} differs from the baseline's ${expected.width}x${expected.height}`,
+    );
   }
   const diff = new PNG({ width: taken.width, height: taken.height });
-  const differing = pixelmatch(expected.data, taken.data, diff.data, taken.width, taken.height, { threshold: PIXEL_THRESHOLD });
+  const differing = pixelmatch(expected.data, taken.data, diff.data, taken.width, taken.height, {
+    threshold: PIXEL_THRESHOLD,
+  });
   const ratio = differing / (taken.width * taken.height);
   if (ratio > MAX_DIFF_RATIO) {
     await writeFile(`${failures}-actual.png`, actual);
     await writeFile(`${failures}-diff.png`, PNG.sync.write(diff));
-    throw new Error(`${differing} pixels (${(ratio * 100).toFixed(2)} %) differ from ${baselinePath}; see ${failures}-diff.png`);
+    throw new Error(
+      `${differing} pixels (${(ratio * 100).toFixed(2)} %) differ from ${baselinePath}; see ${failures}-diff.png`,
+    );
   }
   return { differing, ratio };
 }

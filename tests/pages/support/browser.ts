@@ -6,7 +6,8 @@ export const CHROMIUM = process.env['KELO_CHROMIUM'] ?? '/usr/bin/chromium';
 
 /** Starts headless Chromium with a fresh temporary profile (Playwright makes one per launch). */
 export async function launchChromium(): Promise<Browser> {
-  if (!existsSync(CHROMIUM)) throw new Error(`No Chromium at ${CHROMIUM}: install the Debian package chromium`);
+  if (!existsSync(CHROMIUM))
+    throw new Error(`No Chromium at ${CHROMIUM}: install the Debian package chromium`);
   return chromium.launch({
     executablePath: CHROMIUM,
     headless: true,

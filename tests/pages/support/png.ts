@@ -22,7 +22,10 @@ function chunk(type: string, data: Buffer): Buffer {
 }
 
 /** A square RGBA PNG of `size` pixels whose colour at (x, y) comes from `paint`. */
-export function png(size: number, paint: (x: number, y: number) => [number, number, number, number]): Buffer {
+export function png(
+  size: number,
+  paint: (x: number, y: number) => [number, number, number, number],
+): Buffer {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(size, 0);
   header.writeUInt32BE(size, 4);
@@ -48,5 +51,7 @@ export function tileIcon(red: number, green: number, blue: number, size = 48): s
     const dy = Math.max(radius - y, 0, y - (size - 1 - radius));
     return dx * dx + dy * dy <= radius * radius;
   };
-  return png(size, (x, y) => (inside(x, y) ? [red, green, blue, 255] : [0, 0, 0, 0])).toString('base64');
+  return png(size, (x, y) => (inside(x, y) ? [red, green, blue, 255] : [0, 0, 0, 0])).toString(
+    'base64',
+  );
 }

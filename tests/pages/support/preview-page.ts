@@ -24,7 +24,11 @@ export class PreviewPage {
   }
 
   /** Opens the preview with `scenario` and waits until the page element has rendered. */
-  static async open(browser: Browser, scenario: Scenario, options: OpenOptions = {}): Promise<PreviewPage> {
+  static async open(
+    browser: Browser,
+    scenario: Scenario,
+    options: OpenOptions = {},
+  ): Promise<PreviewPage> {
     const context = await browser.newContext({
       viewport: { width: 282, height: 700 },
       deviceScaleFactor: 2,
@@ -53,11 +57,17 @@ export class PreviewPage {
   }
 
   setAnswer(name: string, answer: Answer): Promise<void> {
-    return this.page.evaluate(([command, value]) => window.keloPreview.setAnswer(command, value), [name, answer] as const);
+    return this.page.evaluate(([command, value]) => window.keloPreview.setAnswer(command, value), [
+      name,
+      answer,
+    ] as const);
   }
 
   release(name: string, answer?: Answer): Promise<number> {
-    return this.page.evaluate(([command, value]) => window.keloPreview.release(command, value), [name, answer] as const);
+    return this.page.evaluate(([command, value]) => window.keloPreview.release(command, value), [
+      name,
+      answer,
+    ] as const);
   }
 
   /** Shows the popover from hidden: a new `windowOpenedAt`. */
@@ -77,13 +87,16 @@ export class PreviewPage {
   }
 
   settings(): Promise<{ appsToWatch: string[]; keepDisplayOn: boolean }> {
-    return this.page.evaluate(() => window.keloPreview.settings() as { appsToWatch: string[]; keepDisplayOn: boolean });
+    return this.page.evaluate(
+      () => window.keloPreview.settings() as { appsToWatch: string[]; keepDisplayOn: boolean },
+    );
   }
 
   /** Waits until the host has received `count` calls of `name`. */
   async waitForCalls(name: string, count = 1): Promise<RecordedCall[]> {
     await this.page.waitForFunction(
-      ([command, n]) => window.keloPreview.calls().filter((call) => call.name === command).length >= n,
+      ([command, n]) =>
+        window.keloPreview.calls().filter((call) => call.name === command).length >= n,
       [name, count] as const,
     );
     return this.calls(name);

@@ -27,16 +27,23 @@ describe('formatShortDateTime', () => {
 
   it.each([
     [new Date(2025, 0, 5, 0, 5), '1/5/25, 12:05\u202FAM', '05.01.25, 00:05', '05/01/2025 00:05'],
-    [new Date(2009, 11, 31, 12, 0), '12/31/09, 12:00\u202FPM', '31.12.09, 12:00', '31/12/2009 12:00'],
+    [
+      new Date(2009, 11, 31, 12, 0),
+      '12/31/09, 12:00\u202FPM',
+      '31.12.09, 12:00',
+      '31/12/2009 12:00',
+    ],
   ])('pads and uses the 12-hour clock around midnight and noon: %s', (date, en, de, fr) => {
-    expect([formatShortDateTime(date, 'en-US'), formatShortDateTime(date, 'de-DE'), formatShortDateTime(date, 'fr-FR')]).toEqual([
-      en,
-      de,
-      fr,
-    ]);
+    expect([
+      formatShortDateTime(date, 'en-US'),
+      formatShortDateTime(date, 'de-DE'),
+      formatShortDateTime(date, 'fr-FR'),
+    ]).toEqual([en, de, fr]);
   });
 
   it('refuses an invalid moment as the engine formatter does', () => {
-    expect(() => formatShortDateTime(new Date(Number.NaN), 'en-US')).toThrow(new RangeError('Invalid time value'));
+    expect(() => formatShortDateTime(new Date(Number.NaN), 'en-US')).toThrow(
+      new RangeError('Invalid time value'),
+    );
   });
 });

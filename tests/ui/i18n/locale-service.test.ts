@@ -45,17 +45,69 @@ function state(s: LocaleService) {
     lang: documentLang,
     quit: s.translator.translate('menu.quit'),
     firstDay: s.calendar.value.firstDayOfWeek,
-    runUntil: s.translator.translate('calendar.startUntil', { value: formatShortDateTime(EVENING, s.current.value) }),
+    runUntil: s.translator.translate('calendar.startUntil', {
+      value: formatShortDateTime(EVENING, s.current.value),
+    }),
   };
 }
 
 describe('LocaleService at start-up', () => {
   it.each([
-    ['de-CH', { language: 'de', current: 'de-CH', lang: 'de', quit: 'Beenden', firstDay: 1, runUntil: 'Starten bis 14.03.25, 21:30' }],
-    ['en-GB', { language: 'en', current: 'en-GB', lang: 'en', quit: 'Quit', firstDay: 0, runUntil: 'Run until 3/14/25, 9:30\u202FPM' }],
-    ['fr-CA', { language: 'fr', current: 'fr-CA', lang: 'fr', quit: 'Quitter', firstDay: 1, runUntil: 'Jusqu\u2019à 14/03/2025 21:30' }],
-    ['es-ES', { language: 'en', current: 'en-US', lang: 'en', quit: 'Quit', firstDay: 0, runUntil: 'Run until 3/14/25, 9:30\u202FPM' }],
-    ['de', { language: 'de', current: 'de', lang: 'de', quit: 'Beenden', firstDay: 1, runUntil: 'Starten bis 14.03.25, 21:30' }],
+    [
+      'de-CH',
+      {
+        language: 'de',
+        current: 'de-CH',
+        lang: 'de',
+        quit: 'Beenden',
+        firstDay: 1,
+        runUntil: 'Starten bis 14.03.25, 21:30',
+      },
+    ],
+    [
+      'en-GB',
+      {
+        language: 'en',
+        current: 'en-GB',
+        lang: 'en',
+        quit: 'Quit',
+        firstDay: 0,
+        runUntil: 'Run until 3/14/25, 9:30\u202FPM',
+      },
+    ],
+    [
+      'fr-CA',
+      {
+        language: 'fr',
+        current: 'fr-CA',
+        lang: 'fr',
+        quit: 'Quitter',
+        firstDay: 1,
+        runUntil: 'Jusqu\u2019à 14/03/2025 21:30',
+      },
+    ],
+    [
+      'es-ES',
+      {
+        language: 'en',
+        current: 'en-US',
+        lang: 'en',
+        quit: 'Quit',
+        firstDay: 0,
+        runUntil: 'Run until 3/14/25, 9:30\u202FPM',
+      },
+    ],
+    [
+      'de',
+      {
+        language: 'de',
+        current: 'de',
+        lang: 'de',
+        quit: 'Beenden',
+        firstDay: 1,
+        runUntil: 'Starten bis 14.03.25, 21:30',
+      },
+    ],
   ])('system locale %s', async (tag, expected) => {
     const s = await start(tag);
     expect(s.locale.value).toBe(tag);

@@ -11,9 +11,19 @@ describe('interpolate', () => {
     ['an empty list', '[{{value}}]', { value: [] }, '[]'],
     ['truth values', '{{value}}/{{name}}', { value: true, name: false }, 'true/false'],
     ['a decimal number', '{{value}}', { value: 2.5 }, '2.5'],
-    ['one blank inside each brace pair', '© {{ year }} {{year }}{{ year}}', { year: 2025 }, '© 2025 20252025'],
+    [
+      'one blank inside each brace pair',
+      '© {{ year }} {{year }}{{ year}}',
+      { year: 2025 },
+      '© 2025 20252025',
+    ],
     ['two blanks are no placeholder', '{{  year  }}', { year: 2025 }, '{{  year  }}'],
-    ['a text is used unchanged', 'Run until {{value}}', { value: '{{name}} $& $1' }, 'Run until {{name}} $& $1'],
+    [
+      'a text is used unchanged',
+      'Run until {{value}}',
+      { value: '{{name}} $& $1' },
+      'Run until {{name}} $& $1',
+    ],
     ['the same placeholder twice', '{{value}}+{{value}}', { value: 1 }, '1+1'],
     ['names of the object prototype are not parameters', '{{toString}}', {}, '{{toString}}'],
   ];

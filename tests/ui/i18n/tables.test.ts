@@ -4,7 +4,8 @@ import { translationAssets } from '../../../ui/i18n/translation-assets-plugin';
 import { keysOf, textAt } from '../../../ui/i18n/translation-table';
 
 const LANGUAGES = ['en', 'de', 'fr'] as const;
-const allTexts = (language: (typeof LANGUAGES)[number]) => keysOf(TABLES[language]).map((key) => textAt(TABLES[language], key));
+const allTexts = (language: (typeof LANGUAGES)[number]) =>
+  keysOf(TABLES[language]).map((key) => textAt(TABLES[language], key));
 
 describe('translation tables', () => {
   it('have identical key sets', () => {
@@ -23,7 +24,9 @@ describe('translation tables', () => {
   });
 
   it('write French apostrophes and the blank before the colon as the key table has them', () => {
-    const withTypographic = keysOf(TABLES.fr).filter((key) => textAt(TABLES.fr, key)?.includes('\u2019'));
+    const withTypographic = keysOf(TABLES.fr).filter((key) =>
+      textAt(TABLES.fr, key)?.includes('\u2019'),
+    );
     expect(withTypographic).toEqual([
       'apps.heading',
       'calendar.startUntil',
@@ -36,8 +39,12 @@ describe('translation tables', () => {
       'notice.reason.unsupported',
       'notice.startFailed',
     ]);
-    expect(textAt(TABLES.fr, 'about.hero')).toBe("Gardez votre ordinateur éveillé pendant qu'il travaille.");
-    expect(textAt(TABLES.fr, 'about.heroMac')).toBe("Gardez votre Mac éveillé pendant qu'il travaille.");
+    expect(textAt(TABLES.fr, 'about.hero')).toBe(
+      "Gardez votre ordinateur éveillé pendant qu'il travaille.",
+    );
+    expect(textAt(TABLES.fr, 'about.heroMac')).toBe(
+      "Gardez votre Mac éveillé pendant qu'il travaille.",
+    );
     expect(textAt(TABLES.fr, 'menu.remaining')).toBe('Restant : {{value}}');
   });
 

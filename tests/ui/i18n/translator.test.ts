@@ -3,7 +3,10 @@ import { Translator } from '../../../ui/i18n/translator';
 
 function translator(): Translator {
   const t = new Translator();
-  t.register('en', { menu: { quit: 'Quit', about: 'About {{name}}' }, only: { english: 'English only' } });
+  t.register('en', {
+    menu: { quit: 'Quit', about: 'About {{name}}' },
+    only: { english: 'English only' },
+  });
   t.register('de', { menu: { quit: 'Beenden', about: 'Über {{name}}' } });
   return t;
 }
@@ -35,10 +38,19 @@ describe('Translator', () => {
 
   it('chooses plural forms by the number in `value` and the rules of the language', () => {
     const t = new Translator();
-    t.register('en', { apps: { one: '{{value}} App', other: '{{value}} Apps' }, only: { one: 'one', other: 'other' } });
+    t.register('en', {
+      apps: { one: '{{value}} App', other: '{{value}} Apps' },
+      only: { one: 'one', other: 'other' },
+    });
     t.register('de', { apps: { one: '{{value}} App', other: '{{value}} Apps' } });
     t.register('fr', { apps: { one: '{{value}} appli', other: '{{value}} applis' } });
-    t.register('pl', { apps: { one: '{{value}} aplikacja', few: '{{value}} aplikacje', other: '{{value}} aplikacji' } });
+    t.register('pl', {
+      apps: {
+        one: '{{value}} aplikacja',
+        few: '{{value}} aplikacje',
+        other: '{{value}} aplikacji',
+      },
+    });
     const cases: Array<[string, number, string]> = [
       ['en', 0, '0 Apps'],
       ['en', 1, '1 App'],
@@ -67,7 +79,11 @@ describe('Translator', () => {
 
   it('takes a branch for plural forms only when it holds nothing else', () => {
     const t = new Translator();
-    t.register('en', { a: { one: 'one', other: 'other', extra: 'x' }, b: { one: 'one' }, c: { other: { one: 'deep' } } });
+    t.register('en', {
+      a: { one: 'one', other: 'other', extra: 'x' },
+      b: { one: 'one' },
+      c: { other: { one: 'deep' } },
+    });
     expect(t.translate('a', { value: 1 })).toBe('a');
     expect(t.translate('b', { value: 1 })).toBe('b');
     expect(t.translate('c', { value: 1 })).toBe('c');

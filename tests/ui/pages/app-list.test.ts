@@ -101,7 +101,14 @@ describe('versionText', () => {
 });
 
 describe('filteredApps', () => {
-  const apps = ['Calendar.app', 'Café Noir', 'LibreOffice Calc', 'Firefox', 'İstanbul Maps', 'Notes'].map((name) => ({
+  const apps = [
+    'Calendar.app',
+    'Café Noir',
+    'LibreOffice Calc',
+    'Firefox',
+    'İstanbul Maps',
+    'Notes',
+  ].map((name) => ({
     icon: null,
     name,
     path: `/x/${name}`,

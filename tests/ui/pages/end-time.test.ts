@@ -62,10 +62,34 @@ describe('planStartUntil', () => {
   test.each([
     ['fewer than two parts', local(14, 0), '1015', 'Invalid time value', ['1015']],
     ['a part that is no number', local(14, 0), '10:15:xx', 'Invalid time value', ['10:15:xx']],
-    ['hours out of range', local(14, 0), '24:00:00', 'Time parts out of range', [{ hours: 24, minutes: 0, seconds: 0 }]],
-    ['minutes out of range', local(14, 0), '10:60', 'Time parts out of range', [{ hours: 10, minutes: 60, seconds: 0 }]],
-    ['seconds out of range', local(14, 0), '10:00:-1', 'Time parts out of range', [{ hours: 10, minutes: 0, seconds: -1 }]],
-    ['no chosen day', null, '11:00:00', 'Could not construct selected date', [null, { hours: 11, minutes: 0, seconds: 0 }]],
+    [
+      'hours out of range',
+      local(14, 0),
+      '24:00:00',
+      'Time parts out of range',
+      [{ hours: 24, minutes: 0, seconds: 0 }],
+    ],
+    [
+      'minutes out of range',
+      local(14, 0),
+      '10:60',
+      'Time parts out of range',
+      [{ hours: 10, minutes: 60, seconds: 0 }],
+    ],
+    [
+      'seconds out of range',
+      local(14, 0),
+      '10:00:-1',
+      'Time parts out of range',
+      [{ hours: 10, minutes: 0, seconds: -1 }],
+    ],
+    [
+      'no chosen day',
+      null,
+      '11:00:00',
+      'Could not construct selected date',
+      [null, { hours: 11, minutes: 0, seconds: 0 }],
+    ],
   ])('%s is refused', (_, day, time, message, details) => {
     expect(planStartUntil(day, time, clock)).toEqual({ ok: false, message, details });
   });
@@ -81,7 +105,10 @@ describe('planStartUntil', () => {
       ok: false,
       message: 'Selected date/time is not in the future',
     });
-    expect(planStartUntil(local(14, 0), '10:15:20', () => local(14, 10, 15, 20, 1))).toEqual({ ok: true, timeout: 86_399 });
+    expect(planStartUntil(local(14, 0), '10:15:20', () => local(14, 10, 15, 20, 1))).toEqual({
+      ok: true,
+      timeout: 86_399,
+    });
   });
 
   test('reads the clock only after the checks have passed', () => {

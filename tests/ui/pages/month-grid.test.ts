@@ -1,7 +1,13 @@
 import { describe, expect, test } from 'vitest';
-import { addMonths, isBeforeDay, monthWeeks, weekdayOrder } from '../../../ui/pages/home/month-grid';
+import {
+  addMonths,
+  isBeforeDay,
+  monthWeeks,
+  weekdayOrder,
+} from '../../../ui/pages/home/month-grid';
 
-const dayNumbers = (weeks: ReturnType<typeof monthWeeks>) => weeks.map((week) => week.map((day) => day.date.getDate()));
+const dayNumbers = (weeks: ReturnType<typeof monthWeeks>) =>
+  weeks.map((week) => week.map((day) => day.date.getDate()));
 
 describe('monthWeeks', () => {
   test('March 2025 from Sunday: six weeks, February and April filling the ends', () => {
@@ -9,7 +15,15 @@ describe('monthWeeks', () => {
     expect(weeks).toHaveLength(6);
     expect(dayNumbers(weeks)[0]).toEqual([23, 24, 25, 26, 27, 28, 1]);
     expect(dayNumbers(weeks)[5]).toEqual([30, 31, 1, 2, 3, 4, 5]);
-    expect(weeks[0]?.map((day) => day.inMonth)).toEqual([false, false, false, false, false, false, true]);
+    expect(weeks[0]?.map((day) => day.inMonth)).toEqual([
+      false,
+      false,
+      false,
+      false,
+      false,
+      false,
+      true,
+    ]);
   });
 
   test('March 2025 from Monday starts with the Monday before', () => {

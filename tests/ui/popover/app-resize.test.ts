@@ -46,9 +46,27 @@ describe('following the content height', () => {
   });
 
   it.each([
-    ['raises a fractional height to the next whole pixel', 1, { width: 320, height: 400 }, 300.2, { width: 320, height: 301 }],
-    ['keeps a whole-number height', 1, { width: 320, height: 400 }, 300, { width: 320, height: 300 }],
-    ['keeps the width, in logical units, on a 2x screen', 2, { width: 640, height: 800 }, 250.5, { width: 320, height: 251 }],
+    [
+      'raises a fractional height to the next whole pixel',
+      1,
+      { width: 320, height: 400 },
+      300.2,
+      { width: 320, height: 301 },
+    ],
+    [
+      'keeps a whole-number height',
+      1,
+      { width: 320, height: 400 },
+      300,
+      { width: 320, height: 300 },
+    ],
+    [
+      'keeps the width, in logical units, on a 2x screen',
+      2,
+      { width: 640, height: 800 },
+      250.5,
+      { width: 320, height: 251 },
+    ],
   ])('%s', async (_, scale, inner, contentHeight, expected) => {
     window.scaleFactor = scale;
     window.inner = inner;

@@ -2,7 +2,10 @@ import { describe, expect, it, vi } from 'vitest';
 import { listenForEscape } from '../../../ui/controller/popover/escape-key';
 
 function keydown(key: string, options: { handled?: boolean; composing?: boolean } = {}): Event {
-  const event = Object.assign(new Event('keydown', { cancelable: true }), { key, isComposing: !!options.composing });
+  const event = Object.assign(new Event('keydown', { cancelable: true }), {
+    key,
+    isComposing: !!options.composing,
+  });
   if (options.handled) event.preventDefault();
   return event;
 }

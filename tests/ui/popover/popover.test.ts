@@ -7,7 +7,12 @@ import { installFakeHost, settle } from '../support/host-setup';
 import { FakeOutlet, FakePages } from './fake-pages';
 import { FakePopoverWindow } from './fake-popover-window';
 
-const SHOW_FROM_HIDDEN = ['window.isVisible', 'positioner.moveToTrayCenter', 'window.show', 'window.setFocus'];
+const SHOW_FROM_HIDDEN = [
+  'window.isVisible',
+  'positioner.moveToTrayCenter',
+  'window.show',
+  'window.setFocus',
+];
 
 let host: FakeHost;
 let window: FakePopoverWindow;
@@ -56,7 +61,12 @@ describe('showWindow', () => {
     await popover.showWindow('/about');
     expect(outlet.shown).toEqual(['app-app-list', 'app-about']);
     expect(router.navigations.value).toBe(3);
-    expect(window.calls).toEqual(['window.isVisible', 'window.setFocus', 'window.isVisible', 'window.setFocus']);
+    expect(window.calls).toEqual([
+      'window.isVisible',
+      'window.setFocus',
+      'window.isVisible',
+      'window.setFocus',
+    ]);
     expect(popover.windowOpenedAt.value).toBe(opened);
   });
 

@@ -21,7 +21,12 @@ describe('Router', () => {
     expect(await router.navigate('/app-list')).toBe(true);
     expect(await router.navigate('/')).toBe(true);
 
-    expect(outlet.shown).toEqual(['app-app-list', 'app-about', 'app-app-list', 'app-caffeinate-control']);
+    expect(outlet.shown).toEqual([
+      'app-app-list',
+      'app-about',
+      'app-app-list',
+      'app-caffeinate-control',
+    ]);
     expect(pages.loads).toEqual({ 'app-app-list': 1, 'app-about': 1, 'app-caffeinate-control': 1 });
     expect(router.current.value).toBe('');
   });

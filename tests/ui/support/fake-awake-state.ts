@@ -20,7 +20,11 @@ export class FakeAwakeState {
         await this.gates.start_caffeinate.passage;
         if (this.running) throw new Rejection('AlreadyRunning');
         const duration = args['duration'];
-        if (duration !== undefined && duration !== null && (typeof duration !== 'number' || duration < 0)) {
+        if (
+          duration !== undefined &&
+          duration !== null &&
+          (typeof duration !== 'number' || duration < 0)
+        ) {
           throw new Rejection('invalid args `duration` for command `start_caffeinate`');
         }
         this.running = true;
@@ -55,6 +59,11 @@ export class FakeAwakeState {
 
   status() {
     if (!this.running) return { running: false, pid: null, duration: null, starttime: null };
-    return { running: true, pid: 4242, duration: this.duration, starttime: formatRfc2822(this.startedAt) };
+    return {
+      running: true,
+      pid: 4242,
+      duration: this.duration,
+      starttime: formatRfc2822(this.startedAt),
+    };
   }
 }

@@ -15,7 +15,8 @@ export class FakeKeyValueStore {
     host
       .handle('store.load', (args) => {
         const defaults = args['defaults'] as Record<string, JsonValue>;
-        for (const [key, value] of Object.entries({ ...defaults, ...file })) this.content.set(key, value);
+        for (const [key, value] of Object.entries({ ...defaults, ...file }))
+          this.content.set(key, value);
         return 7;
       })
       .handle('store.entries', async (args) => {

@@ -20,7 +20,14 @@ export class FakeNotices {
       const id = this.shown.length + 1;
       this.shown.push({ id, title: args['title'] as string, body: args['body'] as string });
       if (!this.hasService) {
-        setTimeout(() => host.emit('notice-undelivered', { id, reason: 'org.freedesktop.DBus.Error.ServiceUnknown' }), 0);
+        setTimeout(
+          () =>
+            host.emit('notice-undelivered', {
+              id,
+              reason: 'org.freedesktop.DBus.Error.ServiceUnknown',
+            }),
+          0,
+        );
       }
       return id;
     });

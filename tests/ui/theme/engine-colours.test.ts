@@ -17,7 +17,8 @@ function stylesheets(): { file: string; text: string }[] {
     const file = relative(UI, path);
     if (entry.endsWith('.css')) sheets.push({ file, text: readFileSync(path, 'utf8') });
     else if (entry.endsWith('.ts'))
-      for (const [, text] of readFileSync(path, 'utf8').matchAll(/\bcss`([^`]*)`/g)) sheets.push({ file, text: text ?? '' });
+      for (const [, text] of readFileSync(path, 'utf8').matchAll(/\bcss`([^`]*)`/g))
+        sheets.push({ file, text: text ?? '' });
   }
   return sheets;
 }
@@ -37,7 +38,10 @@ describe('the UI stylesheets', () => {
   });
 
   it('finds the colour functions it looks for', () => {
-    const found = 'a: oklch(1 0 0); b: color-mix(in srgb, red, blue); c: lab(50% 0 0); d: label(x); e: rgb(1 2 3)'.match(UNREADABLE);
+    const found =
+      'a: oklch(1 0 0); b: color-mix(in srgb, red, blue); c: lab(50% 0 0); d: label(x); e: rgb(1 2 3)'.match(
+        UNREADABLE,
+      );
     expect(found).toEqual(['oklch(', 'color-mix(', 'lab(']);
   });
 });

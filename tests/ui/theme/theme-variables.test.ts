@@ -14,13 +14,33 @@ describe('camelToKebab', () => {
 
 describe('themeVariables', () => {
   it('sets the mapped page variables, then --apple- for every colour in the map order', () => {
-    const colors = themeColors(30, { controlAccentColor: { hex: '#007AFFFF', hsla: 'hsla(211deg, 100%, 50%, 1.00)', rgba: 'rgba(0, 122, 255, 255)' } });
+    const colors = themeColors(30, {
+      controlAccentColor: {
+        hex: '#007AFFFF',
+        hsla: 'hsla(211deg, 100%, 50%, 1.00)',
+        rgba: 'rgba(0, 122, 255, 255)',
+      },
+    });
     const variables = new Map(themeVariables(colors));
     const names = themeVariables(colors).map(([name]) => name);
     expect(names.slice(0, 17)).toEqual([
-      '--primary', '--primary-foreground', '--background', '--foreground', '--card', '--card-foreground', '--popover',
-      '--popover-foreground', '--secondary', '--secondary-foreground', '--muted', '--muted-foreground', '--accent',
-      '--accent-foreground', '--border', '--input', '--ring',
+      '--primary',
+      '--primary-foreground',
+      '--background',
+      '--foreground',
+      '--card',
+      '--card-foreground',
+      '--popover',
+      '--popover-foreground',
+      '--secondary',
+      '--secondary-foreground',
+      '--muted',
+      '--muted-foreground',
+      '--accent',
+      '--accent-foreground',
+      '--border',
+      '--input',
+      '--ring',
     ]);
     expect(names.slice(17)).toEqual(NAMES.map((name) => `--apple-${camelToKebab(name)}`));
     expect(variables.get('--primary')).toBe('hsla(211deg, 100%, 50%, 1.00)');
@@ -28,7 +48,9 @@ describe('themeVariables', () => {
     expect(variables.get('--background')).toBe('hsla(0deg, 0%, 12%, 1.00)');
     // The accent reads as a focus ring on these surfaces, so it stays as the desktop gives it.
     expect(variables.get('--ring')).toBe('hsla(211deg, 100%, 50%, 1.00)');
-    expect(variables.get('--apple-alternating-content-background-colors0')).toBe('hsla(0deg, 0%, 0%, 1.00)');
+    expect(variables.get('--apple-alternating-content-background-colors0')).toBe(
+      'hsla(0deg, 0%, 0%, 1.00)',
+    );
     expect(variables.has('--destructive')).toBe(false);
     expect(variables.has('--radius')).toBe(false);
   });

@@ -48,20 +48,59 @@ export class FakeShellMenus {
         return act(args);
       };
     host
-      .handle('menu.create', answer((a) => this.create(a['items'] as MenuRowSpec[])))
-      .handle('menu.get', answer((a) => this.find(this.menu(a['rid']), a['id'] as string)?.rid ?? null))
-      .handle('menu.items', answer((a) => this.submenu(a['rid']).map(rowInfo)))
-      .handle('menu.setText', answer((a) => this.change(a, 'text')))
-      .handle('menu.setEnabled', answer((a) => this.change(a, 'enabled')))
-      .handle('menu.setChecked', answer((a) => this.change(a, 'checked')))
-      .handle('menu.setIcon', answer((a) => this.change(a, 'icon')))
-      .handle('menu.insert', answer((a) => this.insert(a)))
-      .handle('menu.remove', answer((a) => this.remove(a)))
+      .handle(
+        'menu.create',
+        answer((a) => this.create(a['items'] as MenuRowSpec[])),
+      )
+      .handle(
+        'menu.get',
+        answer((a) => this.find(this.menu(a['rid']), a['id'] as string)?.rid ?? null),
+      )
+      .handle(
+        'menu.items',
+        answer((a) => this.submenu(a['rid']).map(rowInfo)),
+      )
+      .handle(
+        'menu.setText',
+        answer((a) => this.change(a, 'text')),
+      )
+      .handle(
+        'menu.setEnabled',
+        answer((a) => this.change(a, 'enabled')),
+      )
+      .handle(
+        'menu.setChecked',
+        answer((a) => this.change(a, 'checked')),
+      )
+      .handle(
+        'menu.setIcon',
+        answer((a) => this.change(a, 'icon')),
+      )
+      .handle(
+        'menu.insert',
+        answer((a) => this.insert(a)),
+      )
+      .handle(
+        'menu.remove',
+        answer((a) => this.remove(a)),
+      )
       .handle('tray.getById', (a) => a['id'] === 'main-tray')
-      .handle('tray.setMenu', answer((a) => ((this.tray.menu = a['menu'] as number), null)))
-      .handle('tray.setShowMenuOnLeftClick', (a) => ((this.tray.menuOnLeftClick = a['show'] as boolean), null))
-      .handle('tray.setIcon', answer((a) => (this.tray.images.push(a['path'] as string), null)))
-      .handle('tray.setTitle', answer((a) => (this.tray.tooltips.push(a['title'] as string | null), null)))
+      .handle(
+        'tray.setMenu',
+        answer((a) => ((this.tray.menu = a['menu'] as number), null)),
+      )
+      .handle(
+        'tray.setShowMenuOnLeftClick',
+        (a) => ((this.tray.menuOnLeftClick = a['show'] as boolean), null),
+      )
+      .handle(
+        'tray.setIcon',
+        answer((a) => (this.tray.images.push(a['path'] as string), null)),
+      )
+      .handle(
+        'tray.setTitle',
+        answer((a) => (this.tray.tooltips.push(a['title'] as string | null), null)),
+      )
       .handle('app.name', () => {
         if (this.appName instanceof Rejection) throw this.appName;
         return this.appName;
@@ -134,15 +173,20 @@ export class FakeShellMenus {
 
   private create(items: MenuRowSpec[]): number {
     const rid = this.nextRid++;
-    this.menus.set(rid, items.map((description) => this.build(description)));
+    this.menus.set(
+      rid,
+      items.map((description) => this.build(description)),
+    );
     return rid;
   }
 
   private build(description: MenuRowSpec): FakeRow {
     const kind = description.kind ?? 'normal';
     if (!KINDS.includes(kind)) throw new Rejection(`invalid menu row: kind ${kind}`);
-    if (kind !== 'separator' && typeof description.text !== 'string') throw new Rejection('invalid menu row: `text`');
-    if (kind === 'submenu' && !Array.isArray(description.items)) throw new Rejection('invalid menu row: `items`');
+    if (kind !== 'separator' && typeof description.text !== 'string')
+      throw new Rejection('invalid menu row: `text`');
+    if (kind === 'submenu' && !Array.isArray(description.items))
+      throw new Rejection('invalid menu row: `items`');
     return {
       rid: this.nextRid++,
       id: description.id ?? null,
@@ -190,10 +234,15 @@ export class FakeShellMenus {
     throw new Rejection(`no menu row with handle ${String(rid)}`);
   }
 
-  private change(args: Record<string, unknown>, field: 'text' | 'enabled' | 'checked' | 'icon'): null {
+  private change(
+    args: Record<string, unknown>,
+    field: 'text' | 'enabled' | 'checked' | 'icon',
+  ): null {
     const row = this.byRid(args['rid']);
-    if (field === 'text' && row.kind === 'separator') throw new Rejection('a separator has no text');
-    if (field === 'checked' && row.kind !== 'check') throw new Rejection('only check rows have a check mark');
+    if (field === 'text' && row.kind === 'separator')
+      throw new Rejection('a separator has no text');
+    if (field === 'checked' && row.kind !== 'check')
+      throw new Rejection('only check rows have a check mark');
     const value = args[field];
     if (field === 'text' || field === 'icon') row[field] = value as string;
     else row[field] = value as boolean;
@@ -210,7 +259,8 @@ export class FakeShellMenus {
   private remove(args: Record<string, unknown>): null {
     const menu = this.submenu(args['rid']);
     const index = menu.findIndex((row) => row.rid === args['item']);
-    if (index < 0) throw new Rejection(`row ${String(args['item'])} is not in menu ${String(args['rid'])}`);
+    if (index < 0)
+      throw new Rejection(`row ${String(args['item'])} is not in menu ${String(args['rid'])}`);
     menu.splice(index, 1);
     return null;
   }

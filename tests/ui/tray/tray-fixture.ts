@@ -5,7 +5,10 @@ import { StartFailureNotice } from '../../../ui/controller/caffeinate/start-fail
 import { reactive } from '../../../ui/controller/reactive';
 import { AutostartService } from '../../../ui/controller/settings/autostart-service';
 import { SettingsStore } from '../../../ui/controller/settings/settings-store';
-import { TrayMenuService, type PopoverControl } from '../../../ui/controller/tray/tray-menu-service';
+import {
+  TrayMenuService,
+  type PopoverControl,
+} from '../../../ui/controller/tray/tray-menu-service';
 import type { JsonValue } from '../../../ui/host/store';
 import { LocaleService } from '../../../ui/i18n/locale-service';
 import { FakeHost } from '../fakes/fake-host';

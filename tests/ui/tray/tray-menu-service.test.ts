@@ -38,16 +38,27 @@ describe('building the menu', () => {
 
     expect(t.menus.outline()).toEqual(IDLE_MENU);
     expect(t.menus.top().map((row) => row.id)).toEqual([
-      'status', null, 'toggle', 'timeout', 'whileUsingApps', null, 'preferences', null, 'about', 'quit',
+      'status',
+      null,
+      'toggle',
+      'timeout',
+      'whileUsingApps',
+      null,
+      'preferences',
+      null,
+      'about',
+      'quit',
     ]);
     expect(t.menus.row('status')).toMatchObject({ kind: 'icon', icon: 'NSImageNameStatusNone' });
     expect(t.menus.row('quit').accelerator).toBe('CmdOrCtrl+Q');
     expect(t.durationTexts()).toEqual(DURATIONS_EN);
     expect(t.menus.row('timeout').items?.every((row) => row.id === null && row.enabled)).toBe(true);
-    expect(t.menus.row('preferences').items?.map((r) => [r.id, r.kind, r.text, r.checked])).toEqual([
-      ['launch-at-login', 'check', 'Launch at login', true],
-      ['keep-display-on', 'check', 'Prevent display sleep', false],
-    ]);
+    expect(t.menus.row('preferences').items?.map((r) => [r.id, r.kind, r.text, r.checked])).toEqual(
+      [
+        ['launch-at-login', 'check', 'Launch at login', true],
+        ['keep-display-on', 'check', 'Prevent display sleep', false],
+      ],
+    );
     expect(t.menus.tray.menuOnLeftClick).toBe(true);
     expect(t.menus.tray.images.at(-1)).toBe(ASLEEP_IMAGE);
     expect(t.trayMenu.initialized.value).toBe(true);
@@ -55,7 +66,10 @@ describe('building the menu', () => {
 
   it('waits for the system locale and builds the menu in its language', async () => {
     const answer = deferred<string>();
-    const t = await start({ locale: null, before: ({ host }) => host.handle('os.locale', () => answer.promise) });
+    const t = await start({
+      locale: null,
+      before: ({ host }) => host.handle('os.locale', () => answer.promise),
+    });
     await t.advance(LOCALE_WAIT_MS - 100);
     expect(callNames(t.host)).not.toContain('menu.create');
     expect(t.menus.tray.images).toEqual([]);
@@ -64,7 +78,11 @@ describe('building the menu', () => {
     await settle();
     // Created in German, not relabelled afterwards.
     const created = t.host.callsTo('menu.create')[0]?.args['items'] as { text?: string }[];
-    expect(created.map((row) => row.text).slice(0, 3)).toEqual(['Kelo läuft nicht', undefined, 'Kelo starten']);
+    expect(created.map((row) => row.text).slice(0, 3)).toEqual([
+      'Kelo läuft nicht',
+      undefined,
+      'Kelo starten',
+    ]);
     expect(t.menus.outline()[0]).toBe('(Kelo läuft nicht)');
     expect(t.menus.row('about').text).toBe('Über kelo');
   });
@@ -81,7 +99,10 @@ describe('building the menu', () => {
   });
 
   it('builds the menu in English when the locale query never answers', async () => {
-    const t = await start({ locale: null, before: ({ host }) => host.handle('os.locale', () => new Promise(() => undefined)) });
+    const t = await start({
+      locale: null,
+      before: ({ host }) => host.handle('os.locale', () => new Promise(() => undefined)),
+    });
     await t.advance(LOCALE_WAIT_MS - 100);
     expect(t.menus.top()).toEqual([]);
     await t.advance(100);
@@ -98,9 +119,10 @@ describe('building the menu', () => {
 
   it('keeps going without a tray image when the image file is missing', async () => {
     const t = await start({
-      before: ({ host }) => host.handle('app.resolveResource', () => {
-        throw new Rejection('no such resource: icons/kelo/kelo-asleep/icon.ico');
-      }),
+      before: ({ host }) =>
+        host.handle('app.resolveResource', () => {
+          throw new Rejection('no such resource: icons/kelo/kelo-asleep/icon.ico');
+        }),
     });
     expect(t.menus.outline()).toEqual(IDLE_MENU);
     expect(t.menus.tray.images).toEqual([]);
@@ -115,11 +137,18 @@ describe('timed runs', () => {
     const t = await start();
     t.menus.click({ parentId: 'timeout', position: 3 });
     await settle();
-    expect(t.host.callsTo('start_caffeinate').map((c) => c.args)).toEqual([{ duration: 3600, keepDisplayOn: true }]);
+    expect(t.host.callsTo('start_caffeinate').map((c) => c.args)).toEqual([
+      { duration: 3600, keepDisplayOn: true },
+    ]);
     expect(t.menus.has('remaining')).toBe(false);
 
     await t.advance(500);
-    expect(t.menus.outline().slice(0, 4)).toEqual(['(Kelo is running)', '(Time left: 1h 0s)', '---', 'Stop Kelo']);
+    expect(t.menus.outline().slice(0, 4)).toEqual([
+      '(Kelo is running)',
+      '(Time left: 1h 0s)',
+      '---',
+      'Stop Kelo',
+    ]);
     expect(t.menus.row('status').icon).toBe('NSImageNameStatusAvailable');
     expect(t.menus.tray.images.at(-1)).toBe(AWAKE_IMAGE);
 
@@ -149,7 +178,10 @@ describe('timed runs', () => {
     await t.advance(5000);
     const menuCalls = t.host.calls.slice(from).filter((call) => call.name.startsWith('menu.'));
     expect(menuCalls.map((call) => [call.name, call.args['text']])).toEqual(
-      ['59m 59s', '59m 58s', '59m 57s', '59m 56s', '59m 55s'].map((left) => ['menu.setText', `Time left: ${left}`]),
+      ['59m 59s', '59m 58s', '59m 57s', '59m 56s', '59m 55s'].map((left) => [
+        'menu.setText',
+        `Time left: ${left}`,
+      ]),
     );
   });
 
@@ -157,11 +189,17 @@ describe('timed runs', () => {
     const t = await start();
     await t.caffeinate.start({ timeout: 3600 });
     await t.advance(500);
-    t.host.refuseOnce('menu.setText', (args) => String(args['text']).startsWith('Time left'), 'menu row is gone');
+    t.host.refuseOnce(
+      'menu.setText',
+      (args) => String(args['text']).startsWith('Time left'),
+      'menu row is gone',
+    );
 
     await t.advance(1000);
     expect(t.menus.row('remaining').text).toBe('Time left: 59m 59s');
-    expect(t.host.callsTo('menu.setText').filter((call) => call.args['text'] === 'Time left: 59m 59s')).toHaveLength(2);
+    expect(
+      t.host.callsTo('menu.setText').filter((call) => call.args['text'] === 'Time left: 59m 59s'),
+    ).toHaveLength(2);
   });
 
   it('sends each duration row’s timeout to start; "Custom..." opens the custom end-time page', async () => {
@@ -185,7 +223,9 @@ describe('timed runs', () => {
     const t = await start();
     t.menus.click('toggle');
     await settle();
-    expect(t.host.callsTo('start_caffeinate').map((c) => c.args)).toEqual([{ duration: 0, keepDisplayOn: true }]);
+    expect(t.host.callsTo('start_caffeinate').map((c) => c.args)).toEqual([
+      { duration: 0, keepDisplayOn: true },
+    ]);
     expect(t.menus.outline().slice(0, 3)).toEqual(['(Kelo is running)', '---', 'Stop Kelo']);
 
     t.menus.click('toggle');
@@ -374,7 +414,9 @@ describe('Quit', () => {
     await settle();
     t.menus.click('quit');
     await settle();
-    const names = callNames(t.host).filter((name) => name === 'stop_caffeinate' || name === 'app.exit');
+    const names = callNames(t.host).filter(
+      (name) => name === 'stop_caffeinate' || name === 'app.exit',
+    );
     expect(names).toEqual(['stop_caffeinate', 'app.exit']);
     expect(t.menus.exits).toEqual([0]);
     expect(t.awake.running).toBe(false);
@@ -403,7 +445,10 @@ describe('Quit', () => {
 
 describe('dispose', () => {
   it('stops waiting for the locale and sends nothing afterwards', async () => {
-    const t = await start({ locale: null, before: ({ host }) => host.handle('os.locale', () => new Promise(() => undefined)) });
+    const t = await start({
+      locale: null,
+      before: ({ host }) => host.handle('os.locale', () => new Promise(() => undefined)),
+    });
     t.dispose();
     tray = undefined;
     const sent = t.host.calls.length;

@@ -46,7 +46,13 @@ describe('the tray icon’s tooltip', () => {
     await settle();
     // The countdown and other menu updates in between change nothing here.
     await t.advance(3000);
-    expect(t.menus.tray.tooltips).toEqual(['Kelo is not running', 'Kelo is running', 'Kelo läuft', 'Kelo actif', 'Kelo arrêté']);
+    expect(t.menus.tray.tooltips).toEqual([
+      'Kelo is not running',
+      'Kelo is running',
+      'Kelo läuft',
+      'Kelo actif',
+      'Kelo arrêté',
+    ]);
   });
 
   it('leaves a failed start to the notification where the desktop shows one', async () => {
@@ -58,7 +64,9 @@ describe('the tray icon’s tooltip', () => {
     ]);
     expect(t.menus.tray.tooltips).toEqual(['Kelo is not running']);
     // The console line says what failed, not "[object Object]".
-    expect(errors).toHaveBeenCalledWith('Failed to toggle caffeinate: AssertionCreationFailed (code 0xe00002c7)');
+    expect(errors).toHaveBeenCalledWith(
+      'Failed to toggle caffeinate: AssertionCreationFailed (code 0xe00002c7)',
+    );
   });
 
   it('tells a failed start itself where the desktop has no notifications, until a start works', async () => {

@@ -72,7 +72,8 @@ export class AppWatcherService {
         },
         (error: unknown) => {
           // Nothing is known about the apps; leave the awake state alone until the next check.
-          if (!abandoned && thisCheck === latestCheck) console.error('Error checking watched apps:', error);
+          if (!abandoned && thisCheck === latestCheck)
+            console.error('Error checking watched apps:', error);
         },
       );
     };
@@ -90,9 +91,15 @@ export class AppWatcherService {
     if (anyRunning && !running) {
       this.awake
         .start({ retry: true })
-        .catch((error: unknown) => console.error(`Failed to start caffeinate: ${failureText(error)}`));
+        .catch((error: unknown) =>
+          console.error(`Failed to start caffeinate: ${failureText(error)}`),
+        );
     } else if (!anyRunning && running) {
-      this.awake.stop().catch((error: unknown) => console.error(`Failed to stop caffeinate: ${failureText(error)}`));
+      this.awake
+        .stop()
+        .catch((error: unknown) =>
+          console.error(`Failed to stop caffeinate: ${failureText(error)}`),
+        );
     }
   }
 }

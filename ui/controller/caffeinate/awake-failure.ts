@@ -52,9 +52,11 @@ export function startFailureReason(error: unknown): FailureReason {
     }
   }
   const released = detail(error, 'AssertionReleaseFailed');
-  if (released) return { key: 'notice.reason.releaseFailed', params: { value: hexCode(released.code) } };
+  if (released)
+    return { key: 'notice.reason.releaseFailed', params: { value: hexCode(released.code) } };
   const text = failureText(error);
-  const short = text.length > MAX_DETAIL_LENGTH ? `${text.slice(0, MAX_DETAIL_LENGTH - 3)}...` : text;
+  const short =
+    text.length > MAX_DETAIL_LENGTH ? `${text.slice(0, MAX_DETAIL_LENGTH - 3)}...` : text;
   return { key: 'notice.reason.unexpected', params: { value: short } };
 }
 
@@ -63,6 +65,7 @@ export function failureText(error: unknown): string {
   const created = detail(error, 'AssertionCreationFailed');
   if (created) return `AssertionCreationFailed (code ${hexCode(created.code)})`;
   const released = detail(error, 'AssertionReleaseFailed');
-  if (released) return `AssertionReleaseFailed (assertion ${released.id ?? '?'}, code ${hexCode(released.code)})`;
+  if (released)
+    return `AssertionReleaseFailed (assertion ${released.id ?? '?'}, code ${hexCode(released.code)})`;
   return errorText(error);
 }

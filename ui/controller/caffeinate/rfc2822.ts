@@ -28,8 +28,17 @@ export function parseRfc2822(text: string): number {
   const match = PATTERN.exec(text);
   if (!match) return NaN;
   // Optional groups that did not match are undefined, whatever the array's type says.
-  const [, weekday, dayText = '', monthText = '', yearText = '', hourText, minuteText, secondText, zoneText = ''] =
-    match as Array<string | undefined>;
+  const [
+    ,
+    weekday,
+    dayText = '',
+    monthText = '',
+    yearText = '',
+    hourText,
+    minuteText,
+    secondText,
+    zoneText = '',
+  ] = match as Array<string | undefined>;
   if (weekday !== undefined && !WEEKDAYS.includes(weekday.toLowerCase())) return NaN;
   const month = MONTHS.indexOf(monthText.toLowerCase());
   if (month < 0) return NaN;

@@ -21,7 +21,10 @@ export function pageTitle(translator: Translator, route: string | null): string 
  * announce, naming the page shown in the current language. Before the first page the document
  * keeps its own title.
  */
-export function bindPageTitle(route: ReadonlySignal<string | null>, translator: Translator): () => void {
+export function bindPageTitle(
+  route: ReadonlySignal<string | null>,
+  translator: Translator,
+): () => void {
   return effect(() => {
     void translator.current.value;
     const shown = route.value;

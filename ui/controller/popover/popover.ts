@@ -100,7 +100,9 @@ export class Popover {
     const stop = this.window.onFocusChanged((focused) => {
       if (focused) return;
       this.endFocusWatch();
-      this.window.hide().catch((error: unknown) => console.error('Failed to hide the popover:', error));
+      this.window
+        .hide()
+        .catch((error: unknown) => console.error('Failed to hide the popover:', error));
     });
     this.stopFocusWatch = stop;
   }

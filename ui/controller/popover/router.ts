@@ -67,7 +67,9 @@ export class Router {
       const { load } = definition;
       loading = load
         ? load()
-        : Promise.reject(new NavigationError(`The page <${definition.tag}> is not part of this build`));
+        : Promise.reject(
+            new NavigationError(`The page <${definition.tag}> is not part of this build`),
+          );
       // A failed load may succeed next time (a chunk that could not be read, say).
       loading.catch(() => this.loads.delete(definition.path));
       this.loads.set(definition.path, loading);

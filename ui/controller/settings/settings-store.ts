@@ -1,6 +1,19 @@
 import { Store, type JsonValue } from '../../host/store';
-import { derived, reaction, reactive, type Dispose, type ReadonlyReactive, type Reactive } from '../reactive';
-import { DEFAULT_SETTINGS, SETTINGS_KEYS, mergeStoredSettings, settingsAsJson, type Settings } from './settings';
+import {
+  derived,
+  reaction,
+  reactive,
+  type Dispose,
+  type ReadonlyReactive,
+  type Reactive,
+} from '../reactive';
+import {
+  DEFAULT_SETTINGS,
+  SETTINGS_KEYS,
+  mergeStoredSettings,
+  settingsAsJson,
+  type Settings,
+} from './settings';
 
 const STORE_PATH = 'store.json';
 

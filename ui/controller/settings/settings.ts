@@ -22,7 +22,9 @@ export const SETTINGS_KEYS = ['launchAtLogin', 'keepDisplayOn', 'appsToWatch'] a
  * wrong-typed values are ignored; a watch list keeps only its text elements, since anything else
  * could never name an application and would make every check of the list fail.
  */
-export function mergeStoredSettings(entries: ReadonlyArray<readonly [string, JsonValue]>): Settings {
+export function mergeStoredSettings(
+  entries: ReadonlyArray<readonly [string, JsonValue]>,
+): Settings {
   const merged: { -readonly [K in keyof Settings]: Settings[K] } = { ...DEFAULT_SETTINGS };
   for (const [key, value] of entries) {
     switch (key) {

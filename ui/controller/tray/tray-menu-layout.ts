@@ -73,9 +73,14 @@ export function statusText(t: Translate, running: boolean): string {
  * The tray icon's tooltip: the state as the status row names it, and below it a failed start
  * that no desktop notification could tell of.
  */
-export function tooltipText(t: Translate, running: boolean, unshownFailure: FailureReason | null): string {
+export function tooltipText(
+  t: Translate,
+  running: boolean,
+  unshownFailure: FailureReason | null,
+): string {
   const lines = [statusText(t, running)];
-  if (unshownFailure) lines.push(t('notice.startFailed'), t(unshownFailure.key, unshownFailure.params));
+  if (unshownFailure)
+    lines.push(t('notice.startFailed'), t(unshownFailure.key, unshownFailure.params));
   return lines.join('\n');
 }
 

@@ -83,7 +83,9 @@ export class TrayMenuService {
 
   constructor(private readonly deps: TrayMenuDependencies) {
     this.windowOpenedAt = deps.popover.windowOpenedAt;
-    this.ready = this.init().catch((error: unknown) => console.error('Failed to build the tray menu:', error));
+    this.ready = this.init().catch((error: unknown) =>
+      console.error('Failed to build the tray menu:', error),
+    );
   }
 
   showWindow(route: string = ROUTE.custom): Promise<void> {
@@ -110,7 +112,9 @@ export class TrayMenuService {
     if (this.disposed) return;
 
     this.teardown.push(
-      this.deps.caffeinate.remaining$.subscribe((seconds) => void this.updateRemainingMenu(seconds)),
+      this.deps.caffeinate.remaining$.subscribe(
+        (seconds) => void this.updateRemainingMenu(seconds),
+      ),
       translator.onChange(() => void this.updateTranslations()),
       onMenuAction((action) => this.onAction(action)),
       // Another start of Kelo handed over to this one: show who is already running.
@@ -281,7 +285,8 @@ export class TrayMenuService {
   }
 
   private onAction(action: MenuAction): void {
-    const failed = (what: string) => (error: unknown) => console.error(`Failed to ${what}: ${failureText(error)}`);
+    const failed = (what: string) => (error: unknown) =>
+      console.error(`Failed to ${what}: ${failureText(error)}`);
     switch (action.id) {
       case ROW.toggle:
         this.toggle().catch(failed('toggle caffeinate'));

@@ -56,7 +56,8 @@ export const de: TableShape = {
   notice: {
     startFailed: 'Kelo konnte den Computer nicht wach halten',
     reason: {
-      unsupported: 'Kein Energieverwaltungsdienst hat geantwortet: logind oder der Bildschirmschoner-Dienst fehlt.',
+      unsupported:
+        'Kein Energieverwaltungsdienst hat geantwortet: logind oder der Bildschirmschoner-Dienst fehlt.',
       notPermitted: 'Das System hat die Erlaubnis verweigert, ihn wach zu halten.',
       timeout: 'Der Energieverwaltungsdienst hat nicht rechtzeitig geantwortet.',
       serviceError: 'Der Energieverwaltungsdienst hat einen Fehler gemeldet (Code {{value}}).',

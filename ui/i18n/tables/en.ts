@@ -56,7 +56,8 @@ export const en = {
   notice: {
     startFailed: 'Kelo could not keep the computer awake',
     reason: {
-      unsupported: 'No power management service answered: logind or the screen saver service is missing.',
+      unsupported:
+        'No power management service answered: logind or the screen saver service is missing.',
       notPermitted: 'The system refused permission to keep it awake.',
       timeout: 'The power management service did not answer in time.',
       serviceError: 'The power management service reported an error (code {{value}}).',

@@ -62,7 +62,8 @@ export const fr: TableShape = {
         'Aucun service de gestion de l\u2019énergie n\u2019a répondu : logind ou le service d\u2019économiseur d\u2019écran est absent.',
       notPermitted: 'Le système a refusé de le garder éveillé.',
       timeout: 'Le service de gestion de l\u2019énergie n\u2019a pas répondu à temps.',
-      serviceError: 'Le service de gestion de l\u2019énergie a signalé une erreur (code {{value}}).',
+      serviceError:
+        'Le service de gestion de l\u2019énergie a signalé une erreur (code {{value}}).',
       alreadyRunning: 'Kelo le garde déjà éveillé.',
       notRunning: 'L\u2019exécution précédente était déjà terminée.',
       releaseFailed: 'L\u2019exécution précédente n\u2019a pas pu être arrêtée (code {{value}}).',

@@ -11,7 +11,10 @@ export function foldedForFilter(text: string): string {
 }
 
 /** The applications whose shown name holds the query (any case, with or without accents). */
-export function filteredApps(apps: readonly InstalledApp[], query: string): readonly InstalledApp[] {
+export function filteredApps(
+  apps: readonly InstalledApp[],
+  query: string,
+): readonly InstalledApp[] {
   const wanted = foldedForFilter(query);
   if (!wanted) return apps;
   return apps.filter((app) => foldedForFilter(removeAppSuffix(app.name)).includes(wanted));

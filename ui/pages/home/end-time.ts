@@ -20,7 +20,8 @@ export function defaultTimeText(now: Date): string {
   return timeOfDayText(new Date(now.getTime() + 3_600_000));
 }
 
-const decimal = (part: string | undefined) => (part === undefined ? Number.NaN : Number.parseInt(part, 10));
+const decimal = (part: string | undefined) =>
+  part === undefined ? Number.NaN : Number.parseInt(part, 10);
 
 /**
  * The moment on the day of `day` at the time of `time` (HH:MM or HH:MM:SS), local time, whole
@@ -49,7 +50,11 @@ export type StartUntilPlan =
   | { readonly ok: true; readonly timeout: number }
   | { readonly ok: false; readonly message: string; readonly details: readonly unknown[] };
 
-const refuse = (message: string, ...details: unknown[]): StartUntilPlan => ({ ok: false, message, details });
+const refuse = (message: string, ...details: unknown[]): StartUntilPlan => ({
+  ok: false,
+  message,
+  details,
+});
 
 /**
  * Works out the timeout in whole seconds for a run until the chosen day and time. A time that
@@ -58,7 +63,8 @@ const refuse = (message: string, ...details: unknown[]): StartUntilPlan => ({ ok
 export function planStartUntil(day: Date | null, time: string, now: () => Date): StartUntilPlan {
   const parts = time.split(':');
   const numbers = parts.map((part) => decimal(part));
-  if (parts.length < 2 || numbers.some((value) => Number.isNaN(value))) return refuse('Invalid time value', time);
+  if (parts.length < 2 || numbers.some((value) => Number.isNaN(value)))
+    return refuse('Invalid time value', time);
 
   const [hours = 0, minutes = 0, seconds = 0] = numbers;
   const record: TimeParts = { hours, minutes, seconds };
@@ -68,7 +74,8 @@ export function planStartUntil(day: Date | null, time: string, now: () => Date):
 
   const chosen = day === null ? new Date(Number.NaN) : new Date(day.getTime());
   chosen.setHours(hours, minutes, seconds, 0);
-  if (Number.isNaN(chosen.getTime())) return refuse('Could not construct selected date', day, record);
+  if (Number.isNaN(chosen.getTime()))
+    return refuse('Could not construct selected date', day, record);
 
   const current = now();
   let duration = (chosen.getTime() - current.getTime()) / 1000;

@@ -2,7 +2,16 @@ import { LitElement, css, html, nothing, type PropertyValues } from 'lit';
 import { ChevronLeft, ChevronRight } from 'lucide';
 import { CALENDAR_TEXTS, monthHeading, type CalendarTexts } from '../../i18n/calendar-texts';
 import { glyph } from '../shared/glyph';
-import { addDays, addMonths, dayKey, isBeforeDay, isSameDay, monthWeeks, weekColumn, weekdayOrder } from './month-grid';
+import {
+  addDays,
+  addMonths,
+  dayKey,
+  isBeforeDay,
+  isSameDay,
+  monthWeeks,
+  weekColumn,
+  weekdayOrder,
+} from './month-grid';
 
 /** Sent when the user picks a day (its local midnight) or clears the choice (null). */
 export type DaySelectEvent = CustomEvent<{ value: Date | null }>;
@@ -151,7 +160,9 @@ export class MonthCalendar extends LitElement {
   protected override updated(): void {
     if (!this.moveFocus) return;
     this.moveFocus = false;
-    this.renderRoot.querySelector<HTMLButtonElement>(`[data-day="${dayKey(this.focusDay)}"]`)?.focus();
+    this.renderRoot
+      .querySelector<HTMLButtonElement>(`[data-day="${dayKey(this.focusDay)}"]`)
+      ?.focus();
   }
 
   override render() {
@@ -161,11 +172,23 @@ export class MonthCalendar extends LitElement {
     const columns = weekdayOrder(texts.firstDayOfWeek);
     return html`
       <div class="caption">
-        <button class="nav" type="button" aria-label=${texts.previousMonth} @click=${() => this.page(-1)}>
+        <button
+          class="nav"
+          type="button"
+          aria-label=${texts.previousMonth}
+          @click=${() => this.page(-1)}
+        >
           ${glyph(ChevronLeft, 16)}
         </button>
-        <div class="heading" id="heading" aria-live="polite">${monthHeading(texts, year, month)}</div>
-        <button class="nav" type="button" aria-label=${texts.nextMonth} @click=${() => this.page(1)}>
+        <div class="heading" id="heading" aria-live="polite">
+          ${monthHeading(texts, year, month)}
+        </div>
+        <button
+          class="nav"
+          type="button"
+          aria-label=${texts.nextMonth}
+          @click=${() => this.page(1)}
+        >
           ${glyph(ChevronRight, 16)}
         </button>
       </div>
@@ -174,7 +197,11 @@ export class MonthCalendar extends LitElement {
           <tr>
             ${columns.map(
               (weekday) =>
-                html`<th scope="col" abbr=${texts.weekdayNames[weekday] ?? ''} aria-label=${texts.weekdayNames[weekday] ?? ''}>
+                html`<th
+                  scope="col"
+                  abbr=${texts.weekdayNames[weekday] ?? ''}
+                  aria-label=${texts.weekdayNames[weekday] ?? ''}
+                >
                   <span aria-hidden="true">${texts.weekdaysShort[weekday]}</span>
                 </th>`,
             )}
@@ -182,7 +209,10 @@ export class MonthCalendar extends LitElement {
         </thead>
         <tbody>
           ${monthWeeks(year, month, texts.firstDayOfWeek).map(
-            (week) => html`<tr>${week.map((day) => this.renderDay(day.date, day.inMonth))}</tr>`,
+            (week) =>
+              html`<tr>
+                ${week.map((day) => this.renderDay(day.date, day.inMonth))}
+              </tr>`,
           )}
         </tbody>
       </table>
@@ -194,7 +224,12 @@ export class MonthCalendar extends LitElement {
     const selected = isSameDay(date, this.value);
     const disabled = isBeforeDay(date, this.min);
     const today = isSameDay(date, new Date());
-    const classes = ['day', inMonth ? '' : 'outside', today ? 'today' : '', selected ? 'selected' : '']
+    const classes = [
+      'day',
+      inMonth ? '' : 'outside',
+      today ? 'today' : '',
+      selected ? 'selected' : '',
+    ]
       .filter(Boolean)
       .join(' ');
     const label = `${texts.weekdayNames[date.getDay()] ?? ''} ${date.getDate()} ${
@@ -220,7 +255,9 @@ export class MonthCalendar extends LitElement {
     if (disabled) return;
     this.focusDay = date;
     const value = isSameDay(date, this.value) ? null : date;
-    this.dispatchEvent(new CustomEvent('day-select', { detail: { value }, bubbles: true, composed: true }));
+    this.dispatchEvent(
+      new CustomEvent('day-select', { detail: { value }, bubbles: true, composed: true }),
+    );
   }
 
   private page(offset: number): void {
@@ -284,7 +321,9 @@ function startOfDay(date: Date): Date {
 }
 
 function inMonth(date: Date, monthStart: Date): boolean {
-  return date.getFullYear() === monthStart.getFullYear() && date.getMonth() === monthStart.getMonth();
+  return (
+    date.getFullYear() === monthStart.getFullYear() && date.getMonth() === monthStart.getMonth()
+  );
 }
 
 customElements.define('app-month-calendar', MonthCalendar);

@@ -40,7 +40,11 @@ export function weekColumn(date: Date, firstDayOfWeek: number): number {
 }
 
 /** The weeks of a month, each of seven days, with neighbouring days filling the first and last. */
-export function monthWeeks(year: number, monthIndex: number, firstDayOfWeek: number): CalendarDay[][] {
+export function monthWeeks(
+  year: number,
+  monthIndex: number,
+  firstDayOfWeek: number,
+): CalendarDay[][] {
   const first = new Date(year, monthIndex, 1);
   const lead = weekColumn(first, firstDayOfWeek);
   const length = new Date(year, monthIndex + 1, 0).getDate();

@@ -40,5 +40,7 @@ export function glyph(node: IconNode, size: number): TemplateResult {
     stroke-linejoin="round"
     aria-hidden="true"
     focusable="false"
-  >${unsafeSVG(shapesOf(node))}</svg>`;
+  >
+    ${unsafeSVG(shapesOf(node))}
+  </svg>`;
 }
