@@ -177,12 +177,7 @@ export class AppListComponent extends LitElement {
           : this.renderList()
       }
       <div class="footer">
-        <button
-          class="primary"
-          type="button"
-          ?disabled=${nothingToSubmit}
-          @click=${this.onSubmitClick}
-        >
+        <button class="primary" type="button" ?disabled=${nothingToSubmit} @click=${this.onSubmitClick}>
           ${translate(translator, 'apps.button', { value: this.selected.length })}
         </button>
       </div>
@@ -191,9 +186,7 @@ export class AppListComponent extends LitElement {
 
   /** One line in place of rows. */
   private renderMessage(key: string) {
-    return html`<p class="message" role="status">
-      ${translate(this.services.locale.translator, key)}
-    </p>`;
+    return html`<p class="message" role="status">${translate(this.services.locale.translator, key)}</p>`;
   }
 
   private renderFilter() {
@@ -224,10 +217,8 @@ export class AppListComponent extends LitElement {
       ${keyed(
         this.generation,
         html`${
-            shown.length === 0 && this.apps.length > 0
-              ? this.renderMessage('apps.noMatch')
-              : nothing
-          }
+          shown.length === 0 && this.apps.length > 0 ? this.renderMessage('apps.noMatch') : nothing
+        }
           <div class="rows">${rows}</div>
           <div class="rest" style="height: ${rest}px"></div>`,
       )}
