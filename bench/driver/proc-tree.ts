@@ -76,7 +76,7 @@ function residentFrames(pid: number, into: Set<number>): void {
     for (const line of smaps.split('\n')) {
       const header = /^([0-9a-f]+)-([0-9a-f]+) /.exec(line);
       if (header) {
-        range = [parseInt(header[1] as string, 16), parseInt(header[2] as string, 16)];
+        range = [parseInt(header[1], 16), parseInt(header[2], 16)];
         continue;
       }
       const rss = /^Rss:\s+(\d+) kB/.exec(line);
