@@ -28,7 +28,7 @@ function assertionFailure(error: unknown, kind: string): { code: number; id?: nu
 }
 
 /** A return code as the 8 hex digits it is known by, for example 0xe00002c7. */
-export function hexCode(code: number): string {
+function hexCode(code: number): string {
   return `0x${(code >>> 0).toString(16).padStart(8, '0')}`;
 }
 

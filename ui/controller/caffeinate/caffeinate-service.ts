@@ -158,7 +158,7 @@ export class CaffeinateService {
 }
 
 /** Whole seconds a timed run has left at `now` (0 or less when over); null for a run without end. */
-export function secondsLeft(record: AwakeStatus, now: number): number | null {
+function secondsLeft(record: AwakeStatus, now: number): number | null {
   const { duration, starttime } = record;
   if (duration === null || !(duration > 0) || starttime === null) return null;
   const start = parseRfc2822(starttime);
