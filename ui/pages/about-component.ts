@@ -123,6 +123,7 @@ export class AboutComponent extends LitElement {
 
   override render() {
     const { translator } = this.services.locale;
+    const close = translate(translator, 'about.close');
     return html`
       <img src=${PICTURE} alt="" width="64" height="64" />
       <h1>${this.appName}</h1>
@@ -133,9 +134,7 @@ export class AboutComponent extends LitElement {
         <button class="primary" type="button" @click=${() => this.openWebsite()}>
           ${glyph(ExternalLink, 16)} ${translate(translator, 'menu.visitWebsite')}
         </button>
-        <button class="ghost" type="button" @click=${this.onCloseClick}>
-          ${translate(translator, 'about.close')}
-        </button>
+        <button class="ghost" type="button" @click=${this.onCloseClick}>${close}</button>
       </div>
     `;
   }

@@ -192,9 +192,8 @@ export class AppListComponent extends LitElement {
 
   /** One line in place of rows. */
   private renderMessage(key: string) {
-    return html`<p class="message" role="status">
-      ${translate(this.services.locale.translator, key)}
-    </p>`;
+    const text = translate(this.services.locale.translator, key);
+    return html`<p class="message" role="status">${text}</p>`;
   }
 
   private renderFilter() {

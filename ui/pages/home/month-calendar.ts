@@ -170,6 +170,7 @@ export class MonthCalendar extends LitElement {
     const year = this.view.getFullYear();
     const month = this.view.getMonth();
     const columns = weekdayOrder(texts.firstDayOfWeek);
+    const heading = monthHeading(texts, year, month);
     return html`
       <div class="caption">
         <button
@@ -180,9 +181,7 @@ export class MonthCalendar extends LitElement {
         >
           ${glyph(ChevronLeft, 16)}
         </button>
-        <div class="heading" id="heading" aria-live="polite">
-          ${monthHeading(texts, year, month)}
-        </div>
+        <div class="heading" id="heading" aria-live="polite">${heading}</div>
         <button
           class="nav"
           type="button"
