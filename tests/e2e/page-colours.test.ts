@@ -95,7 +95,7 @@ describe('the colours of the popover page', () => {
   );
 
   it("keeps the stylesheet's own light and dark colours readable without the system's", async () => {
-    const texts = DESKTOPS[0]!;
+    const texts = DESKTOPS[0];
     desktop = await KeloDesktop.start([], { lang: texts.lang });
     const page = await openCustomPage(desktop, texts);
     await waitFor('the system colours', async () =>

@@ -163,15 +163,15 @@ describe('the popover on a real X11 tray under openbox', () => {
     await pickFromTrayMenu(screen, icon, ABOUT_ROW);
     const about = await watchShowing(screen, p, 'app-about');
     expect(about).toHaveLength(1);
-    expectBesideIcon('top', about[0]!, icon.rect, root);
+    expectBesideIcon('top', about[0], icon.rect, root);
     await titleNames(screen, 'About Kelo');
     await hiddenByEscape(screen, p);
 
     await pickFromTrayMenu(screen, icon, APP_LIST_ROW);
     const appList = await watchShowing(screen, p, 'app-app-list');
     expect(appList).toHaveLength(1);
-    expect(appList[0]!.height).not.toBe(about[0]!.height);
-    expectBesideIcon('top', appList[0]!, icon.rect, root);
+    expect(appList[0].height).not.toBe(about[0].height);
+    expectBesideIcon('top', appList[0], icon.rect, root);
     await titleNames(screen, 'Apps that keep the computer awake');
     await hiddenByEscape(screen, p);
 
@@ -196,14 +196,14 @@ describe('the popover on a real X11 tray under openbox', () => {
     await pickFromTrayMenu(screen, icon, ABOUT_ROW);
     const about = await watchShowing(screen, p, 'app-about');
     expect(about).toHaveLength(1);
-    expectBesideIcon('bottom', about[0]!, icon.rect, root);
+    expectBesideIcon('bottom', about[0], icon.rect, root);
 
     // Another page in the open popover: the window grows upwards, its bottom edge on the icon.
     await p.evaluate(
       `document.querySelector('app-root').services.trayMenu.showWindow('/app-list')`,
     );
     const appList = await watchShowing(screen, p, 'app-app-list');
-    expect(appList.at(-1)!.height).not.toBe(about[0]!.height);
+    expect(appList.at(-1)!.height).not.toBe(about[0].height);
     expectBesideIcon('bottom', appList.at(-1)!, icon.rect, root);
   });
 });

@@ -69,9 +69,9 @@ describe('axe-core finds nothing serious', () => {
         page,
         scheme,
         locale,
-        colours: 'system' as Colours,
+        colours: 'system' as const,
       })),
-      { page, scheme, locale: 'en-US', colours: 'stylesheet' as Colours },
+      { page, scheme, locale: 'en-US', colours: 'stylesheet' as const },
     ]),
   );
   test.each(cases)(
@@ -126,7 +126,7 @@ describe('keyboard', () => {
     async ({ page, scheme, colours }) => {
       const looks = await tabThrough(await open(page, scheme, 'en-US', colours));
       expect(looks.map((look) => look.control)).toEqual(
-        ORDER[page].map((pattern) => expect.stringMatching(pattern)),
+        ORDER[page].map((pattern): unknown => expect.stringMatching(pattern)),
       );
       for (const look of looks) expect(look.ringContrast, look.control).toBeGreaterThanOrEqual(3);
     },

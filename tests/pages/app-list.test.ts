@@ -224,7 +224,7 @@ describe('icons', () => {
     await preview.pauseClock();
     await preview.navigate();
     await expect.poll(loads).toBe(2);
-    await expect.poll(() => first!.evaluate((node) => node.isConnected)).toBe(false);
+    await expect.poll(() => first.evaluate((node) => node.isConnected)).toBe(false);
     await expect.poll(() => page.locator('.row img').count()).toBe(9);
     expect((await preview.calls('icns_to_png_base64')).length).toBe(conversions);
   });

@@ -180,7 +180,7 @@ describe('languages', () => {
     await timeField(page).fill('21:30:00');
     await expect.poll(() => button(page).textContent()).toContain(text);
     expect(await page.locator('thead th').allTextContents()).toEqual(
-      expect.arrayContaining(firstHeadings.map((h) => expect.stringContaining(h))),
+      expect.arrayContaining(firstHeadings.map((h): unknown => expect.stringContaining(h))),
     );
     const headings = (await page.locator('thead th').allTextContents()).map((h) => h.trim());
     expect(headings.slice(0, 2)).toEqual(firstHeadings);

@@ -86,7 +86,8 @@ describe('keeping the computer awake until a chosen moment', () => {
       START_BUTTON,
       '({ text: element.textContent.trim(), disabled: element.disabled })',
     );
-    expect(label).toEqual({ text: expect.stringMatching(/^Run until .*9:00/), disabled: false });
+    expect(label?.text).toMatch(/^Run until .*9:00/);
+    expect(label?.disabled).toBe(false);
 
     const beforeClick = Date.now();
     await clickElement(page, START_BUTTON);

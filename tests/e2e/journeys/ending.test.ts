@@ -44,7 +44,11 @@ function descendants(root: number): number[] {
   const queue = [root];
   while (queue.length > 0) {
     const pid = queue.shift()!;
-    for (const [child, parent] of all) if (parent === pid) (found.push(child), queue.push(child));
+    for (const [child, parent] of all) {
+      if (parent !== pid) continue;
+      found.push(child);
+      queue.push(child);
+    }
   }
   return found;
 }
@@ -102,7 +106,7 @@ describe('ending Kelo during a run', () => {
       expect(await d.held()).toEqual([]);
       const stored = JSON.parse(readFileSync(storeFile(d.home), 'utf8')) as Record<string, unknown>;
       expect(stored['keepDisplayOn']).toBe(false);
-      await waitFor('the helper processes to end', async () =>
+      await waitFor('the helper processes to end', () =>
         stillLive(helpers).length === 0 ? true : undefined,
       );
     },

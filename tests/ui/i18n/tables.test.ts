@@ -1,7 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { TABLES } from '../../../ui/i18n/tables';
 import { translationAssets } from '../../../ui/i18n/translation-assets-plugin';
-import { keysOf, textAt } from '../../../ui/i18n/translation-table';
+import { keysOf, nodeAt, type TranslationTable } from '../../../ui/i18n/translation-table';
+
+/** The text at a dotted key, or undefined for a branch or a missing key. */
+function textAt(table: TranslationTable, key: string): string | undefined {
+  const node = nodeAt(table, key);
+  return typeof node === 'string' ? node : undefined;
+}
 
 const LANGUAGES = ['en', 'de', 'fr'] as const;
 const allTexts = (language: (typeof LANGUAGES)[number]) =>

@@ -1,4 +1,5 @@
 import { invoke, listen } from '../../host/host';
+import { errorMessage } from '../../host/host-error';
 import {
   LoadedValue,
   ReplayStream,
@@ -10,7 +11,7 @@ import {
 } from '../reactive';
 import type { Settings } from '../settings/settings';
 import { failureText } from './awake-failure';
-import { errorText, fromHost, idleStatus, type AwakeStatus } from './awake-status';
+import { fromHost, idleStatus, type AwakeStatus } from './awake-status';
 import { parseRfc2822 } from './rfc2822';
 import type { StartOutcomes } from './start-failure-notice';
 
@@ -99,7 +100,7 @@ export class CaffeinateService {
       return fromHost(await invoke<AwakeStatus>('check_caffeinate_status'));
     } catch (error) {
       console.error('Error fetching caffeinate status:', error);
-      return idleStatus(errorText(error));
+      return idleStatus(errorMessage(error));
     }
   }
 
@@ -157,7 +158,7 @@ export class CaffeinateService {
 }
 
 /** Whole seconds a timed run has left at `now` (0 or less when over); null for a run without end. */
-export function secondsLeft(record: AwakeStatus, now: number): number | null {
+function secondsLeft(record: AwakeStatus, now: number): number | null {
   const { duration, starttime } = record;
   if (duration === null || !(duration > 0) || starttime === null) return null;
   const start = parseRfc2822(starttime);

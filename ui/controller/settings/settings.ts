@@ -11,7 +11,7 @@ export interface Settings {
 export const DEFAULT_SETTINGS: Settings = Object.freeze({
   launchAtLogin: false,
   keepDisplayOn: true,
-  appsToWatch: Object.freeze([]) as readonly string[],
+  appsToWatch: Object.freeze([]),
 });
 
 /** The keys written back, in the order they are written. */
