@@ -17,7 +17,7 @@ interface Scenario {
 }
 
 const SCENARIOS: readonly Scenario[] = [
-  { label: 'idle', act: async () => undefined },
+  { label: 'idle', act: () => Promise.resolve() },
   {
     label: 'Prevent display sleep',
     act: (menu) => menu.clickIn('Preferences', 'Prevent display sleep'),

@@ -55,8 +55,12 @@ export class MenuRow {
   }
   /** The rows of this submenu. */
   async items(): Promise<MenuRow[]> {
-    const rows = await invoke<MenuRowInfo[]>('menu.items', { rid: this.rid });
+    const rows = await this.rows();
     return rows.map((row) => new MenuRow(row.rid));
+  }
+  /** The rows of this (sub)menu as the shell reports them, handles included. */
+  rows(): Promise<MenuRowInfo[]> {
+    return invoke<MenuRowInfo[]>('menu.items', { rid: this.rid });
   }
 }
 
@@ -69,9 +73,6 @@ export class Menu extends MenuRow {
   async get(id: string): Promise<MenuRow | null> {
     const rid = await invoke<number | null>('menu.get', { rid: this.rid, id });
     return rid === null ? null : new MenuRow(rid);
-  }
-  rows(): Promise<MenuRowInfo[]> {
-    return invoke<MenuRowInfo[]>('menu.items', { rid: this.rid });
   }
   async insert(item: MenuRowSpec, position: number): Promise<MenuRow> {
     return new MenuRow(await invoke<number>('menu.insert', { rid: this.rid, item, position }));
