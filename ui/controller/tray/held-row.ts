@@ -1,4 +1,4 @@
-import { MenuRow, type StatusImage } from '../../host/menu';
+import type { MenuRow, StatusImage } from '../../host/menu';
 
 /** What a row shows, as far as the menu has set it. */
 export interface RowLook {
