@@ -101,7 +101,7 @@ describe('keeping the computer awake while an application runs', () => {
       'the monitoring menu',
       (labels) =>
         labels.slice(0, 4).join('|') ===
-        '(Kelo is not running)|(Monitoring 1 Apps)|---|Stop monitoring apps',
+        '(Kelo is not running)|(Monitoring 1 App)|---|Stop monitoring apps',
     );
     expect(await menu.labels()).toContain('(Keep awake for...)');
     const watched = await storedSettings(
@@ -125,7 +125,7 @@ describe('keeping the computer awake while an application runs', () => {
     await menuShows(
       menu,
       'the menu still monitoring',
-      (labels) => labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)',
+      (labels) => labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 App)',
     );
     page.close();
   });

@@ -108,7 +108,7 @@ describe('keeping the computer awake while an application of a desktop entry run
       'the monitoring menu',
       (labels) =>
         labels.slice(0, 4).join('|') ===
-        '(Kelo is not running)|(Monitoring 1 Apps)|---|Stop monitoring apps',
+        '(Kelo is not running)|(Monitoring 1 App)|---|Stop monitoring apps',
     );
     const watched = await storedSettings(
       d.home,
@@ -132,7 +132,7 @@ describe('keeping the computer awake while an application of a desktop entry run
     await menuShows(
       menu,
       'the menu still monitoring',
-      (labels) => labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)',
+      (labels) => labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 App)',
     );
     page.close();
   });

@@ -16,7 +16,7 @@ const allTexts = (language: (typeof LANGUAGES)[number]) =>
 describe('translation tables', () => {
   it('have identical key sets', () => {
     const english = keysOf(TABLES.en);
-    expect(english).toHaveLength(46);
+    expect(english).toHaveLength(47);
     expect(keysOf(TABLES.de)).toEqual(english);
     expect(keysOf(TABLES.fr)).toEqual(english);
   });

@@ -101,16 +101,17 @@ export function remainingText(t: Translate, seconds: number): string {
   return t('menu.remaining', { value: humanize(seconds) });
 }
 
-export function remainingRow(t: Translate, seconds: number): MenuRowSpec {
-  return { id: ROW.remaining, text: remainingText(t, seconds), enabled: false };
+export function remainingRow(text: string): MenuRowSpec {
+  return { id: ROW.remaining, text, enabled: false };
 }
 
+/** "Monitoring 1 App", "Monitoring 3 Apps": the language's plural form for the count. */
 export function watcherText(t: Translate, count: number): string {
   return t('menu.monitoring', { value: count });
 }
 
-export function watcherRow(t: Translate, count: number): MenuRowSpec {
-  return { id: ROW.watcher, text: watcherText(t, count), enabled: false };
+export function watcherRow(text: string): MenuRowSpec {
+  return { id: ROW.watcher, text, enabled: false };
 }
 
 /** The menu as it is created: nothing running, nothing watched, no dynamic rows. */
