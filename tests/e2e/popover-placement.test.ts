@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import type { CdpPage } from './harness/cdp';
-import { KeloDesktop } from './harness/desktop';
+import { keloForEachTest } from './harness/kelo-for-each-test';
 import { clickStartOf } from './harness/page-input';
-import { sleep, waitFor } from './harness/processes';
+import { holdsFor, sleep, waitFor } from './harness/processes';
 import { openboxWithTrayer, X11Screen, type TrayEdge, type WindowGeometry } from './harness/x11';
 
 // Rows counted up from the bottom of the tray menu (Quit is the last), as the keyboard reaches them.
@@ -72,7 +72,8 @@ async function pickFromTrayMenu(
       ? true
       : undefined,
   );
-  // The menu takes the keyboard as it maps.
+  // The menu grabs the keyboard just after it maps, and no window property or event seen from
+  // outside tells when: a bounded pause, so that the keys reach the menu.
   await sleep(150);
   await screen.keys(...Array<string>(rowsUp).fill('Up'), 'Return');
 }
@@ -107,8 +108,14 @@ async function watchShowing(
     },
     20000,
   );
-  // Nothing moves once the page has settled.
-  await sleep(400);
+  // Nothing moves once the page has settled. A move that never comes announces nothing: the
+  // window is watched for a while instead.
+  const settled = JSON.stringify(seen.at(-1));
+  await holdsFor(
+    'the popover in place',
+    async () => JSON.stringify(await screen.geometry(id ?? '')) === settled,
+    400,
+  );
   expect(await screen.geometry(id ?? '')).toEqual(seen.at(-1));
   return seen;
 }
@@ -138,18 +145,19 @@ async function hiddenByEscape(screen: X11Screen, page: CdpPage): Promise<void> {
 }
 
 describe('the popover on a real X11 tray under openbox', () => {
-  let desktop: KeloDesktop | undefined;
+  const kelo = keloForEachTest();
   let page: CdpPage | undefined;
-  afterEach(async () => {
+  afterEach(() => {
     page?.close();
-    await desktop?.stop();
-    desktop = undefined;
     page = undefined;
   });
 
   async function started(edge: TrayEdge): Promise<{ screen: X11Screen; page: CdpPage }> {
     // No StatusNotifierWatcher: Qt puts the icon on trayer.
-    desktop = await KeloDesktop.start(['--no-watcher'], { beforeKelo: openboxWithTrayer(edge) });
+    const desktop = await kelo.start({
+      fake: ['--no-watcher'],
+      beforeKelo: openboxWithTrayer(edge),
+    });
     page = await desktop.page();
     await menuReady(page);
     return { screen: new X11Screen(desktop.display), page };

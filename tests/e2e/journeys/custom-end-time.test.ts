@@ -1,12 +1,11 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
 import type { CdpPage } from '../harness/cdp';
-import { KeloDesktop } from '../harness/desktop';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
 import {
   DISPLAY_INHIBITOR,
   SYSTEM_INHIBITOR,
   heldBecomes,
-  menuReady,
   menuShows,
   pageStatus,
   timeLeft,
@@ -18,7 +17,6 @@ import {
   typeKeys,
   type ElementPath,
 } from '../harness/page-input';
-import { panelMenu } from '../harness/panel-menu';
 import { waitFor } from '../harness/processes';
 
 const PAGE = ['app-root', 'app-caffeinate-control'];
@@ -51,17 +49,10 @@ async function pickDay(page: CdpPage, day: Date): Promise<void> {
 }
 
 describe('keeping the computer awake until a chosen moment', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('"Custom..." runs until tomorrow 09:00 as chosen on the page', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
+    const { desktop: d, menu } = await kelo.ready();
     const page = await d.page();
 
     await menu.clickIn('Keep awake for...', 'Custom...');
