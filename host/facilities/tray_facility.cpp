@@ -1,6 +1,6 @@
 #include "tray_facility.h"
 
-#include "bridge/facility_router.h"
+#include "bridge/call_table.h"
 #include "linux/tray_host.h"
 
 #include <QAction>

@@ -2,6 +2,7 @@
 
 #include "appearance_observer.h"
 #include "applescript_login_items.h"
+#include "bridge/host_commands.h"
 #include "bridge/ui_scheme_handler.h"
 #include "facilities/shell_facilities.h"
 #include "instance_lock.h"
@@ -81,10 +82,9 @@ Host::Host()
           QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
           makeX11Suspension())),
       awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
-      commands_(std::make_unique<CommandDispatcher>(*awake_, allSystemCommands())),
       window_(new PopoverWindow(createUiProfile(this), channel_)) {
-    // The command handler is in place before the page can call it.
-    facade_->addRouter(commands_.get());
+    // The commands are in place before the page can call them.
+    addHostCommands(facade_->calls(), *awake_, allSystemCommands());
     // These may wait on the power services, which must not hold up the page or the menus.
     facade_->answerOffGuiThread({"start_caffeinate", "stop_caffeinate", "check_caffeinate_status"});
     facade_->setCallerCheck([window = window_] { return window->showsUi(); });
@@ -143,13 +143,14 @@ bool Host::setUp(QString* fatalError) {
 }
 
 void Host::registerFacilities() {
-    facilities_ = std::make_unique<ShellFacilities>(ShellFacilities::Dependencies{
-        *window_, *events_, applicationDataFolder(product::kApplicationId), makeLoginItems(),
-        [] { return preferredLanguageTag(); }, resourceFolders(),
-        std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus(),
-                                               QString::fromUtf8(product::kDisplayName),
-                                               QString::fromUtf8(product::kApplicationId))});
-    facade_->addRouter(&facilities_->router());
+    facilities_ = std::make_unique<ShellFacilities>(
+        facade_->calls(),
+        ShellFacilities::Dependencies{
+            *window_, *events_, applicationDataFolder(product::kApplicationId), makeLoginItems(),
+            [] { return preferredLanguageTag(); }, resourceFolders(),
+            std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus(),
+                                                   QString::fromUtf8(product::kDisplayName),
+                                                   QString::fromUtf8(product::kApplicationId))});
 }
 
 bool Host::createTrayIcon(QString* error) {

@@ -3,7 +3,6 @@
 #include "awake/awake_controller.h"
 #include "awake/state_monitor.h"
 #include "bridge/bridge_facade.h"
-#include "bridge/command_dispatcher.h"
 #include "bridge/qt_event_sink.h"
 
 #include <QObject>
@@ -45,7 +44,6 @@ private:
     std::unique_ptr<QtEventSink> events_;
     std::unique_ptr<PowerAssertions> assertions_;
     std::unique_ptr<AwakeController> awake_;
-    std::unique_ptr<CommandDispatcher> commands_;
     std::unique_ptr<StateMonitor> monitor_;
     PopoverWindow* window_;
     std::unique_ptr<ShellFacilities> facilities_;

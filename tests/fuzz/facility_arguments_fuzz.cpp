@@ -3,7 +3,7 @@
 // returns is checked against the argument object. The widgets behind them are left out.
 #include "fuzz_calls.h"
 
-#include "bridge/facility_router.h"
+#include "bridge/call_table.h"
 #include "facilities/store_content.h"
 
 #include <cmath>
@@ -183,9 +183,9 @@ bool readAsSent(const nlohmann::json& sent, const char* name, const nlohmann::js
 // The argument text of the call being routed, for checking what the operations read.
 std::string_view currentArgs;
 
-FacilityRouter& router() {
-    static FacilityRouter router = [] {
-        FacilityRouter table;
+CallTable& router() {
+    static CallTable router = [] {
+        CallTable table;
         for (const Operation& operation : operations()) {
             table.add(operation.name, [&operation](const CallArguments& a) {
                 // The router accepted the text: it is blank or an object of bounded nesting.
