@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../awake/awake_controller.h"
+#include "awake_controller.h"
 #include "call_table.h"
 #include "system_commands.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/call_table.h"
-#include "bridge/event_sink.h"
+#include "event_sink.h"
 #include "native_menus.h"
 #include "notifier.h"
 #include "store_registry.h"

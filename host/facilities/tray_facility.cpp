@@ -1,7 +1,7 @@
 #include "tray_facility.h"
 
 #include "bridge/call_table.h"
-#include "linux/tray_host.h"
+#include "tray_host.h"
 
 #include <QAction>
 #include <QActionEvent>

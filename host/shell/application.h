@@ -1,9 +1,9 @@
 #pragma once
 
-#include "awake/awake_controller.h"
-#include "awake/state_monitor.h"
+#include "awake_controller.h"
 #include "bridge/bridge_facade.h"
 #include "bridge/qt_event_sink.h"
+#include "state_monitor.h"
 
 #include <QObject>
 #include <QString>
@@ -26,9 +26,8 @@ public:
     Host();
     ~Host() override;
 
-    // The start-up sequence after the window exists. Returns false, with the reason, only for a
-    // failure that must end the process.
-    bool setUp(QString* fatalError);
+    // The start-up sequence after the window exists.
+    void setUp();
 
     AwakeController& awake() { return *awake_; }
     BridgeFacade& bridge() { return *facade_; }
@@ -36,8 +35,7 @@ public:
 
 private:
     void registerFacilities();
-    bool createTrayIcon(QString* error);
-    void raiseWindowLevel();
+    void createTrayIcon();
 
     BridgeFacade* facade_;
     QWebChannel* channel_;

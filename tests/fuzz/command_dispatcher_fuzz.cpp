@@ -3,9 +3,9 @@
 // "#refuse-create CODE", "#refuse-release CODE" and "#fire" (the newest run timer goes off).
 #include "fuzz_calls.h"
 
-#include "awake/awake_controller.h"
-#include "awake/simulated_power_assertions.h"
+#include "awake_controller.h"
 #include "bridge/host_commands.h"
+#include "simulated_power_assertions.h"
 
 #include <algorithm>
 #include <array>
