@@ -9,7 +9,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
   nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
-  libxcb1-dev libx11-dev libxss-dev libxext-dev librsvg2-bin icoutils icnsutils
+  libxcb1-dev libx11-dev libxss-dev libxext-dev librsvg2-bin icoutils
   xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata locales
   openbox lxqt-panel x11-utils xdotool
   chromium fonts-dejavu-core

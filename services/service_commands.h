@@ -3,7 +3,7 @@
 #include "apps/installed_apps_service.h"
 #include "apps/monotonic_clock.h"
 #include "apps/running_applications.h"
-#include "bridge/system_commands.h"
+#include "system_commands.h"
 #include "web/web_address_opener.h"
 
 #include <memory>

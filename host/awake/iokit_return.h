@@ -17,13 +17,8 @@ inline constexpr std::int32_t common(std::uint32_t code) {
 }
 inline constexpr std::int32_t kSuccess = 0;
 inline constexpr std::int32_t kError = common(0x2bc);
-inline constexpr std::int32_t kNoMemory = common(0x2bd);
-inline constexpr std::int32_t kNoResources = common(0x2be);
-inline constexpr std::int32_t kNotPrivileged = common(0x2c1);
-inline constexpr std::int32_t kBadArgument = common(0x2c2);
 inline constexpr std::int32_t kUnsupported = common(0x2c7);
 inline constexpr std::int32_t kTimeout = common(0x2d6);
-inline constexpr std::int32_t kNotReady = common(0x2d8);
 inline constexpr std::int32_t kNotPermitted = common(0x2e2);
 inline constexpr std::int32_t kNotFound = common(0x2f0);
 } // namespace iokit

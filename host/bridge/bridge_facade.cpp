@@ -27,15 +27,9 @@ void BridgeFacade::finishPendingCalls() {
     worker_.waitForDone();
 }
 
-void BridgeFacade::addRouter(CommandRouter* router) {
-    routers_.push_back(router);
-}
-
 Answer BridgeFacade::answer(const std::string& name, const std::string& argsJson) {
-    for (CommandRouter* router : routers_) {
-        if (auto answer = router->dispatch(name, argsJson))
-            return *answer;
-    }
+    if (auto known = calls_.dispatch(name, argsJson))
+        return *known;
     const std::string shown = name.size() > 100 ? name.substr(0, 100) + "..." : name;
     return Answer::rejectText("command " + shown + " not found");
 }

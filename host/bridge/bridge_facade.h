@@ -1,6 +1,6 @@
 #pragma once
 
-#include "command_router.h"
+#include "call_table.h"
 
 #include <QFuture>
 #include <QObject>
@@ -10,7 +10,6 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace kelo {
 
@@ -24,8 +23,8 @@ class BridgeFacade final : public QObject {
 public:
     explicit BridgeFacade(QObject* parent = nullptr);
 
-    // Routers are asked in order; the first that knows the name answers.
-    void addRouter(CommandRouter* router);
+    // The one table of calls the page can make; filled before the page loads.
+    CallTable& calls() { return calls_; }
     // Calls are answered only while this holds: the page must still be Kelo's own.
     void setCallerCheck(std::function<bool()> check) { callerCheck_ = std::move(check); }
 
@@ -46,7 +45,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    std::vector<CommandRouter*> routers_;
+    CallTable calls_;
     std::function<bool()> callerCheck_;
     std::set<std::string> offGuiThread_;
     QThreadPool worker_;

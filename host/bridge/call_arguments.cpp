@@ -122,15 +122,6 @@ std::int64_t CallArguments::requiredInt(const char* name, std::int64_t min,
     fail(name, range);
 }
 
-std::optional<bool> CallArguments::optionalBool(const char* name) const {
-    const nlohmann::json* value = member(name);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_boolean())
-        fail(name, "expected a boolean");
-    return value->get<bool>();
-}
-
 std::optional<std::string> CallArguments::optionalString(const char* name) const {
     const nlohmann::json* value = member(name);
     if (!value)

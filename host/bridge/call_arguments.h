@@ -30,7 +30,6 @@ public:
     std::vector<std::string> requiredStringArray(const char* name) const;
     std::uint32_t requiredUint32(const char* name) const;
     std::int64_t requiredInt(const char* name, std::int64_t min, std::int64_t max) const;
-    std::optional<bool> optionalBool(const char* name) const;
     std::optional<std::string> optionalString(const char* name) const;
     double requiredNumber(const char* name) const;
     // Any JSON value, null included (a missing member counts as null).

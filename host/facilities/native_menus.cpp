@@ -1,6 +1,6 @@
 #include "native_menus.h"
 
-#include "bridge/facility_router.h"
+#include "bridge/call_table.h"
 #include "status_images.h"
 
 #include <QAction>

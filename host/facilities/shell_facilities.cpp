@@ -37,8 +37,8 @@ QString resolveResource(const QStringList& folders, const std::string& relativeP
     throw OperationError("no such resource: " + relativePath);
 }
 
-ShellFacilities::ShellFacilities(Dependencies deps, QObject* parent)
-    : QObject(parent), menus_(deps.events, this), tray_(this),
+ShellFacilities::ShellFacilities(CallTable& router, Dependencies deps, QObject* parent)
+    : QObject(parent), router_(router), menus_(deps.events, this), tray_(this),
       window_(deps.window, tray_, deps.events, this), stores_(std::move(deps.dataFolder)),
       loginItems_(std::move(deps.loginItems)),
       preferredLanguage_(std::move(deps.preferredLanguage)),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bridge/event_sink.h"
-#include "bridge/facility_router.h"
+#include "bridge/call_table.h"
+#include "event_sink.h"
 #include "native_menus.h"
 #include "notifier.h"
 #include "store_registry.h"
@@ -34,10 +34,11 @@ public:
         std::unique_ptr<Notifier> notifier;
     };
 
-    explicit ShellFacilities(Dependencies dependencies, QObject* parent = nullptr);
+    // Adds the operations to the table, which must outlive this object's calls.
+    ShellFacilities(CallTable& router, Dependencies dependencies, QObject* parent = nullptr);
     ~ShellFacilities() override;
 
-    FacilityRouter& router() { return router_; }
+    CallTable& router() { return router_; }
     TrayFacility& tray() { return tray_; }
     NativeMenus& menus() { return menus_; }
     StoreRegistry& stores() { return stores_; }
@@ -54,7 +55,7 @@ private:
     void addNoticeOperations();
     void addApplicationOperations();
 
-    FacilityRouter router_;
+    CallTable& router_;
     NativeMenus menus_;
     TrayFacility tray_;
     WindowFacility window_;

@@ -1,7 +1,7 @@
 #include "store_content.h"
 
-#include "bridge/json_nesting.h"
 #include "common/utf8_lossy.h"
+#include "json_nesting.h"
 
 namespace kelo {
 

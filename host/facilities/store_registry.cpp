@@ -1,6 +1,6 @@
 #include "store_registry.h"
 
-#include "bridge/facility_router.h"
+#include "bridge/call_table.h"
 
 #include <QStandardPaths>
 

@@ -1,7 +1,7 @@
 #include "tray_facility.h"
 
-#include "bridge/facility_router.h"
-#include "linux/tray_host.h"
+#include "bridge/call_table.h"
+#include "tray_host.h"
 
 #include <QAction>
 #include <QActionEvent>

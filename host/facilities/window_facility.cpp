@@ -1,8 +1,8 @@
 #include "window_facility.h"
 
-#include "linux/x11_window_hints.h"
 #include "tray_facility.h"
 #include "tray_position.h"
+#include "x11_window_hints.h"
 
 #include <QCursor>
 #include <QEvent>

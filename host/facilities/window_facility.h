@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/event_sink.h"
+#include "event_sink.h"
 
 #include <QObject>
 #include <QRect>

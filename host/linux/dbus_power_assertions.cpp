@@ -1,6 +1,6 @@
 #include "dbus_power_assertions.h"
 
-#include "awake/iokit_return.h"
+#include "iokit_return.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

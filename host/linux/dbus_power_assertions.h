@@ -1,7 +1,7 @@
 #pragma once
 
-#include "awake/power_assertions.h"
 #include "bounded_dbus_calls.h"
+#include "power_assertions.h"
 #include "x11_screen_saver_suspension.h"
 
 #include <QDBusConnection>

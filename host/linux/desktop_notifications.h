@@ -1,6 +1,6 @@
 #pragma once
 
-#include "facilities/notifier.h"
+#include "notifier.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,22 +1,25 @@
 #include "application.h"
 
 #include "appearance_observer.h"
-#include "applescript_login_items.h"
+#include "bridge/host_commands.h"
 #include "bridge/ui_scheme_handler.h"
+#include "dbus_activation.h"
+#include "dbus_power_assertions.h"
+#include "desktop_notifications.h"
 #include "facilities/shell_facilities.h"
 #include "instance_lock.h"
 #include "interrupt_handler.h"
-#include "linux/dbus_activation.h"
-#include "linux/dbus_power_assertions.h"
-#include "linux/desktop_notifications.h"
-#include "linux/x11_application_display.h"
 #include "popover_window.h"
 #include "preferred_language.h"
 #include "product.h"
 #include "system_commands_wiring.h"
 #include "theme_command.h"
 #include "web_engine_switches.h"
+#include "x11_application_display.h"
 #include "xdg_autostart_login_items.h"
+#ifdef __APPLE__
+#include "applescript_login_items.h"
+#endif
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -81,10 +84,9 @@ Host::Host()
           QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
           makeX11Suspension())),
       awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
-      commands_(std::make_unique<CommandDispatcher>(*awake_, allSystemCommands())),
       window_(new PopoverWindow(createUiProfile(this), channel_)) {
-    // The command handler is in place before the page can call it.
-    facade_->addRouter(commands_.get());
+    // The commands are in place before the page can call them.
+    addHostCommands(facade_->calls(), *awake_, allSystemCommands());
     // These may wait on the power services, which must not hold up the page or the menus.
     facade_->answerOffGuiThread({"start_caffeinate", "stop_caffeinate", "check_caffeinate_status"});
     facade_->setCallerCheck([window = window_] { return window->showsUi(); });
@@ -104,14 +106,12 @@ Host::~Host() {
     delete window_;
 }
 
-bool Host::setUp(QString* fatalError) {
+void Host::setUp() {
     // No dock or taskbar entry: the only window is a tool window, and hiding it quits nothing.
     QApplication::setQuitOnLastWindowClosed(false);
     registerFacilities();
-    if (!createTrayIcon(fatalError))
-        return false;
+    createTrayIcon();
     awake_->reset();
-    raiseWindowLevel();
     monitor_ = std::make_unique<StateMonitor>([this] { return awake_->isActive(); }, *events_,
                                               static_cast<std::uint32_t>(::getpid()));
     awake_->setActivityListener([monitor = monitor_.get()] { monitor->stateChanged(); });
@@ -139,30 +139,24 @@ bool Host::setUp(QString* fatalError) {
         ::_exit(0);
     });
     window_->loadUi();
-    return true;
 }
 
 void Host::registerFacilities() {
-    facilities_ = std::make_unique<ShellFacilities>(ShellFacilities::Dependencies{
-        *window_, *events_, applicationDataFolder(product::kApplicationId), makeLoginItems(),
-        [] { return preferredLanguageTag(); }, resourceFolders(),
-        std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus(),
-                                               QString::fromUtf8(product::kDisplayName),
-                                               QString::fromUtf8(product::kApplicationId))});
-    facade_->addRouter(&facilities_->router());
+    facilities_ = std::make_unique<ShellFacilities>(
+        facade_->calls(),
+        ShellFacilities::Dependencies{
+            *window_, *events_, applicationDataFolder(product::kApplicationId), makeLoginItems(),
+            [] { return preferredLanguageTag(); }, resourceFolders(),
+            std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus(),
+                                                   QString::fromUtf8(product::kDisplayName),
+                                                   QString::fromUtf8(product::kApplicationId))});
 }
 
-bool Host::createTrayIcon(QString* error) {
+void Host::createTrayIcon() {
     // Creating the icon cannot fail; without a tray host it waits for one (and says so).
-    (void)error;
     // Until the page names the state, the tooltip at least says whose icon it is.
     facilities_->tray().setTitle(QString::fromUtf8(product::kDisplayName));
     facilities_->tray().create(product::kTrayId);
-    return true;
-}
-
-void Host::raiseWindowLevel() {
-    // Always-on-top and tool-window flags are set when the window is made.
 }
 
 namespace {
@@ -200,11 +194,7 @@ int runApplication(int argc, char** argv) {
     }
 
     Host host;
-    QString fatalError;
-    if (!host.setUp(&fatalError)) {
-        std::fprintf(stderr, "kelo: start-up failed: %s\n", qPrintable(fatalError));
-        return EXIT_FAILURE;
-    }
+    host.setUp();
     return QApplication::exec();
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "awake/awake_controller.h"
-#include "awake/state_monitor.h"
+#include "awake_controller.h"
 #include "bridge/bridge_facade.h"
-#include "bridge/command_dispatcher.h"
 #include "bridge/qt_event_sink.h"
+#include "state_monitor.h"
 
 #include <QObject>
 #include <QString>
@@ -27,9 +26,8 @@ public:
     Host();
     ~Host() override;
 
-    // The start-up sequence after the window exists. Returns false, with the reason, only for a
-    // failure that must end the process.
-    bool setUp(QString* fatalError);
+    // The start-up sequence after the window exists.
+    void setUp();
 
     AwakeController& awake() { return *awake_; }
     BridgeFacade& bridge() { return *facade_; }
@@ -37,15 +35,13 @@ public:
 
 private:
     void registerFacilities();
-    bool createTrayIcon(QString* error);
-    void raiseWindowLevel();
+    void createTrayIcon();
 
     BridgeFacade* facade_;
     QWebChannel* channel_;
     std::unique_ptr<QtEventSink> events_;
     std::unique_ptr<PowerAssertions> assertions_;
     std::unique_ptr<AwakeController> awake_;
-    std::unique_ptr<CommandDispatcher> commands_;
     std::unique_ptr<StateMonitor> monitor_;
     PopoverWindow* window_;
     std::unique_ptr<ShellFacilities> facilities_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/system_commands.h"
+#include "system_commands.h"
 
 namespace kelo {
 

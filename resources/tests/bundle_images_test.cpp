@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QString>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -133,10 +132,7 @@ TEST_P(IconSetPngs, AreSquareAtTheirSizeWithTransparentCorners) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BundleImages, IconSetPngs,
-                         testing::Values(PngCase{"icons/kelo/kelo-awake/32x32.png", 32},
-                                         PngCase{"icons/kelo/kelo-awake/128x128.png", 128},
-                                         PngCase{"icons/kelo/kelo-awake/128x128@2x.png", 256},
-                                         PngCase{"hicolor/16x16/apps/app.kelo.Kelo.png", 16},
+                         testing::Values(PngCase{"hicolor/16x16/apps/app.kelo.Kelo.png", 16},
                                          PngCase{"hicolor/22x22/apps/app.kelo.Kelo.png", 22},
                                          PngCase{"hicolor/24x24/apps/app.kelo.Kelo.png", 24},
                                          PngCase{"hicolor/32x32/apps/app.kelo.Kelo.png", 32},
@@ -156,62 +152,6 @@ TEST(ProductPicture, IsAnOpaque512PixelSquare) {
     for (int y = 0; y < argb.height(); ++y)
         for (int x = 0; x < argb.width(); ++x)
             ASSERT_EQ(qAlpha(argb.pixel(x, y)), 255) << x << "," << y;
-}
-
-struct IcnsElement {
-    std::string type;
-    QByteArray data;
-};
-
-// Splits an ICNS container into its elements; fails the test if the lengths do not add up.
-std::vector<IcnsElement> icnsElements(const QByteArray& file) {
-    std::vector<IcnsElement> elements;
-    EXPECT_GE(file.size(), 8);
-    if (file.size() < 8)
-        return elements;
-    EXPECT_EQ(file.left(4), QByteArray("icns"));
-    EXPECT_EQ(qFromBigEndian<quint32>(file.constData() + 4), static_cast<quint32>(file.size()));
-    qsizetype at = 8;
-    while (at + 8 <= file.size()) {
-        const auto length =
-            static_cast<qsizetype>(qFromBigEndian<quint32>(file.constData() + at + 4));
-        if (length < 8 || at + length > file.size()) {
-            ADD_FAILURE() << "element at " << at << " has length " << length;
-            return elements;
-        }
-        elements.push_back({file.mid(at, 4).toStdString(), file.mid(at + 8, length - 8)});
-        at += length;
-    }
-    EXPECT_EQ(at, file.size()) << "trailing bytes after the last element";
-    return elements;
-}
-
-TEST(ApplicationIcns, HoldsEverySizeFrom16To1024InReadableElements) {
-    QFile file(resource("icons/kelo/kelo-awake/icon.icns"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto elements = icnsElements(file.readAll());
-
-    std::set<std::string> types;
-    for (const auto& element : elements) {
-        types.insert(element.type);
-        if (element.type == "ic08" || element.type == "ic09" || element.type == "ic10") {
-            // Large sizes are stored as JPEG 2000 or PNG streams.
-            const bool jpeg2000 = element.data.startsWith(QByteArray("\x00\x00\x00\x0cjP  ", 8));
-            const bool png = element.data.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8));
-            EXPECT_TRUE(jpeg2000 || png) << element.type;
-        }
-    }
-    // 16, 32, 48 and 128 pixels as 24-bit images with 8-bit masks; 256, 512 and 1024 pixels.
-    const std::set<std::string> expected{"is32", "s8mk", "il32", "l8mk", "ih32", "h8mk",
-                                         "it32", "t8mk", "ic08", "ic09", "ic10"};
-    EXPECT_EQ(types, expected);
-
-    if (QImageReader::supportedImageFormats().contains("icns")) {
-        const auto images = readAllImages(file.fileName());
-        EXPECT_FALSE(images.empty());
-        for (const QImage& image : images)
-            EXPECT_FALSE(image.isNull());
-    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bridge/event_sink.h"
 #include "desktop_color_scheme.h"
+#include "event_sink.h"
 #include "theme_handler.h"
 #include "wall_clock.h"
 

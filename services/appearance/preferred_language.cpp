@@ -1,30 +1,16 @@
 #include "preferred_language.h"
 
-#include <algorithm>
-#include <cctype>
+#include "ascii_text.h"
+
 #include <cstdlib>
 
 namespace kelo {
 namespace {
 
-bool allOf(std::string_view text, int (*test)(int)) {
-    return std::all_of(text.begin(), text.end(),
-                       [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
+using ascii::allAlpha;
+using ascii::allDigits;
+using ascii::lower;
+using ascii::upper;
 
 // glibc writes scripts as modifiers; the common ones have a BCP 47 script subtag.
 std::optional<std::string> scriptOfModifier(std::string_view modifier) {
@@ -57,10 +43,10 @@ std::optional<std::string> posixLocaleToLanguageTag(std::string_view locale) {
         language = locale.substr(0, sep);
         territory = locale.substr(sep + 1);
     }
-    if (language.size() < 2 || language.size() > 8 || !allOf(language, std::isalpha))
+    if (language.size() < 2 || language.size() > 8 || !allAlpha(language))
         return std::nullopt;
-    const bool regionOk = (territory.size() == 2 && allOf(territory, std::isalpha)) ||
-                          (territory.size() == 3 && allOf(territory, std::isdigit));
+    const bool regionOk = (territory.size() == 2 && allAlpha(territory)) ||
+                          (territory.size() == 3 && allDigits(territory));
     if (!territory.empty() && !regionOk)
         return std::nullopt;
     std::string tag = lower(language);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/answer.h"
+#include "answer.h"
 #include "system_colors.h"
 
 #include <string>

@@ -26,7 +26,6 @@ public:
     Result<Done> unregisterItem() override;
 
     const std::string& bundlePath() const { return bundlePath_; }
-    const std::string& itemName() const { return itemName_; }
 
 private:
     std::string bundlePath_;

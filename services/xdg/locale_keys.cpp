@@ -1,35 +1,15 @@
 #include "locale_keys.h"
 
-#include <algorithm>
-#include <cctype>
+#include "ascii_text.h"
 
 namespace kelo {
 
 namespace {
 
-bool allAlpha(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
-}
-
-bool allDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
+using ascii::allAlpha;
+using ascii::allDigits;
+using ascii::lower;
+using ascii::upper;
 
 // glibc names these scripts as locale modifiers.
 std::string modifierOfScript(std::string_view script) {

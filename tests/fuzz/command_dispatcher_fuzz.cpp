@@ -3,9 +3,9 @@
 // "#refuse-create CODE", "#refuse-release CODE" and "#fire" (the newest run timer goes off).
 #include "fuzz_calls.h"
 
-#include "awake/awake_controller.h"
-#include "awake/simulated_power_assertions.h"
-#include "bridge/command_dispatcher.h"
+#include "awake_controller.h"
+#include "bridge/host_commands.h"
+#include "simulated_power_assertions.h"
 
 #include <algorithm>
 #include <array>
@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     environment.pid = 4242;
     AwakeController awake(assertions, std::move(timers), environment);
-    CommandDispatcher dispatcher(awake, standInCommands());
+    CallTable dispatcher;
+    addHostCommands(dispatcher, awake, standInCommands());
 
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     for (const fuzz::Call& call : fuzz::callsIn(input)) {

@@ -3,7 +3,7 @@
 // returns is checked against the argument object. The widgets behind them are left out.
 #include "fuzz_calls.h"
 
-#include "bridge/facility_router.h"
+#include "bridge/call_table.h"
 #include "facilities/store_content.h"
 
 #include <cmath>
@@ -23,7 +23,6 @@ enum class Read {
     OptionalUint32,
     Int,
     Bool,
-    OptionalBool,
     String,
     OptionalString,
     StringArray,
@@ -116,9 +115,7 @@ const std::vector<Operation>& operations() {
         {"app.resolveResource", {{R::String, "path"}}, {}},
         {"app.exit", {{R::Int, "code", -2147483648LL, 2147483647LL}}, {}},
         // The accessors the host commands use, and numbers within any bounds.
-        {"probe.optional",
-         {{R::OptionalUint32, "duration"}, {R::OptionalBool, "flag"}, {R::StringArray, "apps"}},
-         {}},
+        {"probe.optional", {{R::OptionalUint32, "duration"}, {R::StringArray, "apps"}}, {}},
         {"probe.range", {}, readWithinGivenBounds},
     };
     return table;
@@ -139,9 +136,6 @@ nlohmann::json read(const CallArguments& a, const Argument& argument) {
     }
     case Read::Bool:
         return a.requiredBool(argument.name);
-    case Read::OptionalBool:
-        return a.optionalBool(argument.name) ? nlohmann::json(*a.optionalBool(argument.name))
-                                             : nlohmann::json(nullptr);
     case Read::String:
         return a.requiredString(argument.name);
     case Read::OptionalString:
@@ -183,9 +177,9 @@ bool readAsSent(const nlohmann::json& sent, const char* name, const nlohmann::js
 // The argument text of the call being routed, for checking what the operations read.
 std::string_view currentArgs;
 
-FacilityRouter& router() {
-    static FacilityRouter router = [] {
-        FacilityRouter table;
+CallTable& router() {
+    static CallTable router = [] {
+        CallTable table;
         for (const Operation& operation : operations()) {
             table.add(operation.name, [&operation](const CallArguments& a) {
                 // The router accepted the text: it is blank or an object of bounded nesting.

@@ -1,7 +1,7 @@
-#include "awake/awake_controller.h"
-#include "awake/iokit_return.h"
-#include "awake/simulated_power_assertions.h"
+#include "awake_controller.h"
 #include "fake_run_timers.h"
+#include "iokit_return.h"
+#include "simulated_power_assertions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "awake/awake_controller.h"
-#include "awake/simulated_power_assertions.h"
-#include "bridge/command_dispatcher.h"
+#include "awake_controller.h"
+#include "bridge/host_commands.h"
 #include "fake_run_timers.h"
+#include "simulated_power_assertions.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,9 +11,9 @@ namespace {
 
 class CallDispatchTest : public ::testing::Test {
 protected:
-    CallDispatchTest()
-        : awake_(assertions_, std::make_unique<testing::FakeRunTimers>()),
-          dispatcher_(awake_, systemCommands()) {}
+    CallDispatchTest() : awake_(assertions_, std::make_unique<testing::FakeRunTimers>()) {
+        addHostCommands(dispatcher_, awake_, systemCommands());
+    }
 
     SystemCommands systemCommands() {
         SystemCommands commands;
@@ -42,7 +42,7 @@ protected:
 
     SimulatedPowerAssertions assertions_;
     AwakeController awake_;
-    CommandDispatcher dispatcher_;
+    CallTable dispatcher_;
     std::vector<std::string> lastApps_;
     std::string lastIcns_;
 };

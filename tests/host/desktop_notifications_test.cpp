@@ -1,4 +1,4 @@
-#include "linux/desktop_notifications.h"
+#include "desktop_notifications.h"
 #include "private_bus.h"
 
 #include <QCoreApplication>

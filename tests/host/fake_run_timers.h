@@ -1,6 +1,6 @@
 #pragma once
 
-#include "awake/run_timers.h"
+#include "run_timers.h"
 
 #include <mutex>
 #include <vector>

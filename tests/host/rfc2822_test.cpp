@@ -1,4 +1,4 @@
-#include "awake/rfc2822.h"
+#include "rfc2822.h"
 
 #include "c_locale_test.h"
 

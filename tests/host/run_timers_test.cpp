@@ -1,4 +1,4 @@
-#include "awake/run_timers.h"
+#include "run_timers.h"
 
 #include <gtest/gtest.h>
 

@@ -64,6 +64,7 @@ protected:
         auto notifier = std::make_unique<RecordingNotifier>();
         notifier_ = notifier.get();
         facilities_ = std::make_unique<ShellFacilities>(
+            calls_,
             ShellFacilities::Dependencies{window_,
                                           sink_,
                                           QDir(data_.path()),
@@ -98,6 +99,7 @@ protected:
     QTemporaryDir data_;
     QTemporaryDir resources_;
     QWidget window_;
+    CallTable calls_;
     RecordingSink sink_;
     InMemoryLoginItems* login_ = nullptr;
     RecordingNotifier* notifier_ = nullptr;

@@ -1,4 +1,4 @@
-#include "awake/state_monitor.h"
+#include "state_monitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "linux/x11_screen_saver_suspension.h"
 #include "screen_saver_watch.h"
 #include "virtual_display.h"
+#include "x11_screen_saver_suspension.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "service_commands.h"
 
-#include "apps/simulated_running_applications.h"
+#include "recording_web_address_opener.h"
+#include "simulated_running_applications.h"
 #include "support/bundle_fixture.h"
 #include "support/desktop_fixture.h"
 #include "support/icns_fixture.h"
 #include "support/info_plist.h"
 #include "support/temp_folder.h"
-#include "web/recording_web_address_opener.h"
 
 #include <gtest/gtest.h>
 

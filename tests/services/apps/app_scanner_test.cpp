@@ -1,6 +1,6 @@
 #include "apps/app_scanner.h"
 
-#include "apps/simulated_running_applications.h"
+#include "simulated_running_applications.h"
 #include "support/bundle_fixture.h"
 #include "support/info_plist.h"
 #include "support/temp_folder.h"

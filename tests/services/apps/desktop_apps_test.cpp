@@ -1,7 +1,7 @@
 #include "apps/desktop_apps.h"
 
 #include "apps/installed_apps_service.h"
-#include "apps/simulated_running_applications.h"
+#include "simulated_running_applications.h"
 #include "support/bundle_fixture.h"
 #include "support/desktop_fixture.h"
 

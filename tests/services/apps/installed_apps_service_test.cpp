@@ -1,6 +1,6 @@
 #include "apps/installed_apps_service.h"
 
-#include "apps/simulated_running_applications.h"
+#include "simulated_running_applications.h"
 #include "support/bundle_fixture.h"
 #include "support/temp_folder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web_address_opener.h"
+#include "web/web_address_opener.h"
 
 #include <mutex>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "running_applications.h"
+#include "apps/running_applications.h"
 
 #include <mutex>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "simulated_running_applications.h"
 
-#include "program_matcher.h"
+#include "apps/program_matcher.h"
 
 namespace kelo {
 
