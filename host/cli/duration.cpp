@@ -33,6 +33,8 @@ std::variant<std::uint32_t, ParseFailure> parseDuration(std::string_view text) {
     std::size_t nextUnit = 0; // units only go from larger to smaller
     std::size_t i = 0;
     while (i < text.size()) {
+        if (text[i] == ' ')
+            return ParseFailure{"write the duration without spaces, such as 1h30m"};
         if (!isDigit(text[i]))
             return ParseFailure{"expected a number at '" + std::string(text.substr(i)) + "'"};
         std::uint64_t number = 0;
@@ -43,6 +45,8 @@ std::variant<std::uint32_t, ParseFailure> parseDuration(std::string_view text) {
         }
         std::uint64_t unitSeconds = 1;
         if (i < text.size()) {
+            if (text[i] == ' ')
+                return ParseFailure{"write the duration without spaces, such as 1h30m"};
             const char letter = lower(text[i]);
             std::size_t u = 0;
             while (u < kUnits.size() && kUnits[u].letter != letter)
