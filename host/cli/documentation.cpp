@@ -178,9 +178,12 @@ std::string manualPage(std::string_view version) {
     out << ".SH NAME\n" << kProgram << " \\- " << roff(kTagline) << '\n';
     out << ".SH SYNOPSIS\n";
     out << ".B " << kProgram << "\n.br\n";
-    for (const CommandSpec& command : commands())
-        out << ".B " << kProgram << ' ' << roff(command.name) << "\n"
-            << roff(command.operands) << "\n.br\n";
+    for (const CommandSpec& command : commands()) {
+        out << ".B " << kProgram << ' ' << roff(command.name) << '\n';
+        if (!command.operands.empty())
+            out << roff(command.operands) << '\n';
+        out << ".br\n";
+    }
     out << ".SH DESCRIPTION\n"
         << roff("Without a command, kelo starts its tray program, which keeps the computer awake "
                 "for a chosen time, until a chosen moment, or while chosen applications run. "
