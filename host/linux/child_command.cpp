@@ -1,13 +1,13 @@
 #include "child_command.h"
 
 #include <array>
-#include <string_view>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,6 +129,8 @@ int runForwardingSignals(const std::string& path, const std::vector<std::string>
     }
     ::close(report[1]);
     if (pid < 0) {
+        for (std::size_t i = 0; i < kForwardedSignals.size(); ++i)
+            ::sigaction(kForwardedSignals[i], &previous[i], nullptr);
         ::close(report[0]);
         *failure = std::string("cannot start the command: ") + std::strerror(errno);
         return kCannotRun;
