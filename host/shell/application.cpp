@@ -3,6 +3,8 @@
 #include "appearance_observer.h"
 #include "bridge/host_commands.h"
 #include "bridge/ui_scheme_handler.h"
+#include "cli/command_line.h"
+#include "command_line_main.h"
 #include "dbus_activation.h"
 #include "dbus_power_assertions.h"
 #include "desktop_notifications.h"
@@ -27,13 +29,16 @@
 #include <QStandardPaths>
 #include <QWebChannel>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace kelo {
 
@@ -172,6 +177,18 @@ void prepareEnvironment() {
 } // namespace
 
 int runApplication(int argc, char** argv) {
+    // Commands are told apart before anything of the tray program (display, web engine) starts.
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const cli::ParseResult parsed = cli::parseCommandLine(arguments, std::time(nullptr));
+    if (const auto* usage = std::get_if<cli::UsageError>(&parsed)) {
+        printError(usage->message);
+        std::fprintf(stderr, "Try '%s --help' for more information.\n", product::kName);
+        return cli::kExitUsage;
+    }
+    const auto& invocation = std::get<cli::Invocation>(parsed);
+    if (invocation.action != cli::Invocation::Action::Tray)
+        return runCommandLine(invocation, argc, argv);
+
     prepareEnvironment();
     registerUiScheme();
     QApplication application(argc, argv);

@@ -1,0 +1,51 @@
+#include "status_report.h"
+
+#include "duration.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kelo::cli {
+
+namespace {
+std::string localTime(std::int64_t seconds) {
+    const auto moment = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    ::localtime_r(&moment, &tm);
+    char text[32];
+    return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm) ? text : "";
+}
+} // namespace
+
+std::string statusText(const StatusReport& status) {
+    if (!status.keloRunning)
+        return "Kelo is not running.\n";
+    std::string out;
+    if (!status.running) {
+        out = "Awake: no\n";
+    } else if (status.secondsLeft < 0) {
+        out = "Awake: yes, no time limit (since " + localTime(status.startedAt) + ")\n";
+    } else {
+        out = "Awake: yes, " + formatDuration(static_cast<std::uint64_t>(status.secondsLeft)) +
+              " left (until " + localTime(status.startedAt + status.duration) + ")\n";
+    }
+    if (status.running)
+        out += status.display ? "Display: kept on\n" : "Display: may sleep\n";
+    if (status.watchedApps > 0)
+        out += "Watching: " + std::to_string(status.watchedApps) +
+               (status.watchedApps == 1 ? " application\n" : " applications\n");
+    return out;
+}
+
+std::string statusJson(const StatusReport& status) {
+    nlohmann::ordered_json json;
+    json["kelo_running"] = status.keloRunning;
+    json["running"] = status.running;
+    json["started_at"] = status.startedAt;
+    json["duration"] = status.duration;
+    json["seconds_left"] = status.secondsLeft;
+    json["display"] = status.display;
+    json["watched_apps"] = status.watchedApps;
+    return json.dump() + "\n";
+}
+
+} // namespace kelo::cli

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace kelo::cli {
+
+// What `kelo status` reports: the running Kelo's GetStatus answer, or that Kelo is not running.
+struct StatusReport {
+    bool keloRunning = false;
+    bool running = false;
+    std::int64_t startedAt = 0;    // Unix seconds, 0 when not running
+    std::uint32_t duration = 0;    // seconds, 0 = no limit or not running
+    std::int32_t secondsLeft = -1; // -1 = no limit or not running
+    bool display = false;
+    std::uint32_t watchedApps = 0;
+};
+
+// A few lines for people; times in the local time zone.
+std::string statusText(const StatusReport& status);
+// One JSON object on one line, the D-Bus member names plus "kelo_running".
+std::string statusJson(const StatusReport& status);
+
+} // namespace kelo::cli

@@ -1,0 +1,43 @@
+#include "cli/status_report.h"
+#include "fixed_time_zone.h"
+
+#include <gtest/gtest.h>
+
+namespace kelo::cli {
+namespace {
+
+using testing::FixedTimeZone;
+using testing::kNow;
+
+TEST(StatusReport, SaysWhatRunsForPeopleAndForScripts) {
+    FixedTimeZone zone;
+    StatusReport notRunning;
+    StatusReport idle{.keloRunning = true, .display = true, .watchedApps = 1};
+    StatusReport timed{.keloRunning = true,
+                       .running = true,
+                       .startedAt = kNow - 600,
+                       .duration = 5400,
+                       .secondsLeft = 4800,
+                       .display = true,
+                       .watchedApps = 2};
+    StatusReport open{.keloRunning = true, .running = true, .startedAt = kNow};
+
+    EXPECT_EQ(statusText(notRunning), "Kelo is not running.\n");
+    EXPECT_EQ(statusText(idle), "Awake: no\nWatching: 1 application\n");
+    EXPECT_EQ(statusText(timed), "Awake: yes, 1h 20m left (until 2026-03-28 13:20)\n"
+                                 "Display: kept on\nWatching: 2 applications\n");
+    EXPECT_EQ(statusText(open),
+              "Awake: yes, no time limit (since 2026-03-28 12:00)\nDisplay: may sleep\n");
+
+    EXPECT_EQ(statusJson(notRunning),
+              R"({"kelo_running":false,"running":false,"started_at":0,"duration":0,)"
+              R"("seconds_left":-1,"display":false,"watched_apps":0})"
+              "\n");
+    EXPECT_EQ(statusJson(timed),
+              R"({"kelo_running":true,"running":true,"started_at":1774695000,"duration":5400,)"
+              R"("seconds_left":4800,"display":true,"watched_apps":2})"
+              "\n");
+}
+
+} // namespace
+} // namespace kelo::cli
