@@ -3,12 +3,16 @@
 #include "appearance_observer.h"
 #include "applescript_login_items.h"
 #include "bridge/ui_scheme_handler.h"
+#include "control/control_facilities.h"
+#include "control/control_relay.h"
 #include "facilities/shell_facilities.h"
 #include "instance_lock.h"
 #include "interrupt_handler.h"
 #include "linux/dbus_activation.h"
+#include "linux/dbus_control.h"
 #include "linux/dbus_power_assertions.h"
 #include "linux/desktop_notifications.h"
+#include "linux/upower_battery.h"
 #include "linux/x11_application_display.h"
 #include "popover_window.h"
 #include "preferred_language.h"
@@ -117,10 +121,14 @@ bool Host::setUp(QString* fatalError) {
     awake_->setActivityListener([monitor = monitor_.get()] { monitor->stateChanged(); });
     monitor_->start();
     appearance_ = new AppearanceObserver(*events_, this);
-    // A later start of Kelo asks this one to show itself instead of running twice.
+    // A later start of Kelo asks this one to show itself instead of running twice; scripts
+    // start and stop runs through the same object (session bus only).
     activation_ = new DBusActivation(
         QDBusConnection::sessionBus(), product::kApplicationId,
-        [events = events_.get()] { events->emitEvent("activate", "null"); }, this);
+        [events = events_.get()] { events->emitEvent("activate", "null"); }, this,
+        [control = control_](QObject& object) {
+            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control);
+        });
     installInterruptHandler([this] {
         {
             // A signal during the host's teardown finds it gone and leaves at once.
@@ -149,6 +157,9 @@ void Host::registerFacilities() {
         std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus(),
                                                QString::fromUtf8(product::kDisplayName),
                                                QString::fromUtf8(product::kApplicationId))});
+    control_ = new ControlRelay(*events_, {}, ControlRelay::kAnswerTime, this);
+    battery_ = std::make_unique<UPowerBattery>(QDBusConnection::systemBus());
+    addControlOperations(facilities_->router(), *control_, *battery_, *events_);
     facade_->addRouter(&facilities_->router());
 }
 

@@ -32,14 +32,19 @@ struct InMemoryLoginItems final : LoginItems {
 
 // Keeps each notice and what to call if the desktop does not show it.
 struct RecordingNotifier final : Notifier {
-    struct Notice {
+    struct Shown {
         QString summary, body;
+        std::vector<NoticeAction> actions;
         Undelivered undelivered;
     };
-    std::vector<Notice> notices;
-    void notify(const QString& summary, const QString& body, Undelivered undelivered) override {
-        notices.push_back({summary, body, std::move(undelivered)});
+    std::vector<Shown> notices;
+    std::vector<std::uint32_t> closed;
+    ActionPicked picked;
+    void notify(const Notice& notice, Undelivered undelivered) override {
+        notices.push_back({notice.summary, notice.body, notice.actions, std::move(undelivered)});
     }
+    void close(std::uint32_t number) override { closed.push_back(number); }
+    void setActionListener(ActionPicked listener) override { picked = std::move(listener); }
 };
 
 // The tray menu as the UI builds it, minus most texts.
