@@ -196,9 +196,50 @@ void ShellFacilities::addLaunchAtLoginOperations() {
     });
 }
 
+namespace {
+// Actions offered on a notice: [{"id", "label"}], at most a few, each named and labelled.
+std::vector<NoticeAction> noticeActions(const CallArguments& a) {
+    constexpr std::size_t kMaxActions = 3;
+    constexpr qsizetype kMaxId = 64;
+    constexpr qsizetype kMaxLabel = 100;
+    const nlohmann::json list = a.anyValue("actions");
+    std::vector<NoticeAction> actions;
+    if (list.is_null())
+        return actions;
+    if (!list.is_array() || list.size() > kMaxActions)
+        a.fail("actions", "expected an array of at most 3 {id, label} objects");
+    for (const nlohmann::json& item : list) {
+        const auto text = [&](const char* key, qsizetype max) {
+            const auto it = item.is_object() ? item.find(key) : item.end();
+            if (!item.is_object() || it == item.end() || !it->is_string())
+                a.fail("actions", std::string("each action needs a text `") + key + "`");
+            const QString value = QString::fromStdString(it->get<std::string>());
+            if (value.trimmed().isEmpty() || value.size() > max)
+                a.fail("actions", std::string("an action's `") + key + "` must have 1 to " +
+                                      std::to_string(max) + " characters");
+            return value;
+        };
+        NoticeAction action{text("id", kMaxId), text("label", kMaxLabel)};
+        for (const NoticeAction& earlier : actions)
+            if (earlier.id == action.id)
+                a.fail("actions", "two actions have the id " + action.id.toStdString());
+        actions.push_back(std::move(action));
+    }
+    return actions;
+}
+} // namespace
+
 void ShellFacilities::addNoticeOperations() {
     // Answers with the notice's number at once. When the desktop cannot show it, the event
     // "notice-undelivered" {"id", "reason"} follows, so the page can tell the person elsewhere.
+    // Picking one of its actions raises "notice-action" {"id", "action"}.
+    if (notifier_)
+        notifier_->setActionListener([this](std::uint32_t number, const QString& action) {
+            const nlohmann::json payload{{"id", number}, {"action", action.toStdString()}};
+            events_.emitEvent(
+                "notice-action",
+                payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        });
     router_.add("notice.show", [this](const CallArguments& a) {
         constexpr qsizetype kMaxTitle = 200;
         constexpr qsizetype kMaxBody = 2000;
@@ -208,6 +249,7 @@ void ShellFacilities::addNoticeOperations() {
             a.fail("title", "expected a text of 1 to 200 characters");
         if (body.size() > kMaxBody)
             a.fail("body", "expected a text of at most 2000 characters");
+        std::vector<NoticeAction> actions = noticeActions(a);
         const std::uint32_t id = ++lastNotice_;
         // The notifier and the timer below end with this object, and their calls with them.
         const auto undelivered = [this, id](const QString& reason) {
@@ -219,12 +261,19 @@ void ShellFacilities::addNoticeOperations() {
                 payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         };
         if (notifier_)
-            notifier_->notify(title, body, undelivered);
+            notifier_->notify(Notice{id, title, body, std::move(actions)}, undelivered);
         else
             QTimer::singleShot(0, this, [undelivered] {
                 undelivered(QStringLiteral("this system has no desktop notifications"));
             });
         return nlohmann::json(id);
+    });
+    // Withdrawing a notice that is gone (or never was) is no error.
+    router_.add("notice.close", [this](const CallArguments& a) {
+        const std::uint32_t id = a.requiredUint32("id");
+        if (notifier_)
+            notifier_->close(id);
+        return nlohmann::json(nullptr);
     });
 }
 

@@ -19,12 +19,15 @@ QString DBusActivation::objectPath(const QString& applicationId) {
 }
 
 DBusActivation::DBusActivation(QDBusConnection bus, const QString& applicationId,
-                               Handler onActivate, QObject* parent)
+                               Handler onActivate, QObject* parent,
+                               const AddInterfaces& addInterfaces)
     : QObject(parent), bus_(std::move(bus)), applicationId_(applicationId),
       onActivate_(std::move(onActivate)) {
     if (!bus_.isConnected())
         return;
     new ApplicationAdaptor(this);
+    if (addInterfaces)
+        addInterfaces(*this);
     if (!bus_.registerObject(objectPath(applicationId_), this))
         return;
     if (!bus_.registerService(applicationId_)) {

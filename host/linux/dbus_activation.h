@@ -14,11 +14,13 @@ class DBusActivation final : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void()>;
+    // Adds further interfaces (adaptors) to the exported object before it is registered.
+    using AddInterfaces = std::function<void(QObject& object)>;
 
     // Registers the name and object on the bus; false (and nothing registered) when the name is
     // taken or the bus cannot be reached.
     DBusActivation(QDBusConnection bus, const QString& applicationId, Handler onActivate,
-                   QObject* parent = nullptr);
+                   QObject* parent = nullptr, const AddInterfaces& addInterfaces = {});
     ~DBusActivation() override;
 
     bool registered() const { return registered_; }

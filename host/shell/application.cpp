@@ -5,12 +5,16 @@
 #include "bridge/ui_scheme_handler.h"
 #include "cli/command_line.h"
 #include "command_line_main.h"
+#include "control/control_facilities.h"
+#include "control/control_relay.h"
 #include "dbus_activation.h"
+#include "dbus_control.h"
 #include "dbus_power_assertions.h"
 #include "desktop_notifications.h"
 #include "facilities/shell_facilities.h"
 #include "instance_lock.h"
 #include "interrupt_handler.h"
+#include "upower_battery.h"
 #include "popover_window.h"
 #include "preferred_language.h"
 #include "product.h"
@@ -122,10 +126,14 @@ void Host::setUp() {
     awake_->setActivityListener([monitor = monitor_.get()] { monitor->stateChanged(); });
     monitor_->start();
     appearance_ = new AppearanceObserver(*events_, this);
-    // A later start of Kelo asks this one to show itself instead of running twice.
+    // A later start of Kelo asks this one to show itself instead of running twice; scripts
+    // start and stop runs through the same object (session bus only).
     activation_ = new DBusActivation(
         QDBusConnection::sessionBus(), product::kApplicationId,
-        [events = events_.get()] { events->emitEvent("activate", "null"); }, this);
+        [events = events_.get()] { events->emitEvent("activate", "null"); }, this,
+        [control = control_](QObject& object) {
+            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control);
+        });
     installInterruptHandler([this] {
         {
             // A signal during the host's teardown finds it gone and leaves at once.
@@ -155,6 +163,9 @@ void Host::registerFacilities() {
             std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus(),
                                                    QString::fromUtf8(product::kDisplayName),
                                                    QString::fromUtf8(product::kApplicationId))});
+    control_ = new ControlRelay(*events_, {}, ControlRelay::kAnswerTime, this);
+    battery_ = std::make_unique<UPowerBattery>(QDBusConnection::systemBus());
+    addControlOperations(facade_->calls(), *control_, *battery_, *events_);
 }
 
 void Host::createTrayIcon() {

@@ -15,6 +15,8 @@ class QWebChannel;
 namespace kelo {
 
 class AppearanceObserver;
+class BatterySource;
+class ControlRelay;
 class DBusActivation;
 class PopoverWindow;
 class ShellFacilities;
@@ -46,6 +48,8 @@ private:
     PopoverWindow* window_;
     std::unique_ptr<ShellFacilities> facilities_;
     AppearanceObserver* appearance_ = nullptr;
+    ControlRelay* control_ = nullptr;
+    std::unique_ptr<BatterySource> battery_;
     DBusActivation* activation_ = nullptr;
 };
 

@@ -2,7 +2,7 @@
 
 #include "cli/status_report.h"
 #include "command_line_main.h"
-#include "linux/detached_launch.h"
+#include "detached_launch.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "linux/kelo_control_client.h"
+#include "kelo_control_client.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 #include "awake/awake_controller.h"
 #include "awake/iokit_return.h"
 #include "command_line_main.h"
-#include "linux/child_command.h"
-#include "linux/dbus_power_assertions.h"
-#include "linux/kelo_control_client.h"
+#include "child_command.h"
+#include "dbus_power_assertions.h"
+#include "kelo_control_client.h"
 #include "product.h"
 
 #include <QDBusConnection>

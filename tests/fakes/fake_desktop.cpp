@@ -16,6 +16,16 @@
 // refuses their cookies.
 // Options --no-logind and --no-screensaver leave those services out; --no-watcher leaves out
 // the tray host, and --watcher-after=MS registers it only after that many milliseconds.
+// --notification-actions makes the notification service list the "actions" capability;
+// NoticeActions() -> as gives the last notice's actions as "id|label", InvokeAction(action)
+// -> b picks one on the last notice (ActionInvoked, then NotificationClosed as servers do),
+// Closed() -> as lists the summaries of notices withdrawn with CloseNotification, and
+// SetNotificationActions(b) changes the capability while the service leaves and comes back
+// under a new owner registration, as a restarted server does.
+// --upower puts org.freedesktop.UPower on the system bus with a present battery at 100 % on
+// mains power; SetBattery(present, onBattery, percentage) changes it (with PropertiesChanged),
+// StartUPower() -> b brings UPower up (when left out or stopped) and StopUPower() -> b takes it
+// off the bus.
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -50,6 +60,16 @@ public:
     QStringList taken;
     QStringList notices;
     quint32 next = 1;
+    // Notifications: the capability, the last notice's id and actions, summaries by id.
+    bool notificationActions = false;
+    uint lastNotice = 0;
+    QStringList lastActions;
+    std::map<uint, QString> summaries;
+    QStringList closed;
+    // UPower's display device and OnBattery.
+    bool batteryPresent = true;
+    bool onBattery = false;
+    double percentage = 100;
 
     quint32 add(Inhibition inhibition) {
         const quint32 cookie = next++;
@@ -175,11 +195,57 @@ public:
     }
 public slots:
     uint Notify(const QString& app, uint replaces, const QString&, const QString& summary,
-                const QString& body, const QStringList&, const QVariantMap&, int) {
+                const QString& body, const QStringList& actions, const QVariantMap&, int) {
         registry->notices << app + "|" + summary + "|" + body;
-        return replaces != 0 ? replaces : static_cast<uint>(registry->notices.size());
+        const uint id = replaces != 0 ? replaces : static_cast<uint>(registry->notices.size());
+        registry->lastNotice = id;
+        registry->summaries[id] = summary;
+        registry->lastActions.clear();
+        for (qsizetype i = 0; i + 1 < actions.size(); i += 2)
+            registry->lastActions << actions[i] + "|" + actions[i + 1];
+        return id;
     }
-    QStringList GetCapabilities() { return {"body"}; }
+    QStringList GetCapabilities() {
+        return registry->notificationActions ? QStringList{"body", "actions"} : QStringList{"body"};
+    }
+    void CloseNotification(uint id) {
+        registry->closed << registry->summaries[id];
+        emitNotificationSignal("NotificationClosed", {id, 3u});
+    }
+
+public:
+    static void emitNotificationSignal(const QString& name, const QVariantList& arguments) {
+        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                                         "org.freedesktop.Notifications", name);
+        signal.setArguments(arguments);
+        QDBusConnection::sessionBus().send(signal);
+    }
+};
+
+// UPower's manager object (OnBattery) and its display device.
+class UPowerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
+    Q_PROPERTY(bool OnBattery READ onBattery)
+    Q_PROPERTY(QString DaemonVersion READ daemonVersion)
+public:
+    explicit UPowerAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    bool onBattery() const { return registry->onBattery; }
+    QString daemonVersion() const { return "fake"; }
+};
+
+class UPowerDeviceAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower.Device")
+    Q_PROPERTY(bool IsPresent READ isPresent)
+    Q_PROPERTY(uint Type READ type)
+    Q_PROPERTY(double Percentage READ percentage)
+public:
+    explicit UPowerDeviceAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    bool isPresent() const { return registry->batteryPresent; }
+    // A summary device without batteries has the unknown type.
+    uint type() const { return registry->batteryPresent ? 2u : 0u; }
+    double percentage() const { return registry->batteryPresent ? registry->percentage : 0.0; }
 };
 
 class WatcherAdaptor : public QDBusAbstractAdaptor {
@@ -224,6 +290,13 @@ public slots:
     void ForgetScreenSaverInhibitions();
     void SetDelay(const QString& service, int ms) { inhibitDelays[service] = ms; }
     QStringList Notices() { return registry->notices; }
+    QStringList NoticeActions() { return registry->lastActions; }
+    bool InvokeAction(const QString& action);
+    QStringList Closed() { return registry->closed; }
+    bool SetNotificationActions(bool offered);
+    void SetBattery(bool present, bool onBattery, double percentage);
+    bool StartUPower();
+    bool StopUPower();
 };
 
 void forgetScreenSaverInhibitions() {
@@ -254,6 +327,65 @@ bool TestAdaptor::StopScreenSaver() {
     return bus.unregisterService("org.freedesktop.ScreenSaver");
 }
 
+bool TestAdaptor::InvokeAction(const QString& action) {
+    if (registry->lastNotice == 0)
+        return false;
+    const uint id = registry->lastNotice;
+    NotificationsAdaptor::emitNotificationSignal("ActionInvoked", {id, action});
+    NotificationsAdaptor::emitNotificationSignal("NotificationClosed", {id, 2u});
+    return true;
+}
+
+bool TestAdaptor::SetNotificationActions(bool offered) {
+    registry->notificationActions = offered;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.unregisterService("org.freedesktop.Notifications") &&
+           bus.registerService("org.freedesktop.Notifications");
+}
+
+const QString kUPowerPath = "/org/freedesktop/UPower";
+const QString kDisplayDevicePath = "/org/freedesktop/UPower/devices/DisplayDevice";
+
+void propertiesChanged(const QString& path, const QString& interface, const QVariantMap& changed) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, "org.freedesktop.DBus.Properties", "PropertiesChanged");
+    signal << interface << changed << QStringList{};
+    QDBusConnection::systemBus().send(signal);
+}
+
+void TestAdaptor::SetBattery(bool present, bool onBattery, double percentage) {
+    registry->batteryPresent = present;
+    registry->onBattery = onBattery;
+    registry->percentage = percentage;
+    propertiesChanged(kDisplayDevicePath, "org.freedesktop.UPower.Device",
+                      {{"IsPresent", present},
+                       {"Type", QVariant::fromValue(present ? 2u : 0u)},
+                       {"Percentage", present ? percentage : 0.0}});
+    propertiesChanged(kUPowerPath, "org.freedesktop.UPower", {{"OnBattery", onBattery}});
+}
+
+bool startUPower() {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    auto* manager = new QObject(registry);
+    new UPowerAdaptor(manager);
+    auto* device = new QObject(registry);
+    new UPowerDeviceAdaptor(device);
+    return bus.registerObject(kUPowerPath, manager) &&
+           bus.registerObject(kDisplayDevicePath, device) &&
+           bus.registerService("org.freedesktop.UPower");
+}
+
+bool TestAdaptor::StartUPower() {
+    return startUPower();
+}
+
+bool TestAdaptor::StopUPower() {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    bus.unregisterObject(kUPowerPath);
+    bus.unregisterObject(kDisplayDevicePath);
+    return bus.unregisterService("org.freedesktop.UPower");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -275,6 +407,9 @@ int main(int argc, char** argv) {
     if (args.contains("--notifications"))
         ok &= publish<NotificationsAdaptor>(session, "org.freedesktop.Notifications",
                                             "/org/freedesktop/Notifications");
+    registry->notificationActions = args.contains("--notification-actions");
+    if (args.contains("--upower"))
+        ok &= startUPower();
     int watcherDelay = 0;
     for (const QString& arg : args)
         if (arg.startsWith("--watcher-after="))

@@ -103,4 +103,46 @@ QStringList FakeDesktop::notices() {
     return callFakeOwning<QStringList>(session_, "app.kelo.FakeDesktop", "Notices");
 }
 
+namespace {
+template <typename Value>
+Value callFake(const PrivateBus& bus, const QString& method, const QVariantList& arguments) {
+    QDBusConnection connection = bus.connect("control");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(ownerOf(bus, "app.kelo.FakeDesktop"),
+                                       "/app/kelo/FakeDesktop", "app.kelo.FakeDesktop", method);
+    call.setArguments(arguments);
+    const QDBusReply<Value> reply = connection.call(call);
+    QDBusConnection::disconnectFromBus(connection.name());
+    return reply.isValid() ? reply.value() : Value{};
+}
+} // namespace
+
+QStringList FakeDesktop::noticeActions() {
+    return callFake<QStringList>(session_, "NoticeActions", {});
+}
+
+bool FakeDesktop::invokeAction(const QString& action) {
+    return callFake<bool>(session_, "InvokeAction", {action});
+}
+
+QStringList FakeDesktop::closedNotices() {
+    return callFake<QStringList>(session_, "Closed", {});
+}
+
+bool FakeDesktop::setNotificationActions(bool offered) {
+    return callFake<bool>(session_, "SetNotificationActions", {offered});
+}
+
+void FakeDesktop::setBattery(bool present, bool onBattery, double percentage) {
+    callFake<QString>(session_, "SetBattery", {present, onBattery, percentage});
+}
+
+bool FakeDesktop::startUPower() {
+    return callFake<bool>(session_, "StartUPower", {});
+}
+
+bool FakeDesktop::stopUPower() {
+    return callFake<bool>(session_, "StopUPower", {});
+}
+
 } // namespace kelo::testing

@@ -51,6 +51,17 @@ public:
     void setDelay(const QString& service, int ms);
     // Notifications shown so far (with --notifications), as "app|summary|body".
     QStringList notices();
+    // With --notification-actions: the last notice's actions as "id|label"; picking one of
+    // them; summaries of the notices withdrawn; changing the capability (the service
+    // re-registers, as a restarted server does).
+    QStringList noticeActions();
+    bool invokeAction(const QString& action);
+    QStringList closedNotices();
+    bool setNotificationActions(bool offered);
+    // With --upower (or after startUPower): the battery UPower reports.
+    void setBattery(bool present, bool onBattery, double percentage);
+    bool startUPower();
+    bool stopUPower();
 
 private:
     PrivateBus system_;

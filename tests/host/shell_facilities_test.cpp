@@ -32,14 +32,19 @@ struct InMemoryLoginItems final : LoginItems {
 
 // Keeps each notice and what to call if the desktop does not show it.
 struct RecordingNotifier final : Notifier {
-    struct Notice {
+    struct Shown {
         QString summary, body;
+        std::vector<NoticeAction> actions;
         Undelivered undelivered;
     };
-    std::vector<Notice> notices;
-    void notify(const QString& summary, const QString& body, Undelivered undelivered) override {
-        notices.push_back({summary, body, std::move(undelivered)});
+    std::vector<Shown> notices;
+    std::vector<std::uint32_t> closed;
+    ActionPicked picked;
+    void notify(const Notice& notice, Undelivered undelivered) override {
+        notices.push_back({notice.summary, notice.body, notice.actions, std::move(undelivered)});
     }
+    void close(std::uint32_t number) override { closed.push_back(number); }
+    void setActionListener(ActionPicked listener) override { picked = std::move(listener); }
 };
 
 // The tray menu as the UI builds it, minus most texts.
@@ -216,6 +221,13 @@ TEST_F(ShellFacilitiesTest, BadCallsAreRejectedNamingTheArgumentOrTheProblem) {
         {"notice.show", R"({"title":"   "})", "`title`"},
         {"notice.show", R"({"title":")" + std::string(201, 'x') + R"("})", "`title`"},
         {"notice.show", R"({"title":"x","body":5})", "`body`"},
+        {"notice.show", R"({"title":"x","actions":{"id":"a"}})", "`actions`"},
+        {"notice.show", R"({"title":"x","actions":[{"id":"a"}]})", "`actions`"},
+        {"notice.show", R"({"title":"x","actions":[{"id":"","label":"A"}]})", "`actions`"},
+        {"notice.show",
+         R"({"title":"x","actions":[{"id":"a","label":"A"},{"id":"a","label":"B"}]})", "`actions`"},
+        {"notice.show", R"({"title":"x","actions":[1,2,3,4]})", "`actions`"},
+        {"notice.close", R"({"id":"one"})", "`id`"},
     };
     for (const Case& c : cases) {
         const std::string text = rejection(c.name, c.args);
@@ -244,6 +256,26 @@ TEST_F(ShellFacilitiesTest, NoticesGoToTheDesktopAndSayWhenItCouldNotShowThem) {
     EXPECT_EQ(
         sink_.events[0].second,
         (nlohmann::json{{"id", 2}, {"reason", "org.freedesktop.DBus.Error.ServiceUnknown: none"}}));
+}
+
+TEST_F(ShellFacilitiesTest, NoticesOfferActionsReportPicksAndCanBeWithdrawn) {
+    const auto id =
+        call("notice.show", {{"title", "Kelo stops in 5 minutes"},
+                             {"actions", {{{"id", "extend"}, {"label", "1 hour more"}}}}});
+    ASSERT_EQ(notifier_->notices.size(), 1u);
+    ASSERT_EQ(notifier_->notices[0].actions.size(), 1u);
+    EXPECT_EQ(notifier_->notices[0].actions[0].id, "extend");
+    EXPECT_EQ(notifier_->notices[0].actions[0].label, "1 hour more");
+
+    ASSERT_TRUE(notifier_->picked);
+    notifier_->picked(id.get<std::uint32_t>(), "extend");
+    ASSERT_EQ(sink_.events.size(), 1u);
+    EXPECT_EQ(sink_.events[0].first, "notice-action");
+    EXPECT_EQ(sink_.events[0].second, (nlohmann::json{{"id", id}, {"action", "extend"}}));
+
+    EXPECT_EQ(call("notice.close", {{"id", id}}), nullptr);
+    EXPECT_EQ(call("notice.close", {{"id", 999}}), nullptr) << "gone notices are no error";
+    EXPECT_EQ(notifier_->closed, (std::vector<std::uint32_t>{id.get<std::uint32_t>(), 999}));
 }
 
 TEST_F(ShellFacilitiesTest, TheTrayIconMenuShowsTheRowsOfTheAttachedMenu) {

@@ -192,6 +192,44 @@ export class KeloDesktop {
     await this.fakeControl(up ? 'StartScreenSaver' : 'StopScreenSaver');
   }
 
+  /** The last notice's actions as "id|label" (fake option --notification-actions lists the capability). */
+  async noticeActions(): Promise<string[]> {
+    return replyStrings(await this.fakeQuery('NoticeActions'));
+  }
+
+  /** Picks an action on the last notice, as a person clicking its button. */
+  async invokeNoticeAction(action: string): Promise<void> {
+    await this.fakeControl('InvokeAction', [`string:${action}`]);
+  }
+
+  /** Summaries of the notices withdrawn through CloseNotification, in order. */
+  async closedNotices(): Promise<string[]> {
+    return replyStrings(await this.fakeQuery('Closed'));
+  }
+
+  /** Sets the battery the fake UPower reports (fake option --upower, or after upowerUp(true)). */
+  async setBattery(present: boolean, onBattery: boolean, percentage: number): Promise<void> {
+    await this.fakeControl('SetBattery', [
+      `boolean:${present}`,
+      `boolean:${onBattery}`,
+      `double:${percentage}`,
+    ]);
+  }
+
+  /** Brings the fake UPower onto the system bus, or takes it off. */
+  async upowerUp(up: boolean): Promise<void> {
+    await this.fakeControl(up ? 'StartUPower' : 'StopUPower');
+  }
+
+  private async fakeQuery(method: string): Promise<string> {
+    return dbusCall(
+      this.sessionBus,
+      'app.kelo.FakeDesktop',
+      '/app/kelo/FakeDesktop',
+      `app.kelo.FakeDesktop.${method}`,
+    );
+  }
+
   private async fakeControl(method: string, args: string[] = []): Promise<void> {
     await dbusCall(
       this.sessionBus,

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "battery_reading.h"
+#include "event_sink.h"
+#include "bridge/call_table.h"
+#include "control_relay.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kelo {
+
+// The page's side of scripting and of the battery: facilities "control.reply",
+// "control.status" and "battery.get", and the host event "battery" on every change.
+void addControlOperations(CallTable& router, ControlRelay& relay, BatterySource& battery,
+                          EventSink& events);
+
+// {"available", "onBattery", "percentage"}
+nlohmann::json batteryJson(const BatteryReading& reading);
+
+} // namespace kelo

@@ -1,0 +1,336 @@
+#include "control/control_facilities.h"
+#include "control/control_relay.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kelo {
+namespace {
+
+struct RecordingSink final : EventSink {
+    std::vector<std::pair<std::string, nlohmann::json>> events;
+    void emitEvent(const std::string& name, const std::string& payload) override {
+        events.emplace_back(name, nlohmann::json::parse(payload));
+    }
+    std::vector<nlohmann::json> requests() const {
+        std::vector<nlohmann::json> out;
+        for (const auto& [name, payload] : events)
+            if (name == "control-request")
+                out.push_back(payload);
+        return out;
+    }
+};
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+struct Answers {
+    std::vector<ControlOutcome> outcomes;
+    ControlRelay::Done recorder() {
+        return [this](const ControlOutcome& outcome) { outcomes.push_back(outcome); };
+    }
+};
+
+constexpr std::int64_t kNow = 1'700'000'000'000;
+
+class ControlRelayTest : public ::testing::Test {
+protected:
+    RecordingSink sink_;
+    std::int64_t now_ = kNow;
+    ControlRelay relay_{sink_, [this] { return now_; }, std::chrono::milliseconds(300)};
+
+    ControlStatus running(std::int64_t startedAtMs, std::uint32_t duration = 0) {
+        return {true, startedAtMs, duration, true, 0};
+    }
+};
+
+TEST_F(ControlRelayTest, RequestsWaitForTheFirstStatusThenGoOutInOrder) {
+    Answers answers;
+    relay_.start(600, false, {}, answers.recorder());
+    relay_.stop(answers.recorder());
+    relay_.start(0, std::nullopt, {}, answers.recorder());
+    std::optional<ControlSnapshot> status;
+    relay_.status([&](const std::optional<ControlSnapshot>& s) { status = s; });
+    EXPECT_TRUE(sink_.events.empty()) << "nothing goes out before the controller is ready";
+    EXPECT_FALSE(status);
+
+    relay_.updateStatus({false, 0, 0, true, 2});
+    const auto requests = sink_.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(
+        requests[0],
+        (nlohmann::json{
+            {"id", requests[0]["id"]}, {"action", "start"}, {"seconds", 600}, {"display", false}}));
+    EXPECT_EQ(requests[1], (nlohmann::json{{"id", requests[1]["id"]}, {"action", "stop"}}));
+    EXPECT_EQ(requests[2],
+              (nlohmann::json{{"id", requests[2]["id"]}, {"action", "start"}, {"seconds", 0}}))
+        << "no display member when the caller did not choose";
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->watchedApps, 2u);
+    EXPECT_TRUE(status->display);
+
+    // Answers may come in any order; each reaches its own caller.
+    EXPECT_TRUE(relay_.reply(requests[1]["id"], {ControlFailure::AppsWatched, "watching"}));
+    EXPECT_TRUE(relay_.reply(requests[0]["id"], {}));
+    EXPECT_TRUE(relay_.reply(requests[2]["id"], {ControlFailure::StartFailed, "logind said no"}));
+    ASSERT_EQ(answers.outcomes.size(), 3u);
+    EXPECT_EQ(answers.outcomes[0].failure, ControlFailure::AppsWatched);
+    EXPECT_EQ(answers.outcomes[1].failure, std::nullopt);
+    EXPECT_EQ(answers.outcomes[2].failure, ControlFailure::StartFailed);
+    EXPECT_EQ(answers.outcomes[2].message, "logind said no");
+    EXPECT_FALSE(relay_.reply(requests[0]["id"], {})) << "answered only once";
+    EXPECT_FALSE(relay_.reply(9999, {})) << "unknown ids are ignored";
+}
+
+TEST_F(ControlRelayTest, UnansweredRequestsFailWithNotReady) {
+    Answers neverReady;
+    std::optional<std::optional<ControlSnapshot>> status;
+    relay_.stop(neverReady.recorder());
+    relay_.status([&](const std::optional<ControlSnapshot>& s) { status = s; });
+    ASSERT_TRUE(spinUntil([&] { return neverReady.outcomes.size() == 1 && status; }));
+    EXPECT_EQ(neverReady.outcomes[0].failure, ControlFailure::NotReady);
+    EXPECT_FALSE(status->has_value());
+
+    // Ready, but the controller never answers this one.
+    relay_.updateStatus({});
+    Answers silent;
+    relay_.start(60, std::nullopt, {}, silent.recorder());
+    const auto id = sink_.requests().back()["id"].get<std::uint32_t>();
+    ASSERT_TRUE(spinUntil([&] { return silent.outcomes.size() == 1; }));
+    EXPECT_EQ(silent.outcomes[0].failure, ControlFailure::NotReady);
+    EXPECT_FALSE(relay_.reply(id, {})) << "a late answer finds nobody waiting";
+    EXPECT_EQ(silent.outcomes.size(), 1u);
+}
+
+TEST_F(ControlRelayTest, SecondsLeftAreComputedWhenRead) {
+    struct Case {
+        const char* name;
+        ControlStatus status;
+        std::int64_t now;
+        ControlSnapshot expected;
+    };
+    const std::vector<Case> cases{
+        {"not running", {false, 0, 0, true, 1}, kNow, {false, 0, 0, -1, true, 1}},
+        {"no limit", {true, kNow, 0, false, 0}, kNow + 5000, {true, kNow / 1000, 0, -1, false, 0}},
+        {"just started", {true, kNow, 60, true, 0}, kNow, {true, kNow / 1000, 60, 60, true, 0}},
+        {"part way, rounded up",
+         {true, kNow, 60, true, 0},
+         kNow + 1500,
+         {true, kNow / 1000, 60, 59, true, 0}},
+        {"past its end",
+         {true, kNow, 60, true, 0},
+         kNow + 61000,
+         {true, kNow / 1000, 60, 0, true, 0}},
+        {"longest run",
+         {true, kNow, 4294967295u, true, 0},
+         kNow,
+         {true, kNow / 1000, 4294967295u, 2147483647, true, 0}},
+    };
+    for (const Case& c : cases) {
+        relay_.updateStatus(c.status);
+        now_ = c.now;
+        const ControlSnapshot got = relay_.snapshot();
+        EXPECT_EQ(got.running, c.expected.running) << c.name;
+        EXPECT_EQ(got.startedAt, c.expected.startedAt) << c.name;
+        EXPECT_EQ(got.duration, c.expected.duration) << c.name;
+        EXPECT_EQ(got.secondsLeft, c.expected.secondsLeft) << c.name;
+        EXPECT_EQ(got.display, c.expected.display) << c.name;
+        EXPECT_EQ(got.watchedApps, c.expected.watchedApps) << c.name;
+    }
+}
+
+TEST_F(ControlRelayTest, StateChangesAreSignalledOnlyWhenTheStatusChanges) {
+    int changes = 0;
+    QObject::connect(&relay_, &ControlRelay::stateChanged, [&] { ++changes; });
+    relay_.updateStatus({});
+    EXPECT_EQ(changes, 1) << "the first status is news";
+    relay_.updateStatus({});
+    now_ += 5000;
+    relay_.updateStatus({});
+    EXPECT_EQ(changes, 1) << "time passing is not a change";
+    relay_.updateStatus(running(kNow, 600));
+    relay_.updateStatus({true, kNow, 600, true, 1});
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ControlRelayTest, ABoundCallerLeavingStopsOnlyTheRunItStarted) {
+    relay_.updateStatus({});
+    const auto answerLast = [&] {
+        relay_.reply(sink_.requests().back()["id"].get<std::uint32_t>(), {});
+    };
+    const auto stopsSent = [&] {
+        int stops = 0;
+        for (const auto& request : sink_.requests())
+            stops += request["action"] == "stop";
+        return stops;
+    };
+
+    // Its run is still the current one: stopped.
+    relay_.start(0, std::nullopt, ":1.10", {});
+    answerLast();
+    relay_.updateStatus(running(kNow));
+    relay_.callerLeft(":1.99");
+    EXPECT_EQ(stopsSent(), 0) << "another caller leaving changes nothing";
+    relay_.callerLeft(":1.10");
+    EXPECT_EQ(stopsSent(), 1);
+    answerLast();
+    relay_.updateStatus({});
+
+    // Its run was replaced by someone else's: left alone.
+    relay_.start(0, std::nullopt, ":1.11", {});
+    answerLast();
+    relay_.updateStatus(running(kNow + 1000));
+    relay_.start(0, std::nullopt, {}, {});
+    answerLast();
+    relay_.updateStatus(running(kNow + 2000));
+    relay_.callerLeft(":1.11");
+    EXPECT_EQ(stopsSent(), 1);
+
+    // The status arrives after the answer, or even after the caller left.
+    relay_.start(0, std::nullopt, ":1.12", {});
+    answerLast();
+    relay_.callerLeft(":1.12");
+    EXPECT_EQ(stopsSent(), 1);
+    relay_.updateStatus(running(kNow + 3000));
+    EXPECT_EQ(stopsSent(), 2);
+
+    // A refused bound start binds nothing.
+    relay_.start(0, std::nullopt, ":1.13", {});
+    relay_.reply(sink_.requests().back()["id"].get<std::uint32_t>(),
+                 {ControlFailure::AppsWatched, ""});
+    relay_.updateStatus(running(kNow + 4000));
+    relay_.callerLeft(":1.13");
+    EXPECT_EQ(stopsSent(), 2);
+}
+
+struct FixedBattery final : BatterySource {
+    BatteryReading now;
+    Listener listener;
+    BatteryReading reading() const override { return now; }
+    void setListener(Listener l) override { listener = std::move(l); }
+};
+
+class ControlFacilitiesTest : public ::testing::Test {
+protected:
+    ControlFacilitiesTest() { addControlOperations(router_, relay_, battery_, sink_); }
+
+    Answer call(const std::string& name, const nlohmann::json& args) {
+        return *router_.dispatch(name, args.dump());
+    }
+
+    RecordingSink sink_;
+    std::int64_t now_ = kNow;
+    ControlRelay relay_{sink_, [this] { return now_; }, std::chrono::milliseconds(300)};
+    FixedBattery battery_;
+    CallTable router_;
+};
+
+TEST_F(ControlFacilitiesTest, StatusAndRepliesReachTheRelay) {
+    const Answer status = call("control.status", {{"running", true},
+                                                  {"startedAt", kNow + 0.5},
+                                                  {"duration", 3600},
+                                                  {"display", false},
+                                                  {"watchedApps", 0}});
+    ASSERT_TRUE(status.ok) << status.json;
+    EXPECT_EQ(status.json, "null");
+    EXPECT_TRUE(relay_.ready());
+    EXPECT_EQ(relay_.snapshot().secondsLeft, 3600);
+    EXPECT_EQ(relay_.snapshot().startedAt, kNow / 1000);
+
+    ASSERT_TRUE(call("control.status", {{"running", false},
+                                        {"startedAt", nullptr},
+                                        {"duration", nullptr},
+                                        {"display", true},
+                                        {"watchedApps", 3}})
+                    .ok);
+    EXPECT_FALSE(relay_.snapshot().running);
+    EXPECT_EQ(relay_.snapshot().watchedApps, 3u);
+
+    Answers answers;
+    relay_.start(10, true, {}, answers.recorder());
+    const auto id = sink_.requests().back()["id"];
+    ASSERT_TRUE(call("control.reply",
+                     {{"id", id}, {"ok", false}, {"error", "startFailed"}, {"message", "no"}})
+                    .ok);
+    ASSERT_EQ(answers.outcomes.size(), 1u);
+    EXPECT_EQ(answers.outcomes[0].failure, ControlFailure::StartFailed);
+    EXPECT_EQ(answers.outcomes[0].message, "no");
+    const Answer unknown = call("control.reply", {{"id", 424242}, {"ok", true}});
+    EXPECT_TRUE(unknown.ok) << "unknown ids are ignored";
+}
+
+TEST_F(ControlFacilitiesTest, RejectsMalformedArguments) {
+    const nlohmann::json good{{"running", true},
+                              {"startedAt", kNow},
+                              {"duration", 60},
+                              {"display", true},
+                              {"watchedApps", 0}};
+    const auto with = [&](const char* key, const nlohmann::json& value) {
+        nlohmann::json args = good;
+        if (value.is_discarded())
+            args.erase(key);
+        else
+            args[key] = value;
+        return args;
+    };
+    const nlohmann::json missing = nlohmann::json::value_t::discarded;
+    struct Case {
+        std::string facility;
+        nlohmann::json args;
+        std::string mentions;
+    };
+    const std::vector<Case> cases{
+        {"control.status", with("running", missing), "`running`"},
+        {"control.status", with("running", "yes"), "`running`"},
+        {"control.status", with("startedAt", "now"), "`startedAt`"},
+        {"control.status", with("startedAt", -1), "`startedAt`"},
+        {"control.status", with("duration", -5), "`duration`"},
+        {"control.status", with("duration", 1.5), "`duration`"},
+        {"control.status", with("display", missing), "`display`"},
+        {"control.status", with("watchedApps", missing), "`watchedApps`"},
+        {"control.reply", {{"ok", true}}, "`id`"},
+        {"control.reply", {{"id", 1}}, "`ok`"},
+        {"control.reply", {{"id", 1}, {"ok", false}}, "`error`"},
+        {"control.reply", {{"id", 1}, {"ok", false}, {"error", "busy"}}, "`error`"},
+        {"control.reply",
+         {{"id", 1}, {"ok", false}, {"error", "startFailed"}, {"message", 3}},
+         "`message`"},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = call(c.facility, c.args);
+        EXPECT_FALSE(answer.ok) << c.facility << " " << c.args;
+        EXPECT_NE(answer.json.find(c.mentions), std::string::npos) << answer.json;
+    }
+    EXPECT_FALSE(relay_.ready()) << "a rejected status is not taken";
+}
+
+TEST_F(ControlFacilitiesTest, BatteryIsReadAndEveryChangeRaisesAnEvent) {
+    battery_.now = {true, true, 42};
+    const Answer answer = call("battery.get", nlohmann::json::object());
+    ASSERT_TRUE(answer.ok);
+    EXPECT_EQ(nlohmann::json::parse(answer.json),
+              (nlohmann::json{{"available", true}, {"onBattery", true}, {"percentage", 42}}));
+    ASSERT_TRUE(battery_.listener);
+    battery_.listener({false, false, 0});
+    ASSERT_EQ(sink_.events.size(), 1u);
+    EXPECT_EQ(sink_.events[0].first, "battery");
+    EXPECT_EQ(sink_.events[0].second,
+              (nlohmann::json{{"available", false}, {"onBattery", false}, {"percentage", 0}}));
+}
+
+} // namespace
+} // namespace kelo
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
