@@ -10,7 +10,7 @@ const allTexts = (language: (typeof LANGUAGES)[number]) =>
 describe('translation tables', () => {
   it('have identical key sets', () => {
     const english = keysOf(TABLES.en);
-    expect(english).toHaveLength(46);
+    expect(english).toHaveLength(56);
     expect(keysOf(TABLES.de)).toEqual(english);
     expect(keysOf(TABLES.fr)).toEqual(english);
   });
@@ -30,13 +30,19 @@ describe('translation tables', () => {
     expect(withTypographic).toEqual([
       'apps.heading',
       'calendar.startUntil',
+      'menu.preferences.notifyWhenRunEnds',
       'menu.preferences.preventDisplaySleep',
       'menu.whileUsingApps',
+      'notice.lowBattery.body',
       'notice.reason.notRunning',
       'notice.reason.releaseFailed',
       'notice.reason.serviceError',
       'notice.reason.timeout',
       'notice.reason.unsupported',
+      'notice.runEnded.title',
+      'notice.runEnding.body',
+      'notice.runEnding.title.one',
+      'notice.runEnding.title.other',
       'notice.startFailed',
     ]);
     expect(textAt(TABLES.fr, 'about.hero')).toBe(
