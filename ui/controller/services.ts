@@ -69,6 +69,7 @@ export function createServices(view: { documentLanguage: DocumentLanguage }): Se
     appWatcher,
     popover,
     startFailure,
+    battery,
   });
   const theme = new ThemeService();
   const pages: PageServices = {

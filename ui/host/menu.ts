@@ -58,6 +58,14 @@ export class MenuRow {
     const rows = await invoke<MenuRowInfo[]>('menu.items', { rid: this.rid });
     return rows.map((row) => new MenuRow(row.rid));
   }
+  /** Adds a row to this menu or submenu at `position`. */
+  async insert(item: MenuRowSpec, position: number): Promise<MenuRow> {
+    return new MenuRow(await invoke<number>('menu.insert', { rid: this.rid, item, position }));
+  }
+  /** Takes a row out of this menu or submenu. */
+  remove(row: MenuRow): Promise<null> {
+    return invoke('menu.remove', { rid: this.rid, item: row.rid });
+  }
 }
 
 /** A native menu built by the shell. */
@@ -72,12 +80,6 @@ export class Menu extends MenuRow {
   }
   rows(): Promise<MenuRowInfo[]> {
     return invoke<MenuRowInfo[]>('menu.items', { rid: this.rid });
-  }
-  async insert(item: MenuRowSpec, position: number): Promise<MenuRow> {
-    return new MenuRow(await invoke<number>('menu.insert', { rid: this.rid, item, position }));
-  }
-  remove(row: MenuRow): Promise<null> {
-    return invoke('menu.remove', { rid: this.rid, item: row.rid });
   }
 }
 

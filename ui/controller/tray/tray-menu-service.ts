@@ -13,6 +13,7 @@ import type { SettingsStore } from '../settings/settings-store';
 import { SerialQueue } from './serial-queue';
 import { trayImage } from './tray-images';
 import {
+  BATTERY_ROW_POSITION,
   DURATION_ROWS,
   DYNAMIC_ROW_POSITION,
   ROUTE,
@@ -23,6 +24,7 @@ import {
   remainingRow,
   remainingText,
   statusImage,
+  stopOnLowBatteryRow,
   statusText,
   toggleText,
   tooltipText,
@@ -54,6 +56,8 @@ export interface TrayMenuDependencies {
   readonly popover: PopoverControl;
   /** A failed start that no desktop notification could tell of; the tooltip tells it. */
   readonly startFailure: { readonly unshown: ReadonlyReactive<FailureReason | null> };
+  /** Whether the computer has a battery; the low-battery row shows only then. */
+  readonly battery: { readonly available: ReadonlyReactive<boolean> };
 }
 
 /**
@@ -72,7 +76,11 @@ export class TrayMenuService {
   private tray: TrayIcon | null = null;
   // The two rows that come and go are each changed by one update at a time, or overlapping
   // look-ups would both find no row and both insert one.
-  private readonly rowQueues = { remaining: new SerialQueue(), watcher: new SerialQueue() };
+  private readonly rowQueues = {
+    remaining: new SerialQueue(),
+    watcher: new SerialQueue(),
+    battery: new SerialQueue(),
+  };
   /** The time-left row and its text as last set; only the remaining queue changes that row. */
   private remainingShown: { row: MenuRow; text: string } | null = null;
   /** The tooltip as last set, so that an unchanged text costs no host call. */
@@ -141,7 +149,14 @@ export class TrayMenuService {
   private async initMenu(): Promise<void> {
     const name = await appName();
     if (this.disposed) return;
-    const menu = await Menu.create(initialMenu(this.t, name, this.deps.settings.value.peek()));
+    const menu = await Menu.create(
+      initialMenu(
+        this.t,
+        name,
+        this.deps.settings.value.peek(),
+        this.deps.battery.available.peek(),
+      ),
+    );
     this.menu = menu;
     this.tray = await TrayIcon.getById(TRAY_ID);
     if (!this.tray) {
@@ -153,7 +168,7 @@ export class TrayMenuService {
     await this.setTrayImage(false);
   }
 
-  // Reads what the four updates depend on; several changes before it runs give one run.
+  // Reads what the five updates depend on; several changes before it runs give one run.
   private react(): void {
     if (!this.built.value) return;
     const running = this.deps.caffeinate.running.value;
@@ -161,11 +176,13 @@ export class TrayMenuService {
     const count = this.deps.appWatcher.count.value;
     const autostart = this.deps.autostart.enabled.value;
     const settings = this.deps.settings.value.value;
+    const hasBattery = this.deps.battery.available.value;
     untracked(() => {
       void this.updateStatusMenu(running, watching);
       void this.updateAutostartMenu(autostart);
       void this.updateSettingsMenu(settings);
       void this.updateWatcherMenu(count);
+      void this.updateBatteryMenu(hasBattery, settings.stopOnLowBattery);
     });
   }
 
@@ -210,7 +227,25 @@ export class TrayMenuService {
   private updateSettingsMenu(settings: Settings): Promise<void> {
     return this.guarded(async () => {
       await (await this.row(ROW.keepDisplayOn))?.setChecked(settings.keepDisplayOn);
+      await (await this.row(ROW.notifyWhenRunEnds))?.setChecked(settings.notifyWhenRunEnds);
     });
+  }
+
+  // The row exists exactly while a battery does; it is added last in the preferences.
+  private updateBatteryMenu(hasBattery: boolean, checked: boolean): Promise<void> {
+    return this.guarded(() =>
+      this.rowQueues.battery.run(async () => {
+        const preferences = await this.row(ROW.preferences);
+        if (!preferences) return;
+        const existing = await this.row(ROW.stopOnLowBattery);
+        if (existing) {
+          if (hasBattery) await existing.setChecked(checked);
+          else await preferences.remove(existing);
+        } else if (hasBattery) {
+          await preferences.insert(stopOnLowBatteryRow(this.t, checked), BATTERY_ROW_POSITION);
+        }
+      }),
+    );
   }
 
   private updateWatcherMenu(count: number): Promise<void> {
@@ -276,6 +311,14 @@ export class TrayMenuService {
       await (await this.row(ROW.preferences))?.setText(t('menu.preferences.title'));
       await (await this.row(ROW.launchAtLogin))?.setText(t('menu.preferences.launchAtLogin'));
       await (await this.row(ROW.keepDisplayOn))?.setText(t('menu.preferences.preventDisplaySleep'));
+      await (
+        await this.row(ROW.notifyWhenRunEnds)
+      )?.setText(t('menu.preferences.notifyWhenRunEnds'));
+      await this.rowQueues.battery.run(async () => {
+        await (
+          await this.row(ROW.stopOnLowBattery)
+        )?.setText(t('menu.preferences.stopOnLowBattery'));
+      });
       await (await this.row(ROW.quit))?.setText(t('menu.quit'));
       const name = await appName();
       await (await this.row(ROW.about))?.setText(aboutText(t, name));
@@ -303,6 +346,10 @@ export class TrayMenuService {
       case ROW.keepDisplayOn:
         this.onChangeCaffeinateSettings().catch(failed('apply the display setting'));
         return;
+      case ROW.notifyWhenRunEnds:
+      case ROW.stopOnLowBattery:
+        this.toggleSetting(action.id);
+        return;
       case ROW.quit:
         this.shutdown().catch(failed('quit'));
         return;
@@ -325,6 +372,13 @@ export class TrayMenuService {
     }
     if (this.deps.caffeinate.running.peek()) await this.deps.caffeinate.stop();
     else await this.deps.caffeinate.start();
+  }
+
+  private toggleSetting(key: 'notify-when-run-ends' | 'stop-on-low-battery'): void {
+    const settings = this.deps.settings.value.peek();
+    if (key === ROW.notifyWhenRunEnds)
+      this.deps.settings.update({ notifyWhenRunEnds: !settings.notifyWhenRunEnds });
+    else this.deps.settings.update({ stopOnLowBattery: !settings.stopOnLowBattery });
   }
 
   private async onChangeCaffeinateSettings(): Promise<void> {
