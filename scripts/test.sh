@@ -10,6 +10,7 @@ scripts/setup.sh
 echo "== formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 npx prettier --check --log-level=warn .
+npx eslint .
 
 echo "== type check"
 npx tsc --noEmit -p tsconfig.json

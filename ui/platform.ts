@@ -2,7 +2,7 @@
 // texts that name the computer follow it.
 declare const __KELO_PLATFORM__: string | undefined;
 
-export const PLATFORM: string = typeof __KELO_PLATFORM__ === 'string' ? __KELO_PLATFORM__ : 'linux';
+const PLATFORM: string = typeof __KELO_PLATFORM__ === 'string' ? __KELO_PLATFORM__ : 'linux';
 
 /** Whether the UI was built for macOS. */
 export const IS_MAC = PLATFORM === 'darwin';

@@ -4,6 +4,7 @@ import { cpus } from 'node:os';
 import { join, resolve } from 'node:path';
 
 import { liveDesktops, type BenchTools } from './bench-desktop';
+import { MENU_CALL_WINDOW_MS, menuCallCounts, renderMenuCalls } from './menu-calls';
 import { sessionSample, startupSample, type SessionSample, type StartupSample } from './measure';
 import { loadAverage } from './proc-tree';
 import { nativeScan } from './services-benchmark';
@@ -19,16 +20,19 @@ interface Options {
   sessions: number;
   windowSeconds: number;
   longMinutes: number;
+  menuCalls: boolean;
 }
 
 const usage = `usage: run.sh [--runs N] [--sessions N] [--window SECONDS] [--ten-minutes | --minutes M]
               [--programs kelo,floor,caffeine] [--kelo PATH]
+       run.sh --menu-calls [--runs N] [--kelo PATH]
   --runs      launches for start-up time and start-up memory (default 5)
   --sessions  long runs for idle cost, bridge figures and late memory (default 3)
   --window    length of each idle window (default 60)
   --minutes   when the late memory is read, in minutes after start-up (default: when Kelo's
               countdown window has ended, 2 windows + 40 s); --ten-minutes is --minutes 10
-  --kelo      the Kelo executable to measure (default: BUILD_DIR/host/kelo)`;
+  --kelo      the Kelo executable to measure (default: BUILD_DIR/host/kelo)
+  --menu-calls  only count Kelo's bridge calls per tray menu click, by name (--runs rounds, default 5)`;
 
 function parseOptions(argv: string[]): Options {
   const buildDir = resolve(process.env['KELO_BUILD_DIR'] ?? 'build/bench');
@@ -41,6 +45,7 @@ function parseOptions(argv: string[]): Options {
     sessions: 3,
     windowSeconds: 60,
     longMinutes: 0,
+    menuCalls: false,
   };
   for (let i = 0; i < argv.length; i++) {
     const flag = argv[i];
@@ -61,6 +66,7 @@ function parseOptions(argv: string[]): Options {
     else if (flag === '--ten-minutes') options.longMinutes = 10;
     else if (flag === '--programs') options.programs = value().split(',');
     else if (flag === '--kelo') options.keloBinary = resolve(value());
+    else if (flag === '--menu-calls') options.menuCalls = true;
     else throw new Error(`unknown option ${flag}\n${usage}`);
   }
   if (!options.programs.includes('kelo')) throw new Error('--programs must include kelo');
@@ -84,6 +90,17 @@ async function main(): Promise<void> {
     options.keloBinary,
     join(options.toolsDir, 'kelo-bench-floor'),
   );
+  if (options.menuCalls) {
+    const [kelo] = targets(['kelo'], options.keloBinary, '');
+    if (!kelo) throw new Error('no kelo target');
+    const counts = await menuCallCounts(kelo, tools, options.runs, log);
+    process.stdout.write(
+      `Bridge calls within ${MENU_CALL_WINDOW_MS / 1000} s of each tray menu click, by name ` +
+        `(median over ${options.runs} rounds; "idle" is the same window without a click)\n` +
+        `kelo: ${options.keloBinary}\n\n${renderMenuCalls(counts)}\n`,
+    );
+    return;
+  }
   const loadBefore = loadAverage();
   const startedAt = new Date();
 

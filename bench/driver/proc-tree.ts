@@ -32,7 +32,7 @@ function parentAndSession(pid: number): { parent: number; session: number } | un
  * The process and all its descendants (the web engine's helpers among them). The measured
  * program leads its own session, so a helper that was handed to init still counts.
  */
-export function processTree(root: number): number[] {
+function processTree(root: number): number[] {
   const children = new Map<number, number[]>();
   const sessionMembers: number[] = [];
   for (const pid of numericEntries('/proc')) {
@@ -53,7 +53,7 @@ export function processTree(root: number): number[] {
 }
 
 /** Proportional set size of one process in kB, from smaps_rollup. */
-export function pssKb(pid: number): number {
+function pssKb(pid: number): number {
   const rollup = read(`/proc/${pid}/smaps_rollup`);
   const match = rollup && /^Pss:\s+(\d+) kB/m.exec(rollup);
   return match ? Number(match[1]) : 0;
@@ -76,7 +76,7 @@ function residentFrames(pid: number, into: Set<number>): void {
     for (const line of smaps.split('\n')) {
       const header = /^([0-9a-f]+)-([0-9a-f]+) /.exec(line);
       if (header) {
-        range = [parseInt(header[1] as string, 16), parseInt(header[2] as string, 16)];
+        range = [parseInt(header[1], 16), parseInt(header[2], 16)];
         continue;
       }
       const rss = /^Rss:\s+(\d+) kB/.exec(line);

@@ -13,7 +13,7 @@ export interface Target {
   skipped?: string;
 }
 
-export function onPath(command: string): string | undefined {
+function onPath(command: string): string | undefined {
   try {
     return (
       execFileSync('sh', ['-c', `command -v "$0"`, command], { encoding: 'utf8' }).trim() ||

@@ -1,10 +1,10 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop } from './harness/desktop';
-import { SYSTEM_INHIBITOR, heldBecomes, menuReady, menuShows } from './harness/journey';
-import { panelMenu, type PanelMenu } from './harness/panel-menu';
+import type { KeloDesktop } from './harness/desktop';
+import { keloForEachTest } from './harness/kelo-for-each-test';
+import { SYSTEM_INHIBITOR, heldBecomes, menuShows } from './harness/journey';
+import type { PanelMenu } from './harness/panel-menu';
 import { screenSaver } from './harness/screen-saver';
-import { sleep } from './harness/processes';
 
 /** Starts a one-hour run from the menu, with "Prevent display sleep" ticked as it is at first. */
 async function startRun(desktop: KeloDesktop, menu: PanelMenu): Promise<void> {
@@ -18,24 +18,17 @@ async function saver(desktop: KeloDesktop): Promise<'on' | 'off'> {
 }
 
 /** How the process ended, or 'still running' when it has not within five seconds. */
-async function ending(desktop: KeloDesktop) {
-  return Promise.race([desktop.kelo.exited, sleep(5000).then(() => 'still running' as const)]);
+function ending(desktop: KeloDesktop) {
+  return desktop.kelo.exitWithin(5000);
 }
 
 // A window manager session without org.freedesktop.ScreenSaver: the X server's own screen saver
 // is kept from coming on while Kelo runs.
 describe('keeping the display awake without a screen saver service', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('suspends the X screen saver for a run, and gives it back on stop and on Quit', async () => {
-    desktop = await KeloDesktop.start(['--no-screensaver']);
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
+    const { desktop: d, menu } = await kelo.ready({ fake: ['--no-screensaver'] });
     expect(await saver(d)).toBe('on');
 
     await startRun(d, menu);
@@ -56,10 +49,7 @@ describe('keeping the display awake without a screen saver service', () => {
     { how: 'SIGINT', signal: 'SIGINT' as const, exit: { code: 0, signal: null } },
     { how: 'SIGKILL', signal: 'SIGKILL' as const, exit: { code: null, signal: 'SIGKILL' } },
   ])('gives the screen saver back when $how ends a run', async ({ signal, exit }) => {
-    desktop = await KeloDesktop.start(['--no-screensaver']);
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
+    const { desktop: d, menu } = await kelo.ready({ fake: ['--no-screensaver'] });
     await startRun(d, menu);
     expect(await saver(d)).toBe('off');
 

@@ -1,22 +1,17 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
 import { installBridgeProbe, probeCall, probeEvents } from './harness/bridge-probe';
-import { KeloDesktop } from './harness/desktop';
-import { sleep, waitFor } from './harness/processes';
+import { keloForEachTest } from './harness/kelo-for-each-test';
+import { holdsFor, waitFor } from './harness/processes';
 
 const SYSTEM = 'logind:sleep:block|Kelo|Kelo - Keep System Awake';
 const DISPLAY = 'screensaver|Kelo|Kelo - Keep Display Awake';
 
 describe('the kelo process', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('comes up with its tray icon and popover page, then ends cleanly on SIGINT', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
+    const d = await kelo.start();
     const items = await waitFor('a tray item', async () =>
       (await d.trayItems()).length ? d.trayItems() : undefined,
     );
@@ -27,8 +22,13 @@ describe('the kelo process', () => {
     expect(await page.evaluate<boolean>('!!document.querySelector("app-root")')).toBe(true);
 
     await installBridgeProbe(page);
-    // The state monitor polls once a second: give it a few polls to show it stays quiet.
-    await sleep(2500);
+    // Nothing announces an event that is not sent: the state monitor polls once a second, so
+    // watching for two and a half seconds covers a few of its polls.
+    await holdsFor(
+      'no events while idle',
+      async () => (await probeEvents(page)).length === 0,
+      2500,
+    );
     expect(await probeEvents(page)).toEqual([]);
     expect(await d.held()).toEqual([]);
 
@@ -47,16 +47,12 @@ describe('the kelo process', () => {
     page.close();
 
     d.kelo.process.kill('SIGINT');
-    const exit = await Promise.race([
-      d.kelo.exited,
-      sleep(3000).then(() => 'still running' as const),
-    ]);
-    expect(exit).toEqual({ code: 0, signal: null });
+    expect(await d.kelo.exitWithin(3000)).toEqual({ code: 0, signal: null });
     expect(await d.held()).toEqual([]);
   });
 
   it('answers every call through the bridge and rejects unknown names', async () => {
-    desktop = await KeloDesktop.start();
+    const desktop = await kelo.start();
     const page = await desktop.page();
     await installBridgeProbe(page);
     expect(await probeCall(page, 'check_caffeinate_status')).toEqual({
@@ -74,7 +70,7 @@ describe('the kelo process', () => {
   });
 
   it('fails a start cleanly when the desktop has no logind', async () => {
-    desktop = await KeloDesktop.start(['--no-logind']);
+    const desktop = await kelo.start({ fake: ['--no-logind'] });
     const page = await desktop.page();
     await installBridgeProbe(page);
     expect(await probeCall(page, 'start_caffeinate', { keepDisplayOn: true })).toEqual({

@@ -1,10 +1,8 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
 import type { CdpPage } from './harness/cdp';
-import { KeloDesktop } from './harness/desktop';
-import { menuReady } from './harness/journey';
+import { keloForEachTest, type ReadyKelo } from './harness/kelo-for-each-test';
 import { elementAt, readElement } from './harness/page-input';
-import { panelMenu } from './harness/panel-menu';
 import { waitFor } from './harness/processes';
 
 const PAGE = ['app-root', 'app-caffeinate-control'];
@@ -39,11 +37,10 @@ async function background(page: CdpPage, path: readonly string[]): Promise<strin
 
 /** Opens the custom end-time page from the tray menu and waits until it shows. */
 async function openCustomPage(
-  desktop: KeloDesktop,
+  { desktop, menu, labels }: ReadyKelo,
   texts: (typeof DESKTOPS)[number],
 ): Promise<CdpPage> {
-  const menu = await panelMenu(desktop);
-  await menuReady(menu, texts.quit);
+  expect(labels.at(-1)).toBe(texts.quit);
   const page = await desktop.page();
   await menu.clickIn(texts.keepAwakeFor, texts.custom);
   await waitFor('the custom end-time page', async () =>
@@ -57,17 +54,12 @@ async function openCustomPage(
 }
 
 describe('the colours of the popover page', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it.each(DESKTOPS)(
     'in $lang come from the system and fill buttons and the chosen day',
     async (texts) => {
-      desktop = await KeloDesktop.start([], { lang: texts.lang });
-      const page = await openCustomPage(desktop, texts);
+      const page = await openCustomPage(await kelo.ready({ lang: texts.lang }), texts);
 
       const variables = await waitFor('the system colours', async () => {
         const values = await page.evaluate<string[]>(
@@ -95,9 +87,8 @@ describe('the colours of the popover page', () => {
   );
 
   it("keeps the stylesheet's own light and dark colours readable without the system's", async () => {
-    const texts = DESKTOPS[0]!;
-    desktop = await KeloDesktop.start([], { lang: texts.lang });
-    const page = await openCustomPage(desktop, texts);
+    const texts = DESKTOPS[0];
+    const page = await openCustomPage(await kelo.ready({ lang: texts.lang }), texts);
     await waitFor('the system colours', async () =>
       (await page.evaluate<string>(`document.documentElement.style.getPropertyValue('--primary')`))
         ? true

@@ -1,11 +1,10 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
 import type { CdpPage } from './harness/cdp';
-import { KeloDesktop } from './harness/desktop';
-import { panelMenu, type PanelMenu } from './harness/panel-menu';
+import { keloForEachTest } from './harness/kelo-for-each-test';
 import { waitFor } from './harness/processes';
 
 const SHOTS = join('test-results', 'popover');
@@ -36,23 +35,12 @@ async function screenshot(page: CdpPage, name: string): Promise<void> {
   writeFileSync(join(SHOTS, `${name}.png`), Buffer.from(data, 'base64'));
 }
 
-async function menuReady(menu: PanelMenu): Promise<void> {
-  await waitFor('the tray menu', async () =>
-    (await menu.labels().catch((): string[] => [])).includes('About kelo') ? true : undefined,
-  );
-}
-
 describe('the pages in the real popover', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('shows each page from its menu row, sized to its content', async () => {
-    desktop = await KeloDesktop.start();
-    const menu = await panelMenu(desktop);
-    await menuReady(menu);
+    const { desktop, menu, labels } = await kelo.ready();
+    expect(labels).toContain('About kelo');
     const page = await desktop.page();
 
     await menu.click('About kelo');

@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import type { CdpPage } from './harness/cdp';
-import { KeloDesktop } from './harness/desktop';
+import { keloForEachTest } from './harness/kelo-for-each-test';
 import { clickStartOf } from './harness/page-input';
-import { sleep, waitFor } from './harness/processes';
+import { holdsFor, sleep, waitFor } from './harness/processes';
 import { openboxWithTrayer, X11Screen, type TrayEdge, type WindowGeometry } from './harness/x11';
 
 // Rows counted up from the bottom of the tray menu (Quit is the last), as the keyboard reaches them.
@@ -72,7 +72,8 @@ async function pickFromTrayMenu(
       ? true
       : undefined,
   );
-  // The menu takes the keyboard as it maps.
+  // The menu grabs the keyboard just after it maps, and no window property or event seen from
+  // outside tells when: a bounded pause, so that the keys reach the menu.
   await sleep(150);
   await screen.keys(...Array<string>(rowsUp).fill('Up'), 'Return');
 }
@@ -107,8 +108,14 @@ async function watchShowing(
     },
     20000,
   );
-  // Nothing moves once the page has settled.
-  await sleep(400);
+  // Nothing moves once the page has settled. A move that never comes announces nothing: the
+  // window is watched for a while instead.
+  const settled = JSON.stringify(seen.at(-1));
+  await holdsFor(
+    'the popover in place',
+    async () => JSON.stringify(await screen.geometry(id ?? '')) === settled,
+    400,
+  );
   expect(await screen.geometry(id ?? '')).toEqual(seen.at(-1));
   return seen;
 }
@@ -138,18 +145,19 @@ async function hiddenByEscape(screen: X11Screen, page: CdpPage): Promise<void> {
 }
 
 describe('the popover on a real X11 tray under openbox', () => {
-  let desktop: KeloDesktop | undefined;
+  const kelo = keloForEachTest();
   let page: CdpPage | undefined;
-  afterEach(async () => {
+  afterEach(() => {
     page?.close();
-    await desktop?.stop();
-    desktop = undefined;
     page = undefined;
   });
 
   async function started(edge: TrayEdge): Promise<{ screen: X11Screen; page: CdpPage }> {
     // No StatusNotifierWatcher: Qt puts the icon on trayer.
-    desktop = await KeloDesktop.start(['--no-watcher'], { beforeKelo: openboxWithTrayer(edge) });
+    const desktop = await kelo.start({
+      fake: ['--no-watcher'],
+      beforeKelo: openboxWithTrayer(edge),
+    });
     page = await desktop.page();
     await menuReady(page);
     return { screen: new X11Screen(desktop.display), page };
@@ -163,15 +171,15 @@ describe('the popover on a real X11 tray under openbox', () => {
     await pickFromTrayMenu(screen, icon, ABOUT_ROW);
     const about = await watchShowing(screen, p, 'app-about');
     expect(about).toHaveLength(1);
-    expectBesideIcon('top', about[0]!, icon.rect, root);
+    expectBesideIcon('top', about[0], icon.rect, root);
     await titleNames(screen, 'About Kelo');
     await hiddenByEscape(screen, p);
 
     await pickFromTrayMenu(screen, icon, APP_LIST_ROW);
     const appList = await watchShowing(screen, p, 'app-app-list');
     expect(appList).toHaveLength(1);
-    expect(appList[0]!.height).not.toBe(about[0]!.height);
-    expectBesideIcon('top', appList[0]!, icon.rect, root);
+    expect(appList[0].height).not.toBe(about[0].height);
+    expectBesideIcon('top', appList[0], icon.rect, root);
     await titleNames(screen, 'Apps that keep the computer awake');
     await hiddenByEscape(screen, p);
 
@@ -196,14 +204,14 @@ describe('the popover on a real X11 tray under openbox', () => {
     await pickFromTrayMenu(screen, icon, ABOUT_ROW);
     const about = await watchShowing(screen, p, 'app-about');
     expect(about).toHaveLength(1);
-    expectBesideIcon('bottom', about[0]!, icon.rect, root);
+    expectBesideIcon('bottom', about[0], icon.rect, root);
 
     // Another page in the open popover: the window grows upwards, its bottom edge on the icon.
     await p.evaluate(
       `document.querySelector('app-root').services.trayMenu.showWindow('/app-list')`,
     );
     const appList = await watchShowing(screen, p, 'app-app-list');
-    expect(appList.at(-1)!.height).not.toBe(about[0]!.height);
+    expect(appList.at(-1)!.height).not.toBe(about[0].height);
     expectBesideIcon('bottom', appList.at(-1)!, icon.rect, root);
   });
 });

@@ -1,20 +1,15 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop } from './harness/desktop';
+import { keloForEachTest } from './harness/kelo-for-each-test';
 import { DISPLAY_INHIBITOR, SYSTEM_INHIBITOR, heldBecomes, menuReady } from './harness/journey';
 import { waitFor } from './harness/processes';
 import { TrayItem } from './harness/tray-item';
 
 describe('kelo in a real LXQt panel', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('registers with the panel’s own watcher, with a menu the panel can read the moment the icon appears', async () => {
-    desktop = await KeloDesktop.start([], { panel: 'lxqt' });
-    const d = desktop;
+    const d = await kelo.start({ panel: 'lxqt' });
     const item = await TrayItem.registered(d);
     // What the panel does once, when an item appears: read its menu's path, then the layout.
     const path = await item.menuPath();

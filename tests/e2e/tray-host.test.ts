@@ -1,19 +1,14 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop } from './harness/desktop';
+import { keloForEachTest } from './harness/kelo-for-each-test';
 import { panelMenu } from './harness/panel-menu';
-import { sleep, waitFor } from './harness/processes';
+import { holdsFor, waitFor } from './harness/processes';
 
 describe('kelo on desktops that are not ready for it', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('puts its icon on a tray host that starts after it', async () => {
-    desktop = await KeloDesktop.start(['--watcher-after=4000']);
-    const d = desktop;
+    const d = await kelo.start({ fake: ['--watcher-after=4000'] });
     await d.kelo.lineMatching(/the desktop has no tray yet/);
     const items = await waitFor('a tray item', async () => {
       const found = await d.trayItems().catch((): string[] => []);
@@ -28,22 +23,19 @@ describe('kelo on desktops that are not ready for it', () => {
   });
 
   it('keeps running without any tray host, and says why', async () => {
-    desktop = await KeloDesktop.start(['--no-watcher']);
+    const desktop = await kelo.start({ fake: ['--no-watcher'] });
     await desktop.kelo.lineMatching(/the desktop has no tray yet/);
     const page = await desktop.page();
-    await sleep(1500);
+    // Nothing announces that Kelo did not give up: it is watched for a while instead.
+    await holdsFor('kelo running without a tray', () => desktop.kelo.running, 1500);
     expect(desktop.kelo.running).toBe(true);
     expect(await page.evaluate<boolean>('!!document.querySelector("app-root")')).toBe(true);
     page.close();
   });
 
   it('loses its inhibitors with the process when it is killed', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await waitFor('the menu', async () =>
-      (await menu.labels().catch((): string[] => [])).includes('Start Kelo') ? true : undefined,
-    );
+    const { desktop: d, menu, labels } = await kelo.ready();
+    expect(labels).toContain('Start Kelo');
     await menu.click('Start Kelo');
     await waitFor('both inhibitors', async () =>
       (await d.held()).length === 2 ? true : undefined,

@@ -1,26 +1,19 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop } from './harness/desktop';
+import { keloForEachTest } from './harness/kelo-for-each-test';
 import {
   DISPLAY_INHIBITOR as DISPLAY,
   IDLE_MENU,
   SYSTEM_INHIBITOR as SYSTEM,
 } from './harness/journey';
-import { panelMenu } from './harness/panel-menu';
 import { DURATIONS_EN } from '../support/menu-texts';
 import { waitFor } from './harness/processes';
 
 describe('the tray menu on the desktop panel', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('starts and stops Kelo from the exported menu', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
+    const { desktop: d, menu } = await kelo.ready();
 
     const idle = IDLE_MENU;
     const labelsAre = (expected: string[]) => async () => {
@@ -44,12 +37,8 @@ describe('the tray menu on the desktop panel', () => {
   });
 
   it('opens the About page in the popover, sized to its content', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await waitFor('the About row', async () =>
-      (await menu.labels().catch((): string[] => [])).includes('About kelo') ? true : undefined,
-    );
+    const { desktop: d, menu, labels } = await kelo.ready();
+    expect(labels).toContain('About kelo');
     const page = await d.page();
     expect(await page.evaluate<string>('document.visibilityState')).toBe('hidden');
 

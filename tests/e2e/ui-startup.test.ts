@@ -1,25 +1,16 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop } from './harness/desktop';
+import { keloForEachTest } from './harness/kelo-for-each-test';
 import { waitFor } from './harness/processes';
 
 describe('the UI in the real popover', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('writes its settings, takes the system colours and follows the system language', async () => {
-    process.env['KELO_TEST_LANG'] = 'de_DE.UTF-8';
-    try {
-      desktop = await KeloDesktop.start();
-    } finally {
-      delete process.env['KELO_TEST_LANG'];
-    }
+    const desktop = await kelo.start({ lang: 'de_DE.UTF-8' });
     const page = await desktop.page();
     const storeFile = join(desktop.home, '.local/share/app.kelo.Kelo/store.json');
     await waitFor('store.json', () => (existsSync(storeFile) ? true : undefined));

@@ -2,6 +2,8 @@
 // folder, and what the person had is kept beside the store.
 #include "facilities/json_store.h"
 
+#include "store_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,20 +18,9 @@
 namespace kelo {
 namespace {
 
-const nlohmann::ordered_json kDefaults = {
-    {"launchAtLogin", false}, {"keepDisplayOn", true}, {"appsToWatch", nlohmann::json::array()}};
-
-std::string readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll().toStdString();
-}
-
-void writeFile(const QString& path, const std::string& text) {
-    std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using test::readFile;
+using test::writeFile;
+const nlohmann::ordered_json& kDefaults = test::kDefaultSettings;
 
 nlohmann::json entriesOf(const JsonStore& store) {
     nlohmann::json entries = nlohmann::json::object();
@@ -43,11 +34,9 @@ std::string nested(int depth) {
            std::string(depth, ']') + "}";
 }
 
-class HostileStoreFileTest : public ::testing::Test {
+class HostileStoreFileTest : public test::StoreFolderTest {
 protected:
-    QString path() const { return dir_.filePath("store.json"); }
     QString aside() const { return path() + ".bad"; }
-    QTemporaryDir dir_;
     QTemporaryDir outside_;
 };
 

@@ -2,6 +2,7 @@
 #include "facilities/store_registry.h"
 
 #include "c_locale_test.h"
+#include "store_files.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,8 +16,9 @@
 namespace kelo {
 namespace {
 
-const nlohmann::ordered_json kDefaults = {
-    {"launchAtLogin", false}, {"keepDisplayOn", true}, {"appsToWatch", nlohmann::json::array()}};
+using test::readFile;
+using test::writeFile;
+const nlohmann::ordered_json& kDefaults = test::kDefaultSettings;
 
 void spin(int ms) {
     QEventLoop loop;
@@ -24,24 +26,7 @@ void spin(int ms) {
     loop.exec();
 }
 
-std::string readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll().toStdString();
-}
-
-void writeFile(const QString& path, const std::string& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
-
-class JsonStoreTest : public ::testing::Test {
-protected:
-    QString path() const { return dir_.filePath("store.json"); }
-    QTemporaryDir dir_;
-};
+using JsonStoreTest = test::StoreFolderTest;
 
 TEST_F(JsonStoreTest, LaysTheFileOutPrettyPrinted) {
     JsonStore store(path(), kDefaults);

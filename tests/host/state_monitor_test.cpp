@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -53,20 +54,37 @@ TEST(StateMonitor, AnnouncesEachChangeItSees) {
     }
 }
 
-TEST(StateMonitor, ThreadPollsUntilDestroyed) {
-    RecordingSink sink;
-    std::atomic<bool> active{true};
-    std::promise<void> announced;
-    struct Once final : EventSink {
-        std::promise<void>& done;
-        explicit Once(std::promise<void>& d) : done(d) {}
-        void emitEvent(const std::string&, const std::string&) override { done.set_value(); }
-    } once(announced);
+// The thread's first poll runs at once; destroying the monitor ends the thread even while it
+// waits for a grid point far away, and no poll runs after that.
+TEST(StateMonitor, ThreadPollsAtOnceAndEndsWhenDestroyed) {
+    // Shared with the thread that destroys the monitor, which may outlive a failed test.
+    struct Seen {
+        RecordingSink sink;
+        std::atomic<int> reads{0};
+        std::promise<void> destroyed;
+    };
+    auto seen = std::make_shared<Seen>();
+    auto monitor =
+        std::make_unique<StateMonitor>([seen] { return ++seen->reads, true; }, seen->sink, 1);
+    monitor->start(std::chrono::hours(1));
     {
-        StateMonitor monitor([&] { return active.load(); }, once, 1);
-        monitor.start(std::chrono::milliseconds(10));
-        announced.get_future().get();
-    } // joins the polling thread
+        std::unique_lock lock(seen->sink.mutex);
+        ASSERT_TRUE(seen->sink.emitted.wait_for(lock, std::chrono::seconds(10),
+                                                [&] { return !seen->sink.events.empty(); }));
+        EXPECT_EQ(seen->sink.events,
+                  (std::vector<std::pair<std::string, std::string>>{{"caffeinate-running", "1"}}));
+    }
+    monitor->stateChanged(); // the next poll is an hour away
+
+    // Destroyed on a thread of its own, so that a destructor that waits for the grid point
+    // fails the test instead of hanging it.
+    std::future<void> destroyed = seen->destroyed.get_future();
+    std::thread([monitor = std::move(monitor), seen]() mutable {
+        monitor.reset();
+        seen->destroyed.set_value();
+    }).detach();
+    ASSERT_EQ(destroyed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(seen->reads.load(), 1);
 }
 
 // The thread polls at once, then only on the grid points after a reported change: a state

@@ -1,28 +1,17 @@
-import type { Browser } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import type { Answer, Scenario } from './preview/scenario';
-import { launchChromium } from './support/browser';
-import { PreviewPage, type OpenOptions } from './support/preview-page';
+import { previewsForEachTest } from './support/previews';
+import type { OpenOptions, PreviewPage } from './support/preview-page';
 
-let browser: Browser;
 let preview: PreviewPage;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-});
-afterEach(async () => {
-  await preview?.close();
-});
+const previews = previewsForEachTest();
 
 async function openAbout(
   answers: Record<string, Answer> = {},
   scenario: Partial<Scenario> = {},
   options: OpenOptions = {},
 ) {
-  preview = await PreviewPage.open(browser, { page: 'about', ...scenario, answers }, options);
+  preview = await previews.open({ page: 'about', ...scenario, answers }, options);
   await expect.poll(() => preview.calls('app.version').then((calls) => calls.length)).toBe(1);
   return preview.page;
 }

@@ -1,26 +1,16 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
 import type { PreviewPage as PageName, Scenario } from './preview/scenario';
 import { cssContrast, seriousViolations, tabThrough } from './support/accessibility';
 import { SOME_APPS, iconsFor } from './support/app-fixtures';
-import { launchChromium } from './support/browser';
-import { PreviewPage } from './support/preview-page';
+import { previewsForEachTest } from './support/previews';
+import type { PreviewPage } from './support/preview-page';
 import { systemColours } from './support/system-colours';
 
 const OPENED_AT = new Date('2025-03-14T10:15:20+01:00');
 
-let browser: Browser;
 let preview: PreviewPage | undefined;
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-});
-afterEach(async () => {
-  await preview?.close();
-  preview = undefined;
-});
+const previews = previewsForEachTest();
 
 const SCENARIOS: Record<PageName, Partial<Scenario>> = {
   home: {},
@@ -49,7 +39,7 @@ async function open(
     ...(colours === 'system' ? { theme: systemColours(scheme) } : {}),
     ...extra,
   };
-  preview = await PreviewPage.open(browser, scenario, { at: OPENED_AT, colorScheme: scheme });
+  preview = await previews.open(scenario, { at: OPENED_AT, colorScheme: scheme });
   if (page === 'app-list')
     await preview.page
       .locator('.row')
@@ -69,9 +59,9 @@ describe('axe-core finds nothing serious', () => {
         page,
         scheme,
         locale,
-        colours: 'system' as Colours,
+        colours: 'system' as const,
       })),
-      { page, scheme, locale: 'en-US', colours: 'stylesheet' as Colours },
+      { page, scheme, locale: 'en-US', colours: 'stylesheet' as const },
     ]),
   );
   test.each(cases)(
@@ -126,7 +116,7 @@ describe('keyboard', () => {
     async ({ page, scheme, colours }) => {
       const looks = await tabThrough(await open(page, scheme, 'en-US', colours));
       expect(looks.map((look) => look.control)).toEqual(
-        ORDER[page].map((pattern) => expect.stringMatching(pattern)),
+        ORDER[page].map((pattern): unknown => expect.stringMatching(pattern)),
       );
       for (const look of looks) expect(look.ringContrast, look.control).toBeGreaterThanOrEqual(3);
     },

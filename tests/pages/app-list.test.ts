@@ -1,34 +1,23 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
 import type { Scenario } from './preview/scenario';
 import { SOME_APPS, iconsFor, manyApps, type AppRecord } from './support/app-fixtures';
-import { launchChromium } from './support/browser';
-import { PreviewPage, type OpenOptions } from './support/preview-page';
+import { previewsForEachTest } from './support/previews';
+import type { OpenOptions, PreviewPage } from './support/preview-page';
 
 const FIREFOX = '/Applications/Firefox.app';
 const NOTES = '/Applications/Notes';
 const MAIL = '/Applications/Mail.app';
 
-let browser: Browser;
 let preview: PreviewPage;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-});
-afterEach(async () => {
-  await preview?.close();
-});
+const previews = previewsForEachTest();
 
 async function openList(
   apps: readonly AppRecord[] | null,
   scenario: Partial<Scenario> = {},
   options: OpenOptions = {},
 ): Promise<Page> {
-  preview = await PreviewPage.open(
-    browser,
+  preview = await previews.open(
     {
       page: 'app-list',
       icons: iconsFor(apps ?? []),
@@ -224,7 +213,7 @@ describe('icons', () => {
     await preview.pauseClock();
     await preview.navigate();
     await expect.poll(loads).toBe(2);
-    await expect.poll(() => first!.evaluate((node) => node.isConnected)).toBe(false);
+    await expect.poll(() => first.evaluate((node) => node.isConnected)).toBe(false);
     await expect.poll(() => page.locator('.row img').count()).toBe(9);
     expect((await preview.calls('icns_to_png_base64')).length).toBe(conversions);
   });

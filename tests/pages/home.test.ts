@@ -1,32 +1,20 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
-import { launchChromium } from './support/browser';
-import { PreviewPage, type OpenOptions } from './support/preview-page';
+import type { Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import { previewsForEachTest } from './support/previews';
+import type { OpenOptions, PreviewPage } from './support/preview-page';
 import type { Scenario } from './preview/scenario';
 
 const NNBSP = '\u202F';
 // Friday 14 March 2025 in Berlin (UTC+1).
 const at = (time: string, day = '2025-03-14') => new Date(`${day}T${time}+01:00`);
 
-let browser: Browser;
 let preview: PreviewPage | undefined;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-});
-afterEach(async () => {
-  await preview?.close();
-  preview = undefined;
-});
+const previews = previewsForEachTest();
 
 async function openHome(
   options: OpenOptions & { scenario?: Partial<Scenario> } = {},
 ): Promise<Page> {
-  preview = await PreviewPage.open(
-    browser,
+  preview = await previews.open(
     { page: 'home', ...options.scenario },
     { at: at('10:15:20'), ...options },
   );
@@ -180,7 +168,7 @@ describe('languages', () => {
     await timeField(page).fill('21:30:00');
     await expect.poll(() => button(page).textContent()).toContain(text);
     expect(await page.locator('thead th').allTextContents()).toEqual(
-      expect.arrayContaining(firstHeadings.map((h) => expect.stringContaining(h))),
+      expect.arrayContaining(firstHeadings.map((h): unknown => expect.stringContaining(h))),
     );
     const headings = (await page.locator('thead th').allTextContents()).map((h) => h.trim());
     expect(headings.slice(0, 2)).toEqual(firstHeadings);

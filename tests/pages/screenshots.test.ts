@@ -1,12 +1,10 @@
 import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
-import type { Browser } from 'playwright-core';
-import { afterAll, beforeAll, expect, test } from 'vitest';
+import { beforeAll, expect, test } from 'vitest';
 import type { PreviewPage as PageName, Scenario } from './preview/scenario';
 import { SOME_APPS, iconsFor } from './support/app-fixtures';
-import { launchChromium } from './support/browser';
+import { previewsForEachTest } from './support/previews';
 import { matchBaseline } from './support/baseline';
-import { PreviewPage } from './support/preview-page';
 import { systemColours } from './support/system-colours';
 
 // Every page, light and dark, English and German, compared with the baselines kept in
@@ -15,13 +13,9 @@ import { systemColours } from './support/system-colours';
 const OUT = resolve(import.meta.dirname, '../../test-results/pages');
 const BASELINES = resolve(import.meta.dirname, 'baselines');
 
-let browser: Browser;
+const previews = previewsForEachTest();
 beforeAll(async () => {
-  browser = await launchChromium();
   await mkdir(OUT, { recursive: true });
-});
-afterAll(async () => {
-  await browser.close();
 });
 
 const SCENARIOS: Record<PageName, Partial<Scenario>> = {
@@ -54,26 +48,22 @@ test.each(cases)(
       ...SCENARIOS[page],
       ...(colours === 'system' ? { theme: systemColours(scheme) } : {}),
     };
-    const preview = await PreviewPage.open(browser, scenario, {
+    const preview = await previews.open(scenario, {
       at: new Date('2025-03-14T10:15:20+01:00'),
       colorScheme: scheme,
     });
-    try {
-      const element = preview.page.locator('#popover > *');
-      if (page === 'app-list') await preview.page.locator('.row img').nth(4).waitFor();
-      if (page === 'about') {
-        await preview.page.locator('p.version', { hasText: '(57)' }).waitFor();
-        await preview.page.locator('img').evaluate((img: HTMLImageElement) => img.decode());
-      }
-      expect(
-        await preview.page.evaluate(() => document.documentElement.classList.contains('dark')),
-      ).toBe(scheme === 'dark');
-      expect(preview.console.filter((line) => line.startsWith('pageerror'))).toEqual([]);
-      const name = `${page}-${scheme}-${locale}-${colours}`;
-      const picture = await element.screenshot({ animations: 'disabled', caret: 'hide' });
-      await matchBaseline(picture, `${BASELINES}/${name}.png`, `${OUT}/${name}`);
-    } finally {
-      await preview.close();
+    const element = preview.page.locator('#popover > *');
+    if (page === 'app-list') await preview.page.locator('.row img').nth(4).waitFor();
+    if (page === 'about') {
+      await preview.page.locator('p.version', { hasText: '(57)' }).waitFor();
+      await preview.page.locator('img').evaluate((img: HTMLImageElement) => img.decode());
     }
+    expect(
+      await preview.page.evaluate(() => document.documentElement.classList.contains('dark')),
+    ).toBe(scheme === 'dark');
+    expect(preview.console.filter((line) => line.startsWith('pageerror'))).toEqual([]);
+    const name = `${page}-${scheme}-${locale}-${colours}`;
+    const picture = await element.screenshot({ animations: 'disabled', caret: 'hide' });
+    await matchBaseline(picture, `${BASELINES}/${name}.png`, `${OUT}/${name}`);
   },
 );

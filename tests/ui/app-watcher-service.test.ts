@@ -155,7 +155,7 @@ describe('AppWatcherService', () => {
     // The page loaded again while the host kept a run going.
     await invoke('start_caffeinate', { duration: 0, keepDisplayOn: true });
     await startUp(file);
-    await caffeinate.status.reload();
+    caffeinate.status.reload();
     await vi.advanceTimersByTimeAsync(5000);
     expect(caffeinate.running.value).toBe(true);
     expect(count('stop_caffeinate')).toBe(0);
@@ -206,12 +206,12 @@ describe('AppWatcherService', () => {
     await settle();
     expect(heldChecks).toHaveLength(3);
 
-    heldChecks[0]!.resolve(true);
-    heldChecks[1]!.resolve(true);
+    heldChecks[0].resolve(true);
+    heldChecks[1].resolve(true);
     await settle();
     expect(count('start_caffeinate')).toBe(0);
 
-    heldChecks[2]!.resolve(true);
+    heldChecks[2].resolve(true);
     await settle();
     expect(count('start_caffeinate')).toBe(1);
   });
@@ -222,8 +222,8 @@ describe('AppWatcherService', () => {
     watcher.watch([SAFARI]);
     await settle();
     await vi.advanceTimersByTimeAsync(2500);
-    heldChecks[1]!.resolve(false);
-    heldChecks[0]!.resolve(true); // older, arrives last
+    heldChecks[1].resolve(false);
+    heldChecks[0].resolve(true); // older, arrives last
     await settle();
     expect(count('start_caffeinate')).toBe(0);
   });

@@ -5,6 +5,7 @@ import { FakeHost } from './fakes/fake-host';
 import { FakeKeyValueStore } from './support/fake-key-value-store';
 import { FakeLoginItem } from './support/fake-login-item';
 import { callNames, installFakeHost, settle } from './support/host-setup';
+import { hostError } from './support/host-error-matcher';
 
 let host: FakeHost;
 let settings: SettingsStore | undefined;
@@ -125,7 +126,7 @@ describe('AutostartService', () => {
     await start();
     expect(errors).toHaveBeenCalledWith(
       'Failed to update launch at login:',
-      'Failed to register the login item: refused',
+      hostError('Failed to register the login item: refused'),
     );
     await vi.advanceTimersByTimeAsync(10_000);
     expect(loginItemCalls()).toEqual(['autostart.isEnabled']);

@@ -7,6 +7,7 @@ import { FakeHost, Rejection } from './fakes/fake-host';
 import { FakeAwakeState } from './support/fake-awake-state';
 import { installFakeHost, settle } from './support/host-setup';
 import { formatRfc2822 } from './support/rfc2822-format';
+import { hostError } from './support/host-error-matcher';
 
 const IDLE: AwakeStatus = {
   running: false,
@@ -175,9 +176,11 @@ describe('start and stop', () => {
     host.handle('start_caffeinate', () => {
       throw new Rejection({ AssertionCreationFailed: { code: -536870201 } });
     });
-    await expect(caffeinate.start({ timeout: 60 })).rejects.toEqual({
-      AssertionCreationFailed: { code: -536870201 },
-    });
+    await expect(caffeinate.start({ timeout: 60 })).rejects.toEqual(
+      hostError('{"AssertionCreationFailed":{"code":-536870201}}', 'AssertionCreationFailed', {
+        code: -536870201,
+      }),
+    );
     expect(caffeinate.status.value).toBe(before);
   });
 
@@ -186,7 +189,7 @@ describe('start and stop', () => {
     const running = await caffeinate.start({ timeout: 60 });
 
     awake.running = false; // ended elsewhere; the host refuses the stop
-    await expect(caffeinate.stop()).rejects.toBe('NotRunning');
+    await expect(caffeinate.stop()).rejects.toEqual(hostError('NotRunning', 'NotRunning'));
     expect(caffeinate.status.value).toBe(running);
 
     awake.runSince(60);
@@ -321,7 +324,7 @@ describe('restart', () => {
 
     const restarted = caffeinate.restart();
     releaseStop();
-    await expect(restarted).rejects.toBe('NotRunning');
+    await expect(restarted).rejects.toEqual(hostError('NotRunning', 'NotRunning'));
     await settle();
     expect(host.callsTo('start_caffeinate')).toHaveLength(0);
     expect(awake.running).toBe(false);

@@ -121,14 +121,14 @@ describe('LoadedValue', () => {
     expect(value.value).toBe('initial');
     expect(value.isLoading.value).toBe(true);
 
-    loads[0]!.resolve('first');
+    loads[0].resolve('first');
     await microtasks();
     expect(value.value).toBe('first');
     expect(value.isLoading.value).toBe(false);
 
     expect(value.reload()).toBe(true);
     expect(value.value).toBe('first');
-    loads[1]!.resolve('second');
+    loads[1].resolve('second');
     await microtasks();
     expect(value.value).toBe('second');
   });
@@ -138,7 +138,7 @@ describe('LoadedValue', () => {
     const value = new LoadedValue('initial', loader);
     expect(value.reload()).toBe(false);
     expect(loads).toHaveLength(1);
-    loads[0]!.resolve('first');
+    loads[0].resolve('first');
     await microtasks();
     expect(value.reload()).toBe(true);
     expect(loads).toHaveLength(2);
@@ -150,12 +150,12 @@ describe('LoadedValue', () => {
     value.set('stored');
     expect(value.value).toBe('stored');
     expect(value.isLoading.value).toBe(false);
-    loads[0]!.resolve('stale');
+    loads[0].resolve('stale');
     await microtasks();
     expect(value.value).toBe('stored');
 
     expect(value.reload()).toBe(true);
-    loads[1]!.resolve('fresh');
+    loads[1].resolve('fresh');
     await microtasks();
     expect(value.value).toBe('fresh');
   });
@@ -164,7 +164,7 @@ describe('LoadedValue', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const { loads, loader } = loaderFixture();
     const value = new LoadedValue('initial', loader);
-    loads[0]!.reject(new Error('down'));
+    loads[0].reject(new Error('down'));
     await microtasks();
     expect(value.value).toBe('initial');
     expect(value.reload()).toBe(true);

@@ -6,6 +6,7 @@ import {
   StartFailureNotice,
 } from '../../ui/controller/caffeinate/start-failure-notice';
 import { SettingsStore } from '../../ui/controller/settings/settings-store';
+import { HostError } from '../../ui/host/host-error';
 import { LocaleService } from '../../ui/i18n/locale-service';
 import { FakeHost, Rejection } from './fakes/fake-host';
 import { deferred } from './support/deferred';
@@ -17,8 +18,11 @@ import { installFakeHost, settle } from './support/host-setup';
 const TITLE = 'Kelo could not keep the computer awake';
 // The host's codes as it sends them: signed 32-bit numbers.
 const code = (unsigned: number) => unsigned | 0;
-const UNSUPPORTED = { AssertionCreationFailed: { code: code(0xe00002c7) } };
-const REFUSED = { AssertionCreationFailed: { code: code(0xe00002e2) } };
+// The host's rejection values; the UI sees each as the HostError that `invoke` makes of it.
+const UNSUPPORTED_VALUE = { AssertionCreationFailed: { code: code(0xe00002c7) } };
+const refused = (value: unknown) => HostError.fromRejection(value);
+const UNSUPPORTED = refused(UNSUPPORTED_VALUE);
+const REFUSED = refused({ AssertionCreationFailed: { code: code(0xe00002e2) } });
 const MISSING =
   'No power management service answered: logind or the screen saver service is missing.';
 
@@ -55,8 +59,12 @@ async function createNotice(tag: string | Promise<string> = 'en-US'): Promise<St
 
 describe('the words for each failure', () => {
   it.each([
-    ['no logind or screen saver service', UNSUPPORTED, MISSING],
-    ['a refusal', REFUSED, 'The system refused permission to keep it awake.'],
+    ['no logind or screen saver service', UNSUPPORTED_VALUE, MISSING],
+    [
+      'a refusal',
+      { AssertionCreationFailed: { code: code(0xe00002e2) } },
+      'The system refused permission to keep it awake.',
+    ],
     [
       'a missing privilege',
       { AssertionCreationFailed: { code: code(0xe00002c1) } },
@@ -80,18 +88,24 @@ describe('the words for each failure', () => {
       'The previous run could not be ended (code 0xe00002f0).',
     ],
     ['a rejected call', 'invalid args `duration`', 'Unexpected error: invalid args `duration`'],
-    ['a broken bridge', new Error('bridge down'), 'Unexpected error: bridge down'],
     ['an unknown object', { Weird: { deep: [1] } }, 'Unexpected error: {"Weird":{"deep":[1]}}'],
-  ])('%s', async (_, error, body) => {
+  ])('%s', async (_, value, body) => {
     const notice = await createNotice();
-    notice.failed(error);
+    notice.failed(refused(value));
     await settle();
     expect(notices.shown).toEqual([{ id: 1, title: TITLE, body }]);
   });
 
+  it('tells of a call that never reached the host by its message', async () => {
+    const notice = await createNotice();
+    notice.failed(HostError.unreachable(new Error('bridge down')));
+    await settle();
+    expect(notices.shown).toEqual([{ id: 1, title: TITLE, body: 'Unexpected error: bridge down' }]);
+  });
+
   it('keeps an unknown failure short enough for a notification', async () => {
     const notice = await createNotice();
-    notice.failed('x'.repeat(5000));
+    notice.failed(refused('x'.repeat(5000)));
     await settle();
     expect(notices.shown[0]?.body.length).toBeLessThan(250);
     expect(notices.shown[0]?.body).toMatch(/^Unexpected error: x+\.\.\.$/);
@@ -111,7 +125,7 @@ describe('the words for each failure', () => {
   ])('in the system language (%s)', async (tag, missing, serviceError) => {
     const notice = await createNotice(tag);
     notice.failed(UNSUPPORTED);
-    notice.failed({ AssertionCreationFailed: { code: code(0xe00002bc) } });
+    notice.failed(refused({ AssertionCreationFailed: { code: code(0xe00002bc) } }));
     await settle();
     expect(notices.texts()).toEqual([missing, serviceError]);
   });
@@ -230,7 +244,7 @@ describe('how often', () => {
     const notice = await createNotice();
     const awake = new FakeAwakeState(host);
     host.handle('start_caffeinate', () => {
-      throw new Rejection(UNSUPPORTED);
+      throw new Rejection(UNSUPPORTED_VALUE);
     });
     host.handle('are_apps_running', () => true);
     new FakeKeyValueStore(host, { appsToWatch: ['/Applications/Safari.app'] });

@@ -14,7 +14,7 @@ import {
 export type ThemeVariable = readonly [name: string, value: string];
 
 /** Page variables taken from a system colour. */
-export const MAPPED_VARIABLES: readonly ThemeVariable[] = [
+const MAPPED_VARIABLES: readonly ThemeVariable[] = [
   ['--primary', 'controlAccentColor'],
   ['--primary-foreground', 'controlTextColor'],
   ['--background', 'windowBackgroundColor'],

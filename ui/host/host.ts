@@ -1,4 +1,5 @@
-import type { HostTransport } from './transport';
+import { HostError } from './host-error';
+import type { Envelope, HostTransport } from './transport';
 import { WebChannelTransport } from './web-channel-transport';
 
 export type { HostTransport } from './transport';
@@ -34,12 +35,18 @@ export function useHostTransport(next: HostTransport): void {
 }
 
 /**
- * Calls a host command or shell operation. Resolves with its result; rejects with the host's
- * rejection value (a text or an error object), exactly as the host sent it.
+ * Calls a host command or shell operation. Resolves with its result; rejects with a HostError,
+ * whether the host refused the call or the call never reached it.
  */
 export async function invoke<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
-  const envelope = await currentTransport().call(name, JSON.stringify(args));
-  if (!envelope.ok) throw envelope.value;
+  const argsJson = JSON.stringify(args);
+  let envelope: Envelope;
+  try {
+    envelope = await currentTransport().call(name, argsJson);
+  } catch (error) {
+    throw HostError.unreachable(error);
+  }
+  if (!envelope.ok) throw HostError.fromRejection(envelope.value);
   return envelope.value as T;
 }
 

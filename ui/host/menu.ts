@@ -53,10 +53,9 @@ export class MenuRow {
   setIcon(icon: StatusImage): Promise<null> {
     return invoke('menu.setIcon', { rid: this.rid, icon });
   }
-  /** The rows of this submenu. */
-  async items(): Promise<MenuRow[]> {
-    const rows = await invoke<MenuRowInfo[]>('menu.items', { rid: this.rid });
-    return rows.map((row) => new MenuRow(row.rid));
+  /** The rows of this (sub)menu as the shell reports them, handles included. */
+  rows(): Promise<MenuRowInfo[]> {
+    return invoke<MenuRowInfo[]>('menu.items', { rid: this.rid });
   }
   /** Adds a row to this menu or submenu at `position`. */
   async insert(item: MenuRowSpec, position: number): Promise<MenuRow> {
@@ -72,14 +71,6 @@ export class MenuRow {
 export class Menu extends MenuRow {
   static async create(items: MenuRowSpec[]): Promise<Menu> {
     return new Menu(await invoke<number>('menu.create', { items }));
-  }
-  /** The row with this id, at the top level or inside a submenu; null when there is none. */
-  async get(id: string): Promise<MenuRow | null> {
-    const rid = await invoke<number | null>('menu.get', { rid: this.rid, id });
-    return rid === null ? null : new MenuRow(rid);
-  }
-  rows(): Promise<MenuRowInfo[]> {
-    return invoke<MenuRowInfo[]>('menu.items', { rid: this.rid });
   }
 }
 

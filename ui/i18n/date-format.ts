@@ -16,7 +16,7 @@ export interface DateLocaleData {
 const NARROW_NO_BREAK_SPACE = '\u202F';
 
 /** CLDR data of en, de and fr. */
-export const CLDR_SHORT: Readonly<Record<'en' | 'de' | 'fr', DateLocaleData>> = {
+const CLDR_SHORT: Readonly<Record<'en' | 'de' | 'fr', DateLocaleData>> = {
   en: {
     date: 'M/d/yy',
     time: `h:mm${NARROW_NO_BREAK_SPACE}a`,
@@ -30,7 +30,7 @@ export const CLDR_SHORT: Readonly<Record<'en' | 'de' | 'fr', DateLocaleData>> = 
 const registered = new Map<string, DateLocaleData>();
 
 /** Makes a locale's data available to the formatter, under a full tag or a language. */
-export function registerDateLocale(tag: string, data: DateLocaleData): void {
+function registerDateLocale(tag: string, data: DateLocaleData): void {
   registered.set(tag, data);
 }
 
@@ -40,7 +40,7 @@ export function registerCldrShortFormats(): void {
 }
 
 /** The data for a tag: by the full tag first, then by its language; undefined when neither. */
-export function dateLocaleData(tag: string): DateLocaleData | undefined {
+function dateLocaleData(tag: string): DateLocaleData | undefined {
   return registered.get(tag) ?? registered.get(tag.split('-')[0] ?? '');
 }
 
@@ -75,7 +75,7 @@ function formatField(field: string, date: Date, data: DateLocaleData): string {
 }
 
 /** Formats a moment in local time with a CLDR pattern of the fields y, M, d, H, h, m, a. */
-export function formatPattern(date: Date, pattern: string, data: DateLocaleData): string {
+function formatPattern(date: Date, pattern: string, data: DateLocaleData): string {
   return pattern.replace(FIELD, (field) =>
     field.startsWith("'")
       ? field.slice(1, -1).replaceAll("''", "'")

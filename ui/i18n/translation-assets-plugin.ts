@@ -3,7 +3,7 @@ import { TABLES } from './tables';
 import type { TranslationTable } from './translation-table';
 
 /** A table as the shipped /i18n/LANG.json asset: the nested object, two-blank indent. */
-export function translationAssetText(table: TranslationTable): string {
+function translationAssetText(table: TranslationTable): string {
   return `${JSON.stringify(table, null, 2)}\n`;
 }
 

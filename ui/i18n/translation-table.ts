@@ -17,17 +17,6 @@ export function nodeAt(
   return node;
 }
 
-/** The text at a dotted key, or undefined when the path ends early or at a branch. */
-export function textAt(table: TranslationTable | undefined, key: string): string | undefined {
-  let node: string | TranslationTable | undefined = table;
-  for (const segment of key.split('.')) {
-    if (node === undefined || typeof node === 'string' || !Object.hasOwn(node, segment))
-      return undefined;
-    node = node[segment];
-  }
-  return typeof node === 'string' ? node : undefined;
-}
-
 /** Every dotted key of a table that leads to a text, sorted. */
 export function keysOf(table: TranslationTable, prefix = ''): string[] {
   const keys: string[] = [];

@@ -35,9 +35,7 @@ export class AboutComponent extends LitElement {
         width: 64px;
         height: 64px;
         border-radius: 18px;
-        box-shadow:
-          0 1px 3px 0 rgba(0, 0, 0, 0.1),
-          0 1px 2px -1px rgba(0, 0, 0, 0.1);
+        box-shadow: 0 1px 3px 0 rgba(0, 0, 0, 0.1), 0 1px 2px -1px rgba(0, 0, 0, 0.1);
       }
       h1 {
         margin: 12px 0 0;
@@ -133,9 +131,7 @@ export class AboutComponent extends LitElement {
         <button class="primary" type="button" @click=${() => this.openWebsite()}>
           ${glyph(ExternalLink, 16)} ${translate(translator, 'menu.visitWebsite')}
         </button>
-        <button class="ghost" type="button" @click=${this.onCloseClick}>
-          ${translate(translator, 'about.close')}
-        </button>
+        <button class="ghost" type="button" @click=${this.onCloseClick}>${translate(translator, 'about.close')}</button>
       </div>
     `;
   }

@@ -1,4 +1,4 @@
-import { LitElement, html, nothing, type PropertyValues } from 'lit';
+import { LitElement, html, nothing } from 'lit';
 import { keyed } from 'lit/directives/keyed.js';
 import { live } from 'lit/directives/live.js';
 import { Apple } from 'lucide';
@@ -133,7 +133,8 @@ export class AppListComponent extends LitElement {
   /** Loads the list again unless a load is running or one started less than 500 ms ago. */
   private reload(): void {
     if (!this.reloads.tryStart()) return;
-    this.getApps()
+    // getApps turns a failure into null, so the chain cannot reject.
+    void this.getApps()
       .then((apps) => this.showList(apps))
       .finally(() => this.reloads.finish());
   }
@@ -159,7 +160,7 @@ export class AppListComponent extends LitElement {
     return this.apps.length >= FILTER_FROM;
   }
 
-  protected override updated(_changed: PropertyValues<this>): void {
+  protected override updated(): void {
     this.observeNewRows();
   }
 
@@ -177,12 +178,7 @@ export class AppListComponent extends LitElement {
           : this.renderList()
       }
       <div class="footer">
-        <button
-          class="primary"
-          type="button"
-          ?disabled=${nothingToSubmit}
-          @click=${this.onSubmitClick}
-        >
+        <button class="primary" type="button" ?disabled=${nothingToSubmit} @click=${this.onSubmitClick}>
           ${translate(translator, 'apps.button', { value: this.selected.length })}
         </button>
       </div>
@@ -191,9 +187,7 @@ export class AppListComponent extends LitElement {
 
   /** One line in place of rows. */
   private renderMessage(key: string) {
-    return html`<p class="message" role="status">
-      ${translate(this.services.locale.translator, key)}
-    </p>`;
+    return html`<p class="message" role="status">${translate(this.services.locale.translator, key)}</p>`;
   }
 
   private renderFilter() {
@@ -224,10 +218,8 @@ export class AppListComponent extends LitElement {
       ${keyed(
         this.generation,
         html`${
-            shown.length === 0 && this.apps.length > 0
-              ? this.renderMessage('apps.noMatch')
-              : nothing
-          }
+          shown.length === 0 && this.apps.length > 0 ? this.renderMessage('apps.noMatch') : nothing
+        }
           <div class="rows">${rows}</div>
           <div class="rest" style="height: ${rest}px"></div>`,
       )}
@@ -315,7 +307,7 @@ export class AppListComponent extends LitElement {
     const observer = this.iconObserver;
     for (let index = this.observedRows; index < rows.length; index++) {
       const icon = this.shown[index]?.icon;
-      if (icon && !this.iconUrls.has(icon)) observer.observe(rows[index] as Element);
+      if (icon && !this.iconUrls.has(icon)) observer.observe(rows[index]);
     }
     this.observedRows = rows.length;
   }

@@ -148,12 +148,7 @@ export class HomeComponent extends LitElement {
         @input=${this.onTimeInput}
       />
       <div class="footer">
-        <button
-          class="primary"
-          type="button"
-          ?disabled=${moment === null}
-          @click=${this.onStartClick}
-        >
+        <button class="primary" type="button" ?disabled=${moment === null} @click=${this.onStartClick}>
           ${
             moment === null
               ? translate(translator, 'calendar.selectFutureDate')

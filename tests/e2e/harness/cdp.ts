@@ -13,7 +13,7 @@ export class CdpPage {
 
   private constructor(private readonly socket: WebSocket) {
     socket.on('message', (data) => {
-      const message = JSON.parse(String(data)) as CdpResponse;
+      const message = JSON.parse(frameText(data)) as CdpResponse;
       if (message.id !== undefined) this.pending.get(message.id)?.(message);
     });
   }
@@ -65,4 +65,10 @@ export class CdpPage {
   close(): void {
     this.socket.close();
   }
+}
+
+/** The text of a message, whichever buffer form `ws` delivers it in. */
+function frameText(data: WebSocket.RawData): string {
+  if (Array.isArray(data)) return Buffer.concat(data).toString('utf8');
+  return (Buffer.isBuffer(data) ? data : Buffer.from(data)).toString('utf8');
 }

@@ -30,7 +30,9 @@ export async function heldBecomes(
       timeoutMs,
     );
   } catch (error) {
-    throw new Error(`${(error as Error).message}; held: ${JSON.stringify(last)}`);
+    throw new Error(`${(error as Error).message}; held: ${JSON.stringify(last)}`, {
+      cause: error,
+    });
   }
 }
 
@@ -52,7 +54,9 @@ export async function menuShows(
       timeoutMs,
     );
   } catch (error) {
-    throw new Error(`${(error as Error).message}; menu: ${JSON.stringify(last)}`);
+    throw new Error(`${(error as Error).message}; menu: ${JSON.stringify(last)}`, {
+      cause: error,
+    });
   }
 }
 

@@ -16,7 +16,7 @@ export function freePort(): Promise<number> {
 }
 
 /** A dbus-daemon of our own, with the address it listens on. */
-export async function privateBus(name: string): Promise<{ child: Child; address: string }> {
+async function privateBus(name: string): Promise<{ child: Child; address: string }> {
   const child = start(name, 'dbus-daemon', [
     '--session',
     '--nofork',

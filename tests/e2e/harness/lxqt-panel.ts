@@ -3,7 +3,8 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { dbusCall, replyStrings } from './dbus';
-import { type Child, sleep, start, waitFor } from './processes';
+import { type Child, start, waitFor } from './processes';
+import { startOpenbox } from './x11';
 
 const PANEL_CONFIG = fileURLToPath(new URL('./real-panel/lxqt-panel.conf', import.meta.url));
 const WATCHER = 'org.kde.StatusNotifierWatcher';
@@ -28,11 +29,8 @@ export async function startLxqtPanel(
   env: NodeJS.ProcessEnv,
   keep: (child: Child) => void,
 ): Promise<Child> {
-  const openbox = start('openbox', 'openbox', [], env);
-  keep(openbox);
-  // The panel places and reserves itself through the window manager; openbox says nothing
-  // when it is ready, so it gets a moment, as LXQt's own session gives it.
-  await sleep(1000);
+  // The panel places and reserves itself through the window manager.
+  await startOpenbox(env, keep);
   const panel = start('lxqt-panel', 'lxqt-panel', [], env);
   keep(panel);
   const sessionBus = env['DBUS_SESSION_BUS_ADDRESS'] ?? '';

@@ -1,7 +1,6 @@
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
-import type { KeloDesktop } from './desktop';
 import { waitFor } from './processes';
 
 const run = promisify(execFile);
@@ -87,7 +86,12 @@ export class PanelMenu {
 }
 
 /** The menu of Kelo's tray item, once the item is registered with the watcher. */
-export async function panelMenu(desktop: KeloDesktop): Promise<PanelMenu> {
+// Takes only what it reads of the desktop, so the benchmark (compiled as CommonJS) can use this
+// file without the desktop's ES-module-only parts.
+export async function panelMenu(desktop: {
+  readonly sessionBus: string;
+  trayItems(): Promise<string[]>;
+}): Promise<PanelMenu> {
   // The latest item: after a restart the watcher may still list the previous process's one.
   const item = await waitFor('a tray item', async () => (await desktop.trayItems()).at(-1));
   // The watcher records "service" or "service/path"; Qt exports the menu at /MenuBar.

@@ -37,6 +37,21 @@ export class Child {
     }
   }
 
+  /** How the process ended, or 'still running' when it has not within `timeoutMs`. */
+  async exitWithin(
+    timeoutMs: number,
+  ): Promise<{ code: number | null; signal: NodeJS.Signals | null } | 'still running'> {
+    let timer: NodeJS.Timeout | undefined;
+    const late = new Promise<'still running'>((resolve) => {
+      timer = setTimeout(() => resolve('still running'), timeoutMs);
+    });
+    try {
+      return await Promise.race([this.exited, late]);
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
   async stop(): Promise<void> {
     if (!this.running) return;
     this.process.kill('SIGKILL');
@@ -57,7 +72,10 @@ export function sleep(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-/** Polls `probe` until it returns a value other than undefined. */
+/**
+ * Polls `probe` every 100 ms until it returns a value other than undefined, and returns that
+ * value; fails naming `what` after `timeoutMs`. The way to wait for anything a test needs.
+ */
 export async function waitFor<T>(
   what: string,
   probe: () => Promise<T | undefined> | T | undefined,
@@ -67,7 +85,26 @@ export async function waitFor<T>(
   for (;;) {
     const value = await probe();
     if (value !== undefined) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > deadline)
+      throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
     await sleep(100);
+  }
+}
+
+/**
+ * For something that must NOT happen, which nothing announces: checks `holds` every 100 ms for
+ * `ms` and fails naming `what` at the first check that finds it false. This wait is bounded by
+ * time on purpose; choose `ms` to cover the period of whatever would break it.
+ */
+export async function holdsFor(
+  what: string,
+  holds: () => Promise<boolean> | boolean,
+  ms: number,
+): Promise<void> {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (!(await holds())) throw new Error(`${what} stopped holding within ${ms} ms`);
+    if (Date.now() >= end) return;
+    await sleep(Math.min(100, Math.max(0, end - Date.now())));
   }
 }

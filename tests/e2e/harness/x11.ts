@@ -16,6 +16,23 @@ export interface WindowGeometry {
 
 export type TrayEdge = 'top' | 'bottom';
 
+/** Starts the window manager openbox and waits until it manages the screen. */
+export async function startOpenbox(
+  env: NodeJS.ProcessEnv,
+  keep: (child: Child) => void,
+): Promise<void> {
+  const screen = new X11Screen(env['DISPLAY'] ?? '');
+  const openbox = start('openbox', 'openbox', [], env);
+  keep(openbox);
+  // A window manager names its check window on the root window once it has taken the screen.
+  await waitFor('openbox to manage the screen', async () => {
+    if (!openbox.running) throw new Error(`openbox exited:\n${openbox.output.join('\n')}`);
+    return (await screen.xprop(['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id')
+      ? true
+      : undefined;
+  });
+}
+
 /**
  * The real window manager openbox and the plain X11 tray trayer on its `edge`, right-aligned and
  * 24 px high; trayer reserves no screen space. For KeloDesktop's `beforeKelo`, with a desktop
@@ -24,12 +41,7 @@ export type TrayEdge = 'top' | 'bottom';
 export function openboxWithTrayer(edge: TrayEdge) {
   return async (env: NodeJS.ProcessEnv, keep: (child: Child) => void): Promise<void> => {
     const screen = new X11Screen(env['DISPLAY'] ?? '');
-    keep(start('openbox', 'openbox', [], env));
-    await waitFor('openbox to manage the screen', async () =>
-      (await screen.xprop(['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id')
-        ? true
-        : undefined,
-    );
+    await startOpenbox(env, keep);
     keep(
       start(
         'trayer',

@@ -1,19 +1,18 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop } from '../harness/desktop';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
 import {
   DISPLAY_INHIBITOR,
   IDLE_MENU,
   SYSTEM_INHIBITOR,
   heldBecomes,
-  menuReady,
   menuShows,
   pageStatus,
   storedSettings,
   timeLeft,
 } from '../harness/journey';
-import { panelMenu, type PanelMenu } from '../harness/panel-menu';
-import { sleep } from '../harness/processes';
+import type { PanelMenu } from '../harness/panel-menu';
+import { holdsFor } from '../harness/processes';
 
 const KEEP_AWAKE = 'Keep awake for...';
 const PREVENT_DISPLAY_SLEEP = 'Prevent display sleep';
@@ -44,25 +43,23 @@ async function displayMark(menu: PanelMenu): Promise<boolean | undefined> {
 }
 
 describe('keeping the computer awake from the tray menu', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('starts indefinitely, then for one hour, then stops; the display is kept on only while ticked', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
+    const { desktop: d, menu } = await kelo.ready();
     const page = await d.page();
 
     await menu.clickIn(KEEP_AWAKE, 'Indefinitely');
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
     await menuShows(menu, 'the running menu', runningMenu);
     expect(await pageStatus(page)).toMatchObject({ running: true, duration: 0 });
-    // An unlimited run has no countdown: give the 500 ms tick time to show one if it would.
-    await sleep(1200);
+    // An unlimited run has no countdown. Nothing announces a row that never comes: the menu
+    // is watched for more than two of the 500 ms ticks that would add it.
+    await holdsFor(
+      'no time-left row',
+      async () => timeLeft(await menu.labels()) === undefined,
+      1200,
+    );
     expect(timeLeft(await menu.labels())).toBeUndefined();
 
     // "1 hour" ends the unlimited run and starts a timed one: both inhibitors are taken anew.
@@ -99,10 +96,7 @@ describe('keeping the computer awake from the tray menu', () => {
   });
 
   it('unticking "Prevent display sleep" during a run lets the display sleep and keeps the time left', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
+    const { desktop: d, menu } = await kelo.ready();
     const page = await d.page();
 
     await menu.clickIn(KEEP_AWAKE, '1 hour');

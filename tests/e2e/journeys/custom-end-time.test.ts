@@ -1,12 +1,11 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
 import type { CdpPage } from '../harness/cdp';
-import { KeloDesktop } from '../harness/desktop';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
 import {
   DISPLAY_INHIBITOR,
   SYSTEM_INHIBITOR,
   heldBecomes,
-  menuReady,
   menuShows,
   pageStatus,
   timeLeft,
@@ -18,7 +17,6 @@ import {
   typeKeys,
   type ElementPath,
 } from '../harness/page-input';
-import { panelMenu } from '../harness/panel-menu';
 import { waitFor } from '../harness/processes';
 
 const PAGE = ['app-root', 'app-caffeinate-control'];
@@ -51,17 +49,10 @@ async function pickDay(page: CdpPage, day: Date): Promise<void> {
 }
 
 describe('keeping the computer awake until a chosen moment', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('"Custom..." runs until tomorrow 09:00 as chosen on the page', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
+    const { desktop: d, menu } = await kelo.ready();
     const page = await d.page();
 
     await menu.clickIn('Keep awake for...', 'Custom...');
@@ -86,7 +77,8 @@ describe('keeping the computer awake until a chosen moment', () => {
       START_BUTTON,
       '({ text: element.textContent.trim(), disabled: element.disabled })',
     );
-    expect(label).toEqual({ text: expect.stringMatching(/^Run until .*9:00/), disabled: false });
+    expect(label?.text).toMatch(/^Run until .*9:00/);
+    expect(label?.disabled).toBe(false);
 
     const beforeClick = Date.now();
     await clickElement(page, START_BUTTON);

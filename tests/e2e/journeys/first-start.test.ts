@@ -1,24 +1,18 @@
 import { readFileSync } from 'node:fs';
 
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop } from '../harness/desktop';
-import { IDLE_MENU, menuReady, storeFile, storedSettings } from '../harness/journey';
-import { panelMenu } from '../harness/panel-menu';
+import { IDLE_MENU, storeFile, storedSettings } from '../harness/journey';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
 import { DURATIONS_DE } from '../../support/menu-texts';
 
 describe('the first start', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('shows the menu in German and creates store.json with the three settings', async () => {
-    desktop = await KeloDesktop.start([], { lang: 'de_DE.UTF-8' });
-    const menu = await panelMenu(desktop);
+    const { desktop, menu, labels } = await kelo.ready({ lang: 'de_DE.UTF-8' });
 
-    expect(await menuReady(menu, 'Beenden')).toEqual([
+    expect(labels).toEqual([
       '(Kelo läuft nicht)',
       '---',
       'Kelo starten',
@@ -50,7 +44,7 @@ describe('the first start', () => {
   });
 
   it('shows the menu in English where the locale names no language (C.UTF-8)', async () => {
-    desktop = await KeloDesktop.start([], { lang: 'C.UTF-8' });
-    expect(await menuReady(await panelMenu(desktop))).toEqual(IDLE_MENU);
+    const { labels } = await kelo.ready({ lang: 'C.UTF-8' });
+    expect(labels).toEqual(IDLE_MENU);
   });
 });

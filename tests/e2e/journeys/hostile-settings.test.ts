@@ -2,11 +2,10 @@ import { execFileSync } from 'node:child_process';
 import { lstatSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop } from '../harness/desktop';
-import { IDLE_MENU, menuReady, storeFile, storedSettings } from '../harness/journey';
-import { panelMenu } from '../harness/panel-menu';
+import { IDLE_MENU, storeFile, storedSettings } from '../harness/journey';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
 import { waitFor } from '../harness/processes';
 
 const DEFAULTS = { launchAtLogin: false, keepDisplayOn: true, appsToWatch: [] };
@@ -14,11 +13,7 @@ const nested = (depth: number) =>
   `{"keepDisplayOn": false, "appsToWatch": ${'['.repeat(depth)}${']'.repeat(depth)}}`;
 
 describe('a hostile store.json', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   const files: { what: string; make: (path: string) => void; keptText?: string }[] = [
     {
@@ -33,14 +28,13 @@ describe('a hostile store.json', () => {
   it.each(files)(
     '$what: Kelo starts with the defaults and keeps the file aside',
     async ({ make, keptText }) => {
-      desktop = await KeloDesktop.start([], {
+      const { desktop: d, labels } = await kelo.ready({
         prepareHome: (home) => {
           mkdirSync(dirname(storeFile(home)), { recursive: true });
           make(storeFile(home));
         },
       });
-      const d = desktop;
-      expect(await menuReady(await panelMenu(d))).toEqual(IDLE_MENU);
+      expect(labels).toEqual(IDLE_MENU);
       // Reading the file before Kelo replaced it would block (FIFO) or never end (/dev/zero).
       await waitFor('the file kept aside', () => {
         try {
@@ -57,7 +51,7 @@ describe('a hostile store.json', () => {
 
   it('a link out of the data folder: read, but its target is never written', async () => {
     const theirs = JSON.stringify({ keepDisplayOn: false });
-    desktop = await KeloDesktop.start([], {
+    const { desktop: d } = await kelo.ready({
       prepareHome: (home) => {
         const target = join(home, 'dotfiles-store.json');
         writeFileSync(target, theirs);
@@ -65,8 +59,6 @@ describe('a hostile store.json', () => {
         symlinkSync(target, storeFile(home));
       },
     });
-    const d = desktop;
-    await menuReady(await panelMenu(d));
     // Once Kelo has written its own file in place of the link.
     expect(await storedSettings(d.home, (s) => 'launchAtLogin' in s)).toEqual({
       ...DEFAULTS,

@@ -1,10 +1,11 @@
 import { readFileSync, readdirSync } from 'node:fs';
 
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
 import { installBridgeProbe, probeCall } from '../harness/bridge-probe';
 import type { CdpPage } from '../harness/cdp';
-import { KeloDesktop } from '../harness/desktop';
+import type { KeloDesktop } from '../harness/desktop';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
 import {
   DISPLAY_INHIBITOR,
   IDLE_MENU,
@@ -13,8 +14,8 @@ import {
   menuReady,
   menuShows,
 } from '../harness/journey';
-import { panelMenu, type PanelMenu } from '../harness/panel-menu';
-import { sleep, waitFor } from '../harness/processes';
+import { panelMenu } from '../harness/panel-menu';
+import { holdsFor, sleep, waitFor } from '../harness/processes';
 
 /** The web engine's renderer processes that descend from `ancestor`. */
 function renderers(ancestor: number): number[] {
@@ -70,21 +71,10 @@ async function pageBack(desktop: KeloDesktop): Promise<CdpPage> {
 }
 
 describe('losing the page', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
-
-  async function started(): Promise<{ d: KeloDesktop; menu: PanelMenu }> {
-    desktop = await KeloDesktop.start();
-    const menu = await panelMenu(desktop);
-    await menuReady(menu);
-    return { d: desktop, menu };
-  }
+  const kelo = keloForEachTest();
 
   it('loads the page again after its renderer was killed; the menu works and Quit ends Kelo', async () => {
-    const { d } = await started();
+    const { desktop: d } = await kelo.ready();
     await killRenderer(d);
     await pageBack(d);
     const menu = await panelMenu(d);
@@ -96,7 +86,7 @@ describe('losing the page', () => {
   });
 
   it('leaves a run untouched while the page comes back', async () => {
-    const { d, menu } = await started();
+    const { desktop: d, menu } = await kelo.ready();
     await menu.clickIn('Keep awake for...', '1 hour');
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
     const taken = await d.taken();
@@ -115,11 +105,7 @@ describe('losing the page', () => {
 });
 
 describe('what the page can reach', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it.each([
     'about:blank',
@@ -127,11 +113,11 @@ describe('what the page can reach', () => {
     'javascript:void(document.body.innerHTML="x")',
     'https://example.org/',
   ])('does not let the page leave for %s', async (address) => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    await menuReady(await panelMenu(d));
+    const { desktop: d } = await kelo.ready();
     const page = await d.page();
     await page.evaluate(`void (location.href = ${JSON.stringify(address)})`).catch(() => undefined);
+    // A refused navigation leaves no trace to wait for: the page gets half a second to leave
+    // before it is checked to be Kelo's own.
     await sleep(500);
     page.close();
     const back = await pageBack(d);
@@ -143,13 +129,13 @@ describe('what the page can reach', () => {
   });
 
   it('keeps the bridge when the page asks it to delete itself', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    await menuReady(await panelMenu(d));
+    const { desktop: d } = await kelo.ready();
     const page = await d.page();
     await installBridgeProbe(page);
     await page.evaluate('window.__probe.host.deleteLater()');
-    await sleep(500);
+    // A deletion that is refused leaves no trace to wait for: the process is watched for half
+    // a second, long enough for the deferred deletion to have run.
+    await holdsFor('kelo running', () => d.kelo.running, 500);
     expect(d.kelo.running).toBe(true);
     expect(await probeCall(page, 'app.name')).toEqual({ ok: true, value: 'kelo' });
   });

@@ -1,8 +1,8 @@
 import { readFileSync, statSync } from 'node:fs';
 
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop } from '../harness/desktop';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
 import {
   DISPLAY_INHIBITOR,
   SYSTEM_INHIBITOR,
@@ -15,17 +15,10 @@ import { panelMenu } from '../harness/panel-menu';
 import { waitFor } from '../harness/processes';
 
 describe('a second start while Kelo runs', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('hands over to the running Kelo, which shows its About page; nothing of the first is touched', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
+    const { desktop: d, menu } = await kelo.ready();
     await menu.clickIn('Keep awake for...', '1 hour');
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
     await storedSettings(d.home);
@@ -61,8 +54,7 @@ describe('a second start while Kelo runs', () => {
   });
 
   it('starts normally after the first was killed and left its lock behind', async () => {
-    desktop = await KeloDesktop.start();
-    await menuReady(await panelMenu(desktop));
+    const { desktop } = await kelo.ready();
     await desktop.kelo.stop();
     await desktop.restartKelo();
     await menuReady(await panelMenu(desktop));

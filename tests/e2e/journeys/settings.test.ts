@@ -1,9 +1,10 @@
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop, keloBinary } from '../harness/desktop';
+import { keloBinary } from '../harness/desktop';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
 import {
   SYSTEM_INHIBITOR,
   heldBecomes,
@@ -35,17 +36,10 @@ function autostartEntry(home: string): string {
 }
 
 describe('the preferences and the settings file', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('"Launch at login" adds an autostart entry that starts Kelo, and removes it again', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
+    const { desktop: d, menu } = await kelo.ready();
     const entry = autostartEntry(d.home);
     expect(existsSync(entry)).toBe(false);
 
@@ -65,10 +59,9 @@ describe('the preferences and the settings file', () => {
   });
 
   it('keeps the settings across a restart', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    let menu = await panelMenu(d);
-    await menuReady(menu);
+    const ready = await kelo.ready();
+    const d = ready.desktop;
+    let menu = ready.menu;
     await menu.clickIn('Preferences', PREVENT_DISPLAY_SLEEP);
     await menu.clickIn('Preferences', LAUNCH_AT_LOGIN);
     const saved = await storedSettings(
@@ -92,15 +85,12 @@ describe('the preferences and the settings file', () => {
   });
 
   it('replaces a corrupt store.json with a well-formed one', async () => {
-    desktop = await KeloDesktop.start([], {
+    const { desktop: d, menu } = await kelo.ready({
       prepareHome: (home) => {
         mkdirSync(dirname(storeFile(home)), { recursive: true });
         writeFileSync(storeFile(home), '{"keepDisplayOn": false, "appsToWatch": [');
       },
     });
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
     expect(await storedSettings(d.home)).toEqual({
       launchAtLogin: false,
       keepDisplayOn: true,

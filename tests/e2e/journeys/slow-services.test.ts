@@ -1,31 +1,17 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop } from '../harness/desktop';
-import {
-  DISPLAY_INHIBITOR,
-  SYSTEM_INHIBITOR,
-  heldBecomes,
-  menuReady,
-  menuShows,
-} from '../harness/journey';
-import { panelMenu } from '../harness/panel-menu';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
+import { DISPLAY_INHIBITOR, SYSTEM_INHIBITOR, heldBecomes, menuShows } from '../harness/journey';
 
 // Kelo waits up to five seconds for a power service; the menu and page must not wait with it.
 const SERVICE_WAIT_MS = 5000;
 const RUNNING = '(Kelo is running)';
 
 describe('desktop services that are slow, hang or restart', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('the menu and the page keep answering while the screen saver hangs', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
+    const { desktop: d, menu } = await kelo.ready();
     const page = await d.page();
 
     await d.setInhibitDelay('screensaver', -1);
@@ -59,10 +45,7 @@ describe('desktop services that are slow, hang or restart', () => {
   });
 
   it('a grant answered after Kelo stopped waiting is given back at once', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
+    const { desktop: d, menu } = await kelo.ready();
 
     await d.setInhibitDelay('screensaver', SERVICE_WAIT_MS + 1500);
     await menu.clickIn('Keep awake for...', '1 hour');
@@ -76,10 +59,7 @@ describe('desktop services that are slow, hang or restart', () => {
   });
 
   it('a restarted screen saver gets the inhibition back, and Quit still ends Kelo', async () => {
-    desktop = await KeloDesktop.start();
-    const d = desktop;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
+    const { desktop: d, menu } = await kelo.ready();
     await menu.clickIn('Keep awake for...', '1 hour');
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
 

@@ -1,25 +1,19 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-import { KeloDesktop } from '../harness/desktop';
-import { menuReady } from '../harness/journey';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
 import { waitFor } from '../harness/processes';
-import { TrayItem } from '../harness/tray-item';
 
 const CONSOLE_LINE = 'Failed to toggle caffeinate: AssertionCreationFailed (code 0xe00002c7)';
 
 describe('a start the desktop cannot grant', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('is told in a desktop notification where the desktop has a notification service', async () => {
-    desktop = await KeloDesktop.start(['--no-logind', '--notifications']);
-    const d = desktop;
-    const item = await TrayItem.registered(d);
-    const menu = await item.menu();
-    await menuReady(menu);
+    const {
+      desktop: d,
+      item,
+      menu,
+    } = await kelo.ready({ fake: ['--no-logind', '--notifications'] });
 
     await menu.click('Start Kelo');
     const notices = await waitFor('the notice', async () => {
@@ -37,11 +31,16 @@ describe('a start the desktop cannot grant', () => {
   });
 
   it('is told in the icon’s tooltip, in the system language, where there is none', async () => {
-    desktop = await KeloDesktop.start(['--no-logind'], { lang: 'de_DE.UTF-8' });
-    const d = desktop;
-    const item = await TrayItem.registered(d);
-    const menu = await item.menu();
-    await menuReady(menu, 'Beenden');
+    const {
+      desktop: d,
+      item,
+      menu,
+      labels,
+    } = await kelo.ready({
+      fake: ['--no-logind'],
+      lang: 'de_DE.UTF-8',
+    });
+    expect(labels.at(-1)).toBe('Beenden');
 
     await menu.click('Kelo starten');
     const expected =

@@ -1,19 +1,17 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
 import type { CdpPage } from '../harness/cdp';
-import { KeloDesktop } from '../harness/desktop';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
 import { makeFixtureApp, type FixtureApp } from '../harness/fixture-app';
 import {
   DISPLAY_INHIBITOR,
   SYSTEM_INHIBITOR,
   heldBecomes,
-  menuReady,
   menuShows,
   storedSettings,
 } from '../harness/journey';
 import { clickElement, readElement } from '../harness/page-input';
-import { panelMenu } from '../harness/panel-menu';
-import { sleep, waitFor } from '../harness/processes';
+import { holdsFor, waitFor } from '../harness/processes';
 
 const PAGE = ['app-root', 'app-app-list'];
 const SUBMIT = [...PAGE, '.footer button.primary'];
@@ -54,23 +52,16 @@ async function listedWithIcon(page: CdpPage, app: FixtureApp): Promise<ShownRow>
 }
 
 describe('keeping the computer awake while an application runs', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('lists an application with its icon, and holds the inhibitors exactly while it runs', async () => {
     let fixture: FixtureApp | undefined;
-    desktop = await KeloDesktop.start([], {
+    const { desktop: d, menu } = await kelo.ready({
       prepareHome: (home) => {
         fixture = makeFixtureApp(home, 'Fixture', [0xe0, 0x40, 0x20]);
       },
     });
-    const d = desktop;
     const app = fixture as FixtureApp;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
     const page = await d.page();
 
     await menu.click('While using apps...');
@@ -101,7 +92,7 @@ describe('keeping the computer awake while an application runs', () => {
       'the monitoring menu',
       (labels) =>
         labels.slice(0, 4).join('|') ===
-        '(Kelo is not running)|(Monitoring 1 Apps)|---|Stop monitoring apps',
+        '(Kelo is not running)|(Monitoring 1 App)|---|Stop monitoring apps',
     );
     expect(await menu.labels()).toContain('(Keep awake for...)');
     const watched = await storedSettings(
@@ -109,8 +100,9 @@ describe('keeping the computer awake while an application runs', () => {
       (s) => Array.isArray(s['appsToWatch']) && s['appsToWatch'].length > 0,
     );
     expect(watched['appsToWatch']).toEqual([app.path]);
-    // Nothing is held while the application is not running, also after a check or two.
-    await sleep(3000);
+    // Nothing is held while the application is not running. Nothing announces an inhibitor that
+    // is never taken: the desktop is watched through more than one of the 2500 ms checks.
+    await holdsFor('nothing held', async () => (await d.held()).length === 0, 3000);
     expect(await d.held()).toEqual([]);
 
     const running = app.launch();
@@ -125,7 +117,7 @@ describe('keeping the computer awake while an application runs', () => {
     await menuShows(
       menu,
       'the menu still monitoring',
-      (labels) => labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)',
+      (labels) => labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 App)',
     );
     page.close();
   });

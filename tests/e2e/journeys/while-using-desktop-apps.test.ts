@@ -1,7 +1,7 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
 import type { CdpPage } from '../harness/cdp';
-import { KeloDesktop } from '../harness/desktop';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
 import {
   makeFixtureDesktopApp,
   programFolder,
@@ -12,13 +12,11 @@ import {
   DISPLAY_INHIBITOR,
   SYSTEM_INHIBITOR,
   heldBecomes,
-  menuReady,
   menuShows,
   storedSettings,
 } from '../harness/journey';
 import { clickElement, readElement } from '../harness/page-input';
-import { panelMenu } from '../harness/panel-menu';
-import { sleep, waitFor } from '../harness/processes';
+import { holdsFor, waitFor } from '../harness/processes';
 
 const PAGE = ['app-root', 'app-app-list'];
 const SUBMIT = [...PAGE, '.footer button.primary'];
@@ -49,15 +47,11 @@ function shownRows(page: CdpPage): Promise<ShownRow[]> {
 }
 
 describe('keeping the computer awake while an application of a desktop entry runs', () => {
-  let desktop: KeloDesktop | undefined;
-  afterEach(async () => {
-    await desktop?.stop();
-    desktop = undefined;
-  });
+  const kelo = keloForEachTest();
 
   it('lists the entry with its themed icon, and holds the inhibitors exactly while its program runs', async () => {
     let fixture: FixtureDesktopApp | undefined;
-    desktop = await KeloDesktop.start([], {
+    const { desktop: d, menu } = await kelo.ready({
       prepareHome: (home) => {
         fixture = makeFixtureDesktopApp(
           home,
@@ -72,10 +66,7 @@ describe('keeping the computer awake while an application of a desktop entry run
         PATH: `${programFolder(home)}:${process.env['PATH'] ?? '/usr/bin:/bin'}`,
       }),
     });
-    const d = desktop;
     const app = fixture as FixtureDesktopApp;
-    const menu = await panelMenu(d);
-    await menuReady(menu);
     const page = await d.page();
 
     await menu.click('While using apps...');
@@ -108,14 +99,16 @@ describe('keeping the computer awake while an application of a desktop entry run
       'the monitoring menu',
       (labels) =>
         labels.slice(0, 4).join('|') ===
-        '(Kelo is not running)|(Monitoring 1 Apps)|---|Stop monitoring apps',
+        '(Kelo is not running)|(Monitoring 1 App)|---|Stop monitoring apps',
     );
     const watched = await storedSettings(
       d.home,
       (s) => Array.isArray(s['appsToWatch']) && s['appsToWatch'].length > 0,
     );
     expect(watched['appsToWatch']).toEqual([app.path]);
-    await sleep(3000);
+    // Nothing is held while the application is not running. Nothing announces an inhibitor that
+    // is never taken: the desktop is watched through more than one of the 2500 ms checks.
+    await holdsFor('nothing held', async () => (await d.held()).length === 0, 3000);
     expect(await d.held()).toEqual([]);
 
     // Twice: the entry is read once and its program is known for every later check.
@@ -132,7 +125,7 @@ describe('keeping the computer awake while an application of a desktop entry run
     await menuShows(
       menu,
       'the menu still monitoring',
-      (labels) => labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 Apps)',
+      (labels) => labels.slice(0, 2).join('|') === '(Kelo is not running)|(Monitoring 1 App)',
     );
     page.close();
   });

@@ -12,8 +12,11 @@ function rfc2822(date: Date): string {
   );
 }
 
-class Refusal {
-  constructor(readonly value: unknown) {}
+/** Thrown by the simulated commands: the call is refused with `value`, as the real host would. */
+class Refusal extends Error {
+  constructor(readonly value: unknown) {
+    super('the simulated host refuses the call');
+  }
 }
 
 interface HeldCall {

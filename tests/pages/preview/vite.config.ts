@@ -5,7 +5,7 @@ import { platformDefine } from '../../../ui/platform-define';
 const repo = resolve(import.meta.dirname, '../../..');
 
 /** Where the preview is built; the page tests serve it from there. */
-export const PREVIEW_OUT = resolve(repo, 'build/pages-preview');
+const PREVIEW_OUT = resolve(repo, 'build/pages-preview');
 
 // The page preview: the UI's pages on a simulated host, built like the shipped UI (Chromium 102)
 // but into a folder of its own, so it never ends up in the executable.

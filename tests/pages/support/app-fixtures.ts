@@ -49,10 +49,7 @@ const PALETTE: [number, number, number][] = [
 export function iconsFor(apps: readonly AppRecord[]): Record<string, string> {
   const icons: Record<string, string> = {};
   apps.forEach((record, index) => {
-    if (record.icon)
-      icons[record.icon] = tileIcon(
-        ...(PALETTE[index % PALETTE.length] as [number, number, number]),
-      );
+    if (record.icon) icons[record.icon] = tileIcon(...PALETTE[index % PALETTE.length]);
   });
   return icons;
 }

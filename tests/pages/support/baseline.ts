@@ -5,7 +5,7 @@ import pixelmatch from 'pixelmatch';
 import { PNG } from 'pngjs';
 
 /** Set (to 1) by `npm run test:pages:baselines`: the pictures taken become the new baselines. */
-export const RENEW_BASELINES = process.env['KELO_RENEW_BASELINES'] === '1';
+const RENEW_BASELINES = process.env['KELO_RENEW_BASELINES'] === '1';
 
 /**
  * Per-pixel colour distance pixelmatch ignores (0 to 1): anti-aliasing and rounding that a font

@@ -2,7 +2,7 @@ import { existsSync } from 'node:fs';
 import { chromium, type Browser } from 'playwright-core';
 
 /** The distribution's Chromium; the tests never download a browser of their own. */
-export const CHROMIUM = process.env['KELO_CHROMIUM'] ?? '/usr/bin/chromium';
+const CHROMIUM = process.env['KELO_CHROMIUM'] ?? '/usr/bin/chromium';
 
 /** Starts headless Chromium with a fresh temporary profile (Playwright makes one per launch). */
 export async function launchChromium(): Promise<Browser> {

@@ -113,6 +113,6 @@ export function systemColours(scheme: 'light' | 'dark'): Record<string, Colour> 
   return Object.fromEntries(
     Object.keys(table)
       .sort()
-      .map((name) => [name, colour(table[name] as string)]),
+      .map((name) => [name, colour(table[name])]),
   );
 }

@@ -7,9 +7,11 @@ export interface RecordedCall {
 
 type Handler = (args: Record<string, unknown>) => unknown;
 
-/** Thrown from a handler to make the call reject with `value`. */
-export class Rejection {
-  constructor(readonly value: unknown) {}
+/** Thrown from a handler to make the host refuse the call with `value`, as the real host would. */
+export class Rejection extends Error {
+  constructor(readonly value: unknown) {
+    super('the simulated host refuses the call');
+  }
 }
 
 /**

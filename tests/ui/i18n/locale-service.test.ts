@@ -4,6 +4,7 @@ import { useHostTransport } from '../../../ui/host/host';
 import { formatShortDateTime } from '../../../ui/i18n/date-format';
 import { LocaleService } from '../../../ui/i18n/locale-service';
 import { FakeHost, Rejection } from '../fakes/fake-host';
+import { hostError } from '../support/host-error-matcher';
 
 const settle = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 const EVENING = new Date(2025, 2, 14, 21, 30);
@@ -128,7 +129,7 @@ describe('LocaleService at start-up', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const failed = await start(Promise.reject(new Rejection('no locale')));
     expect(failed.translator.current.value).toBe('en');
-    expect(error).toHaveBeenCalledWith('Error fetching system locale:', 'no locale');
+    expect(error).toHaveBeenCalledWith('Error fetching system locale:', hostError('no locale'));
   });
 });
 

@@ -1,18 +1,58 @@
 import { describe, expect, it } from 'vitest';
 import { TABLES } from '../../../ui/i18n/tables';
 import { translationAssets } from '../../../ui/i18n/translation-assets-plugin';
-import { keysOf, textAt } from '../../../ui/i18n/translation-table';
+import { keysOf, nodeAt, type TranslationTable } from '../../../ui/i18n/translation-table';
+
+/** The text at a dotted key, or undefined for a branch or a missing key. */
+function textAt(table: TranslationTable, key: string): string | undefined {
+  const node = nodeAt(table, key);
+  return typeof node === 'string' ? node : undefined;
+}
 
 const LANGUAGES = ['en', 'de', 'fr'] as const;
 const allTexts = (language: (typeof LANGUAGES)[number]) =>
   keysOf(TABLES[language]).map((key) => textAt(TABLES[language], key));
 
+const TRANSLATIONS = LANGUAGES.filter((language) => language !== 'en');
+
+/** Every path in a table, texts and branches alike, as "path: text" or "path: branch". */
+function shapeOf(table: TranslationTable, prefix = ''): string[] {
+  return Object.entries(table).flatMap(([segment, node]) =>
+    typeof node === 'string'
+      ? [`${prefix}${segment}: text`]
+      : [`${prefix}${segment}: branch`, ...shapeOf(node, `${prefix}${segment}.`)],
+  );
+}
+
+/** The placeholder names a text uses, each once, sorted ("{{ value }}" names "value"). */
+function placeholdersIn(text: string | undefined): string[] {
+  const names = [...(text ?? '').matchAll(/\{\{ ?([^\s{}]+) ?\}\}/g)].map((match) => match[1]);
+  return [...new Set(names)].sort();
+}
+
 describe('translation tables', () => {
-  it('have identical key sets', () => {
-    const english = keysOf(TABLES.en);
-    expect(english).toHaveLength(56);
-    expect(keysOf(TABLES.de)).toEqual(english);
-    expect(keysOf(TABLES.fr)).toEqual(english);
+  it.each(TRANSLATIONS)(
+    '%s has exactly the keys of English, none missing and none extra',
+    (language) => {
+      const english = shapeOf(TABLES.en);
+      const translated = shapeOf(TABLES[language]);
+      expect({
+        missing: english.filter((path) => !translated.includes(path)),
+        extra: translated.filter((path) => !english.includes(path)),
+      }).toEqual({ missing: [], extra: [] });
+      expect(keysOf(TABLES[language])).toEqual(keysOf(TABLES.en));
+    },
+  );
+
+  it.each(TRANSLATIONS)('%s uses the placeholders of each English text', (language) => {
+    const differing = keysOf(TABLES.en)
+      .map((key) => ({
+        key,
+        english: placeholdersIn(textAt(TABLES.en, key)),
+        translated: placeholdersIn(textAt(TABLES[language], key)),
+      }))
+      .filter(({ english, translated }) => english.some((name) => !translated.includes(name)));
+    expect(differing).toEqual([]);
   });
 
   it('use three full stops, never the ellipsis character', () => {

@@ -1,4 +1,5 @@
 import { describe, expect, test } from 'vitest';
+import { HostError } from '../../../ui/host/host-error';
 import { filteredApps } from '../../../ui/pages/app-list/app-filter';
 import { AppIconService } from '../../../ui/pages/app-list/app-icon-service';
 import { removeAppSuffix, toggledSelection } from '../../../ui/pages/app-list/installed-app';
@@ -31,7 +32,10 @@ describe('toggledSelection', () => {
 describe('AppIconService', () => {
   test('converts each icon path once and prefixes the PNG data', async () => {
     const asked: string[] = [];
-    const icons = new AppIconService(async (path) => (asked.push(path), `png-of-${path}`));
+    const icons = new AppIconService((path) => {
+      asked.push(path);
+      return Promise.resolve(`png-of-${path}`);
+    });
     expect(await icons.getIcon('/A.icns')).toBe('data:image/png;base64,png-of-/A.icns');
     expect(await icons.getIcon('/A.icns')).toBe('data:image/png;base64,png-of-/A.icns');
     await icons.getIcon('/B.icns');
@@ -51,11 +55,11 @@ describe('AppIconService', () => {
 
   test('a failed conversion is not cached, so a later row tries again', async () => {
     let attempt = 0;
-    const icons = new AppIconService(async () => {
-      if (attempt++ === 0) throw 'Failed to open file: /A.icns';
-      return 'x';
-    });
-    await expect(icons.getIcon('/A.icns')).rejects.toBe('Failed to open file: /A.icns');
+    const refusal = HostError.fromRejection('Failed to open file: /A.icns');
+    const icons = new AppIconService(() =>
+      attempt++ === 0 ? Promise.reject(refusal) : Promise.resolve('x'),
+    );
+    await expect(icons.getIcon('/A.icns')).rejects.toBe(refusal);
     expect(icons.cache.size).toBe(0);
     expect(await icons.getIcon('/A.icns')).toBe('data:image/png;base64,x');
   });

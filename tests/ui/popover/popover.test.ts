@@ -114,9 +114,10 @@ describe('showWindow', () => {
 describe('fitting the window to the page', () => {
   it('sizes the hidden window to its page before placing and showing it; a visible one follows its page itself', async () => {
     popover.attachContent({
-      fitWindow: async () => {
+      fitWindow: () => {
         expect(outlet.shown.at(-1)).toBe('app-about');
         window.calls.push('fit');
+        return Promise.resolve();
       },
     });
     await popover.showWindow('/about');

@@ -28,7 +28,7 @@ export class FakeAwakeState {
           throw new Rejection('invalid args `duration` for command `start_caffeinate`');
         }
         this.running = true;
-        this.duration = (duration as number | null | undefined) ?? null;
+        this.duration = duration ?? null;
         this.startedAt = Date.now();
         return this.status();
       })

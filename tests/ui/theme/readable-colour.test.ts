@@ -10,7 +10,6 @@ import {
 } from '../../../ui/controller/readable-colour';
 import { themeVariables } from '../../../ui/controller/theme-variables';
 import { systemColours } from '../../pages/support/system-colours';
-import type { ThemeColors } from '../../../ui/controller/theme-colors';
 
 const rgb = (r: number, g: number, b: number, a = 1): Rgba => ({ r, g, b, a });
 const WHITE = rgb(255, 255, 255);
@@ -140,7 +139,7 @@ describe('theme variables from a desktop palette', () => {
   it.each(['light', 'dark'] as const)(
     '%s: every text, ring and outline reads where the pages put it',
     (scheme) => {
-      const variables = new Map(themeVariables(systemColours(scheme) as ThemeColors));
+      const variables = new Map(themeVariables(systemColours(scheme)));
       const colour = (name: string) => cssColour(variables.get(name) ?? 'missing');
       const background = colour('--background');
       const surface = (name: string) => {

@@ -4,6 +4,7 @@ import type { ThemeColors } from '../../../ui/controller/theme-colors';
 import { ThemeService } from '../../../ui/controller/theme-service';
 import { FakeHost, Rejection } from '../fakes/fake-host';
 import { themeColors } from './theme-colors-fixture';
+import { hostError } from '../support/host-error-matcher';
 
 const settle = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
@@ -58,7 +59,7 @@ describe('ThemeService', () => {
     await settle();
     expect(service.variables.value).toEqual([]);
     expect(service.dark.value).toBeUndefined();
-    expect(error).toHaveBeenCalledWith('Error fetching theme:', 'not available');
+    expect(error).toHaveBeenCalledWith('Error fetching theme:', hostError('not available'));
     host.emit('theme-changed', themeColors(236));
     expect(service.variables.value).toHaveLength(17 + 39);
   });

@@ -65,7 +65,9 @@ describe('themeVariables', () => {
   });
 
   it('skips the page variables when the map lacks a colour they need, but not the --apple- ones', () => {
-    const { textColor: _dropped, ...partial } = themeColors();
+    const partial = Object.fromEntries(
+      Object.entries(themeColors()).filter(([name]) => name !== 'textColor'),
+    );
     const names = themeVariables(partial).map(([name]) => name);
     expect(names).toHaveLength(38);
     expect(names.every((name) => name.startsWith('--apple-'))).toBe(true);

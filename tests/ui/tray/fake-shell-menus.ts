@@ -151,7 +151,7 @@ export class FakeShellMenus {
   /** Clicks a row as the user would: by id, or by its parent's id and its position there. */
   click(target: string | { parentId: string; position: number }): void {
     let row: FakeRow;
-    let parentId: string | null = null;
+    let parentId: string | null;
     let position: number;
     if (typeof target === 'string') {
       row = this.row(target);

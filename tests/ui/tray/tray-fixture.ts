@@ -26,8 +26,9 @@ import { FakeShellMenus } from './fake-shell-menus';
 export class RecordingPopover implements PopoverControl {
   readonly windowOpenedAt = reactive<Date | null>(null);
   readonly routes: string[] = [];
-  async showWindow(route = '/'): Promise<void> {
+  showWindow(route = '/'): Promise<void> {
     this.routes.push(route);
+    return Promise.resolve();
   }
 }
 

@@ -265,7 +265,7 @@ describe('watched applications', () => {
     await settle();
     expect(t.menus.outline().slice(0, 4)).toEqual([
       '(Kelo is running)',
-      '(Monitoring 1 Apps)',
+      '(Monitoring 1 App)',
       '(Time left: 1h 0s)',
       '---',
     ]);
@@ -276,7 +276,7 @@ describe('watched applications', () => {
     await settle();
     expect(t.menus.outline().slice(0, 4)).toEqual([
       '(Kelo is not running)',
-      '(Monitoring 1 Apps)',
+      '(Monitoring 1 App)',
       '---',
       'Stop monitoring apps',
     ]);
@@ -433,7 +433,7 @@ describe('language', () => {
     expect(t.menus.outline()).toEqual([
       '(Kelo läuft)',
       '(Übrig: 1h 0s)',
-      '(Überwache 1 Apps)',
+      '(Überwache 1 App)',
       '---',
       'App-Überwachung stoppen',
       '(Wach halten für...)',

@@ -1,5 +1,6 @@
+import { HostError, errorMessage } from '../../host/host-error';
 import type { Params } from '../../i18n/placeholders';
-import { errorText } from './awake-status';
+import { AWAKE_ERROR } from './awake-status';
 
 /** Why something failed, as a translation key and its parameters. */
 export interface FailureReason {
@@ -18,26 +19,25 @@ const IO_RETURN = {
 // Texts taken over from an unknown failure stay short enough for a notification.
 const MAX_DETAIL_LENGTH = 200;
 
-/** The `code` (and `id`) inside a host error object such as {AssertionCreationFailed: {code}}. */
-function detail(error: unknown, kind: string): { code: number; id?: number } | undefined {
-  if (typeof error !== 'object' || error === null) return undefined;
-  const inner = (error as Record<string, unknown>)[kind];
-  if (typeof inner !== 'object' || inner === null) return undefined;
-  const { code, id } = inner as { code?: unknown; id?: unknown };
+/** The return code (and assertion id) of a host refusal with the given awake code. */
+function assertionFailure(error: unknown, kind: string): { code: number; id?: number } | undefined {
+  if (!(error instanceof HostError) || error.code !== kind) return undefined;
+  const { code, id } = error.detail;
   if (typeof code !== 'number') return undefined;
   return typeof id === 'number' ? { code, id } : { code };
 }
 
 /** A return code as the 8 hex digits it is known by, for example 0xe00002c7. */
-export function hexCode(code: number): string {
+function hexCode(code: number): string {
   return `0x${(code >>> 0).toString(16).padStart(8, '0')}`;
 }
 
 /** Why a start of the awake state failed, in words for the person. */
 export function startFailureReason(error: unknown): FailureReason {
-  if (error === 'AlreadyRunning') return { key: 'notice.reason.alreadyRunning' };
-  if (error === 'NotRunning') return { key: 'notice.reason.notRunning' };
-  const created = detail(error, 'AssertionCreationFailed');
+  const code = error instanceof HostError ? error.code : undefined;
+  if (code === AWAKE_ERROR.alreadyRunning) return { key: 'notice.reason.alreadyRunning' };
+  if (code === AWAKE_ERROR.notRunning) return { key: 'notice.reason.notRunning' };
+  const created = assertionFailure(error, AWAKE_ERROR.creationFailed);
   if (created) {
     switch (created.code >>> 0) {
       case IO_RETURN.unsupported:
@@ -51,7 +51,7 @@ export function startFailureReason(error: unknown): FailureReason {
         return { key: 'notice.reason.serviceError', params: { value: hexCode(created.code) } };
     }
   }
-  const released = detail(error, 'AssertionReleaseFailed');
+  const released = assertionFailure(error, AWAKE_ERROR.releaseFailed);
   if (released)
     return { key: 'notice.reason.releaseFailed', params: { value: hexCode(released.code) } };
   const text = failureText(error);
@@ -62,10 +62,10 @@ export function startFailureReason(error: unknown): FailureReason {
 
 /** A failure as one line for the console, with the host's codes in hex; never "[object Object]". */
 export function failureText(error: unknown): string {
-  const created = detail(error, 'AssertionCreationFailed');
+  const created = assertionFailure(error, AWAKE_ERROR.creationFailed);
   if (created) return `AssertionCreationFailed (code ${hexCode(created.code)})`;
-  const released = detail(error, 'AssertionReleaseFailed');
+  const released = assertionFailure(error, AWAKE_ERROR.releaseFailed);
   if (released)
     return `AssertionReleaseFailed (assertion ${released.id ?? '?'}, code ${hexCode(released.code)})`;
-  return errorText(error);
+  return errorMessage(error);
 }

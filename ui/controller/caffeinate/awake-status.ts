@@ -9,12 +9,15 @@ export interface AwakeStatus {
   readonly error: string | null;
 }
 
-/** The rejections of the awake commands, exactly as the host sends them. */
-export type AwakeError =
-  | 'AlreadyRunning'
-  | 'NotRunning'
-  | { AssertionCreationFailed: { code: number } }
-  | { AssertionReleaseFailed: { id: number; code: number } };
+/** The codes (HostError.code) with which the host refuses the awake commands. */
+export const AWAKE_ERROR = {
+  alreadyRunning: 'AlreadyRunning',
+  notRunning: 'NotRunning',
+  /** detail: `{ code }`, the power backend's return code. */
+  creationFailed: 'AssertionCreationFailed',
+  /** detail: `{ id, code }`, the assertion and the power backend's return code. */
+  releaseFailed: 'AssertionReleaseFailed',
+} as const;
 
 /** A fresh record on each call: every stored record counts as a change of the status. */
 export function idleStatus(error: string | null = null): AwakeStatus {
@@ -30,22 +33,4 @@ export function fromHost(answer: Omit<AwakeStatus, 'error'>): AwakeStatus {
     starttime: answer.starttime,
     error: null,
   };
-}
-
-/** The message of a failure, or its text form when it carries none. */
-export function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  if (
-    typeof error === 'object' &&
-    error !== null &&
-    typeof (error as { message?: unknown }).message === 'string'
-  ) {
-    return (error as { message: string }).message;
-  }
-  try {
-    return JSON.stringify(error) ?? String(error);
-  } catch {
-    return String(error);
-  }
 }

@@ -1,4 +1,5 @@
 import { invoke, listen } from '../../host/host';
+import { errorMessage } from '../../host/host-error';
 import {
   LoadedValue,
   ReplayStream,
@@ -12,7 +13,7 @@ import {
 } from '../reactive';
 import type { Settings } from '../settings/settings';
 import { failureText } from './awake-failure';
-import { errorText, fromHost, idleStatus, type AwakeStatus } from './awake-status';
+import { fromHost, idleStatus, type AwakeStatus } from './awake-status';
 import { parseRfc2822 } from './rfc2822';
 import type { StartOutcomes } from './start-failure-notice';
 
@@ -146,7 +147,7 @@ export class CaffeinateService {
       return fromHost(await invoke<AwakeStatus>('check_caffeinate_status'));
     } catch (error) {
       console.error('Error fetching caffeinate status:', error);
-      return idleStatus(errorText(error));
+      return idleStatus(errorMessage(error));
     }
   }
 

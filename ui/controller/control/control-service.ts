@@ -5,9 +5,11 @@ import {
   type ControlRequest,
   type ControlStatus,
 } from '../../host/control';
+import { HostError } from '../../host/host-error';
 import { TABLES } from '../../i18n/tables';
 import { Translator } from '../../i18n/translator';
 import { failureText, startFailureReason } from '../caffeinate/awake-failure';
+import { AWAKE_ERROR } from '../caffeinate/awake-status';
 import type { CaffeinateService } from '../caffeinate/caffeinate-service';
 import { reaction, reactive, untracked, type ReadonlyReactive } from '../reactive';
 import { SerialQueue } from '../tray/serial-queue';
@@ -122,7 +124,11 @@ export class ControlService {
       return { id, ok: true };
     } catch (error) {
       // A run that had already ended is what a stop asks for.
-      if (request.action === 'stop' && error === 'NotRunning') {
+      if (
+        request.action === 'stop' &&
+        error instanceof HostError &&
+        error.code === AWAKE_ERROR.notRunning
+      ) {
         caffeinate.status.reload();
         return { id, ok: true };
       }

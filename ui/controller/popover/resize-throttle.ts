@@ -17,7 +17,7 @@ const realClock: ThrottleClock = {
   clearTimeout: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
 };
 
-export const RESIZE_THROTTLE_MS = 50;
+const RESIZE_THROTTLE_MS = 50;
 
 /**
  * At most one notification per 50 ms: a size that comes sooner is held back (a newer one

@@ -15,7 +15,7 @@ export interface Settings {
 export const DEFAULT_SETTINGS: Settings = Object.freeze({
   launchAtLogin: false,
   keepDisplayOn: true,
-  appsToWatch: Object.freeze([]) as readonly string[],
+  appsToWatch: Object.freeze([]),
   notifyWhenRunEnds: true,
   stopOnLowBattery: true,
 });

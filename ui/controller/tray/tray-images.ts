@@ -1,6 +1,6 @@
 /** The tray images, relative to the resource folder. */
-export const TRAY_IMAGE_AWAKE = 'icons/kelo/kelo-awake/icon.ico';
-export const TRAY_IMAGE_ASLEEP = 'icons/kelo/kelo-asleep/icon.ico';
+const TRAY_IMAGE_AWAKE = 'icons/kelo/kelo-awake/icon.ico';
+const TRAY_IMAGE_ASLEEP = 'icons/kelo/kelo-asleep/icon.ico';
 
 export function trayImage(running: boolean): string {
   return running ? TRAY_IMAGE_AWAKE : TRAY_IMAGE_ASLEEP;

@@ -106,25 +106,22 @@ export function remainingText(t: Translate, seconds: number): string {
   return t('menu.remaining', { value: humanize(seconds) });
 }
 
-export function remainingRow(t: Translate, seconds: number): MenuRowSpec {
-  return { id: ROW.remaining, text: remainingText(t, seconds), enabled: false };
+export function remainingRow(text: string): MenuRowSpec {
+  return { id: ROW.remaining, text, enabled: false };
 }
 
+/** The preferences row shown while there is a battery. */
+export function stopOnLowBatteryRow(text: string, checked: boolean): MenuRowSpec {
+  return { kind: 'check', id: ROW.stopOnLowBattery, text, checked };
+}
+
+/** "Monitoring 1 App", "Monitoring 3 Apps": the language's plural form for the count. */
 export function watcherText(t: Translate, count: number): string {
   return t('menu.monitoring', { value: count });
 }
 
-export function stopOnLowBatteryRow(t: Translate, checked: boolean): MenuRowSpec {
-  return {
-    kind: 'check',
-    id: ROW.stopOnLowBattery,
-    text: t('menu.preferences.stopOnLowBattery'),
-    checked,
-  };
-}
-
-export function watcherRow(t: Translate, count: number): MenuRowSpec {
-  return { id: ROW.watcher, text: watcherText(t, count), enabled: false };
+export function watcherRow(text: string): MenuRowSpec {
+  return { id: ROW.watcher, text, enabled: false };
 }
 
 /**
@@ -178,7 +175,9 @@ export function initialMenu(
           text: t('menu.preferences.notifyWhenRunEnds'),
           checked: settings.notifyWhenRunEnds,
         },
-        ...(hasBattery ? [stopOnLowBatteryRow(t, settings.stopOnLowBattery)] : []),
+        ...(hasBattery
+          ? [stopOnLowBatteryRow(t('menu.preferences.stopOnLowBattery'), settings.stopOnLowBattery)]
+          : []),
       ],
     },
     { kind: 'separator' },

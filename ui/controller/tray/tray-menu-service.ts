@@ -1,15 +1,16 @@
 import { app } from '../../host/app';
 import { listen } from '../../host/host';
-import { Menu, onMenuAction, type MenuAction, type MenuRow } from '../../host/menu';
+import { Menu, onMenuAction, type MenuAction } from '../../host/menu';
 import { TrayIcon } from '../../host/tray';
 import type { Translator } from '../../i18n/translator';
 import type { AppWatcherService } from '../app-watcher/app-watcher-service';
 import { failureText, type FailureReason } from '../caffeinate/awake-failure';
 import type { CaffeinateService } from '../caffeinate/caffeinate-service';
-import { reaction, reactive, untracked, type ReadonlyReactive } from '../reactive';
+import { derived, reaction, reactive, untracked, type ReadonlyReactive } from '../reactive';
 import type { AutostartService } from '../settings/autostart-service';
-import type { Settings } from '../settings/settings';
 import type { SettingsStore } from '../settings/settings-store';
+import { DynamicRow } from './dynamic-row';
+import { holdMenuRows, type HeldMenuRows } from './held-menu-rows';
 import { SerialQueue } from './serial-queue';
 import { trayImage } from './tray-images';
 import {
@@ -24,8 +25,8 @@ import {
   remainingRow,
   remainingText,
   statusImage,
-  stopOnLowBatteryRow,
   statusText,
+  stopOnLowBatteryRow,
   toggleText,
   tooltipText,
   watcherRow,
@@ -72,17 +73,18 @@ export class TrayMenuService {
   readonly windowOpenedAt: ReadonlyReactive<Date | null>;
   /** Settles once start-up has ended, with or without a menu. */
   readonly ready: Promise<void>;
-  private menu: Menu | undefined;
   private tray: TrayIcon | null = null;
-  // The two rows that come and go are each changed by one update at a time, or overlapping
-  // look-ups would both find no row and both insert one.
-  private readonly rowQueues = {
-    remaining: new SerialQueue(),
-    watcher: new SerialQueue(),
-    battery: new SerialQueue(),
-  };
-  /** The time-left row and its text as last set; only the remaining queue changes that row. */
-  private remainingShown: { row: MenuRow; text: string } | null = null;
+  // Menu updates go out one at a time, in the order they were asked for: a row's later value
+  // always lands last, and the two rows that come and go keep their order.
+  private readonly updates = new SerialQueue();
+  /**
+   * The time left as the countdown last told it (null without a timed run), a new record on every
+   * tick: a text the host refused is sent again on the next tick, an unchanged one costs nothing.
+   */
+  private readonly remaining = reactive<{ seconds: number | null }>({ seconds: null });
+  /** The tray image path as last set, and the paths already resolved per image. */
+  private imageShown: string | null = null;
+  private readonly imagePaths = new Map<string, string>();
   /** The tooltip as last set, so that an unchanged text costs no host call. */
   private tooltipShown: string | null = null;
   private readonly teardown: Array<() => void> = [];
@@ -114,26 +116,25 @@ export class TrayMenuService {
   private async init(): Promise<void> {
     await this.localeOrTimeout();
     if (this.disposed) return;
-    const { translator } = this.deps.locale;
-    const builtIn = translator.current.peek();
-    await this.initMenu();
-    if (this.disposed) return;
+    const made = await this.initMenu();
+    if (this.disposed || !made) return;
 
     this.teardown.push(
-      this.deps.caffeinate.remaining$.subscribe(
-        (seconds) => void this.updateRemainingMenu(seconds),
-      ),
-      translator.onChange(() => void this.updateTranslations()),
+      this.deps.caffeinate.remaining$.subscribe((seconds) => {
+        this.remaining.value = { seconds: seconds !== null && seconds >= 0 ? seconds : null };
+      }),
       onMenuAction((action) => this.onAction(action)),
       // Another start of Kelo handed over to this one: show who is already running.
       listen('activate', () => void this.showWindow(ROUTE.about)),
     );
-    // The language may have switched while the rows were being made.
-    if (translator.current.peek() !== builtIn) void this.updateTranslations();
     this.built.value = true;
+    this.followState(made.menu, made.rows, made.appName);
     this.teardown.push(
-      reaction(() => this.react()),
       reaction(() => this.reactTooltip()),
+      reaction(() => {
+        const running = this.deps.caffeinate.running.value;
+        untracked(() => void this.setTrayImage(running));
+      }),
     );
   }
 
@@ -146,9 +147,9 @@ export class TrayMenuService {
     ]).finally(() => clearTimeout(this.localeTimer));
   }
 
-  private async initMenu(): Promise<void> {
+  private async initMenu(): Promise<{ menu: Menu; rows: HeldMenuRows; appName: string } | null> {
     const name = await appName();
-    if (this.disposed) return;
+    if (this.disposed) return null;
     const menu = await Menu.create(
       initialMenu(
         this.t,
@@ -157,32 +158,140 @@ export class TrayMenuService {
         this.deps.battery.available.peek(),
       ),
     );
-    this.menu = menu;
+    const rows = await holdMenuRows(menu);
+    // The shell does not report icons; this is the one the menu is made with.
+    rows.byId.get(ROW.status)?.assume({ icon: statusImage(false) });
     this.tray = await TrayIcon.getById(TRAY_ID);
     if (!this.tray) {
       console.error(`No tray icon ${TRAY_ID}; the menu cannot be shown`);
-      return;
+    } else {
+      await this.tray.setMenu(menu);
+      await this.tray.setShowMenuOnLeftClick(true);
     }
-    await this.tray.setMenu(menu);
-    await this.tray.setShowMenuOnLeftClick(true);
-    await this.setTrayImage(false);
+    return { menu, rows, appName: name };
   }
 
-  // Reads what the five updates depend on; several changes before it runs give one run.
-  private react(): void {
-    if (!this.built.value) return;
-    const running = this.deps.caffeinate.running.value;
-    const watching = this.deps.appWatcher.isWatching.value;
-    const count = this.deps.appWatcher.count.value;
-    const autostart = this.deps.autostart.enabled.value;
-    const settings = this.deps.settings.value.value;
-    const hasBattery = this.deps.battery.available.value;
-    untracked(() => {
-      void this.updateStatusMenu(running, watching);
-      void this.updateAutostartMenu(autostart);
-      void this.updateSettingsMenu(settings);
-      void this.updateWatcherMenu(count);
-      void this.updateBatteryMenu(hasBattery, settings.stopOnLowBattery);
+  /**
+   * One reaction per row (or pair of rows) that changes, each reading only what it shows: a
+   * change sends only the rows it affects. Texts follow the language through `t`, which reads it.
+   */
+  private followState(menu: Menu, rows: HeldMenuRows, name: string): void {
+    const { caffeinate, appWatcher, autostart, settings, battery } = this.deps;
+    const row = (id: string) => rows.byId.get(id);
+    const t = this.t;
+    const watcherRowShown = new DynamicRow(menu, watcherRow, DYNAMIC_ROW_POSITION);
+    const remainingRowShown = new DynamicRow(menu, remainingRow, DYNAMIC_ROW_POSITION);
+    const keepDisplayOn = derived(() => settings.value.value.keepDisplayOn);
+    const notifyWhenRunEnds = derived(() => settings.value.value.notifyWhenRunEnds);
+    const stopOnLowBattery = derived(() => settings.value.value.stopOnLowBattery);
+    const preferences = row(ROW.preferences);
+    // Made with the menu when a battery was known then; added last in the preferences otherwise.
+    const batteryRowShown = preferences
+      ? new DynamicRow(
+          preferences.row,
+          stopOnLowBatteryRow,
+          BATTERY_ROW_POSITION,
+          row(ROW.stopOnLowBattery) ?? null,
+        )
+      : null;
+    const durationsEnabled = derived(() => appWatcher.count.value === 0);
+
+    this.follow(
+      () => ({
+        text: statusText(t, caffeinate.running.value),
+        icon: statusImage(caffeinate.running.value),
+      }),
+      async ({ text, icon }) => {
+        await row(ROW.status)?.setText(text);
+        await row(ROW.status)?.setIcon(icon);
+      },
+    );
+    this.follow(
+      () => toggleText(t, caffeinate.running.value, appWatcher.isWatching.value),
+      (text) => row(ROW.toggle)?.setText(text),
+    );
+    this.follow(
+      () => autostart.enabled.value,
+      (enabled) => row(ROW.launchAtLogin)?.setChecked(enabled),
+    );
+    this.follow(
+      () => keepDisplayOn.value,
+      (checked) => row(ROW.keepDisplayOn)?.setChecked(checked),
+    );
+    this.follow(
+      () => notifyWhenRunEnds.value,
+      (checked) => row(ROW.notifyWhenRunEnds)?.setChecked(checked),
+    );
+    // The battery row exists exactly while a battery does; its mark is kept while it is away.
+    this.follow(
+      () => stopOnLowBattery.value,
+      (checked) => batteryRowShown?.setChecked(checked),
+    );
+    this.follow(
+      () => (battery.available.value ? t('menu.preferences.stopOnLowBattery') : null),
+      (text) => batteryRowShown?.show(text),
+    );
+    this.follow(
+      () => durationsEnabled.value,
+      (enabled) => row(ROW.timeout)?.setEnabled(enabled),
+    );
+    // Both rows go in under the status row: the later insert ends up on top.
+    this.follow(
+      () => {
+        const { seconds } = this.remaining.value;
+        return seconds === null ? null : remainingText(t, seconds);
+      },
+      (text) => remainingRowShown.show(text),
+    );
+    this.follow(
+      () => (appWatcher.count.value > 0 ? watcherText(t, appWatcher.count.value) : null),
+      (text) => watcherRowShown.show(text),
+    );
+    // The rows whose texts change with the language alone.
+    this.follow(
+      () => ({
+        fixed: [
+          [ROW.timeout, t('menu.keepAwakeFor.title')],
+          [ROW.whileUsingApps, t('menu.whileUsingApps')],
+          [ROW.preferences, t('menu.preferences.title')],
+          [ROW.launchAtLogin, t('menu.preferences.launchAtLogin')],
+          [ROW.keepDisplayOn, t('menu.preferences.preventDisplaySleep')],
+          [ROW.notifyWhenRunEnds, t('menu.preferences.notifyWhenRunEnds')],
+          [ROW.about, aboutText(t, name)],
+          [ROW.quit, t('menu.quit')],
+        ] as const,
+        durations: DURATION_ROWS.map((duration) => durationText(t, duration)),
+      }),
+      async ({ fixed, durations }) => {
+        for (const [id, text] of fixed) await row(id)?.setText(text);
+        const durationRows = rows.inSubmenu.get(ROW.timeout) ?? [];
+        for (const [position, text] of durations.entries())
+          await durationRows[position]?.setText(text);
+      },
+    );
+  }
+
+  /**
+   * Runs `read` now and whenever what it read changes, and queues `send` with its result. The
+   * held rows leave out values they already show.
+   */
+  private follow<T>(read: () => T, send: (value: T) => Promise<unknown> | undefined): void {
+    this.teardown.push(
+      reaction(() => {
+        const value = read();
+        untracked(() => void this.queueUpdate(() => send(value)));
+      }),
+    );
+  }
+
+  private queueUpdate(update: () => Promise<unknown> | undefined): Promise<void> {
+    return this.updates.run(async () => {
+      if (this.disposed) return;
+      try {
+        await update();
+      } catch (error) {
+        console.error('Failed to update the tray menu:', error);
+      }
     });
   }
 
@@ -204,127 +313,6 @@ export class TrayMenuService {
       this.tooltipShown = null;
       console.error(`Failed to set the tray tooltip: ${failureText(error)}`);
     }
-  }
-
-  private async updateStatusMenu(running: boolean, watching: boolean): Promise<void> {
-    await this.guarded(async () => {
-      const status = await this.row(ROW.status);
-      if (status) {
-        await status.setText(statusText(this.t, running));
-        await status.setIcon(statusImage(running));
-      }
-      await (await this.row(ROW.toggle))?.setText(toggleText(this.t, running, watching));
-    });
-    await this.setTrayImage(running);
-  }
-
-  private updateAutostartMenu(enabled: boolean): Promise<void> {
-    return this.guarded(async () => {
-      await (await this.row(ROW.launchAtLogin))?.setChecked(enabled);
-    });
-  }
-
-  private updateSettingsMenu(settings: Settings): Promise<void> {
-    return this.guarded(async () => {
-      await (await this.row(ROW.keepDisplayOn))?.setChecked(settings.keepDisplayOn);
-      await (await this.row(ROW.notifyWhenRunEnds))?.setChecked(settings.notifyWhenRunEnds);
-    });
-  }
-
-  // The row exists exactly while a battery does; it is added last in the preferences.
-  private updateBatteryMenu(hasBattery: boolean, checked: boolean): Promise<void> {
-    return this.guarded(() =>
-      this.rowQueues.battery.run(async () => {
-        const preferences = await this.row(ROW.preferences);
-        if (!preferences) return;
-        const existing = await this.row(ROW.stopOnLowBattery);
-        if (existing) {
-          if (hasBattery) await existing.setChecked(checked);
-          else await preferences.remove(existing);
-        } else if (hasBattery) {
-          await preferences.insert(stopOnLowBatteryRow(this.t, checked), BATTERY_ROW_POSITION);
-        }
-      }),
-    );
-  }
-
-  private updateWatcherMenu(count: number): Promise<void> {
-    return this.guarded(async () => {
-      await (await this.row(ROW.timeout))?.setEnabled(count === 0);
-      await this.rowQueues.watcher.run(async () => {
-        const menu = this.menu;
-        if (!menu) return;
-        const existing = await menu.get(ROW.watcher);
-        if (existing) {
-          if (count > 0) await existing.setText(watcherText(this.t, count));
-          else await menu.remove(existing);
-        } else if (count > 0) {
-          await menu.insert(watcherRow(this.t, count), DYNAMIC_ROW_POSITION);
-        }
-      });
-    });
-  }
-
-  private updateRemainingMenu(seconds: number | null): Promise<void> {
-    const value = seconds !== null && seconds >= 0 ? seconds : null;
-    return this.guarded(() =>
-      this.rowQueues.remaining.run(async () => {
-        const menu = this.menu;
-        if (!menu) return;
-        const text = value === null ? null : remainingText(this.t, value);
-        // The countdown ticks twice a second but its text changes once: a repeat costs no host call.
-        const shown = this.remainingShown;
-        if (shown && shown.text === text) return;
-        this.remainingShown = null;
-        const existing = shown?.row ?? (await menu.get(ROW.remaining));
-        if (existing) {
-          if (text === null) {
-            await menu.remove(existing);
-            return;
-          }
-          await existing.setText(text);
-          this.remainingShown = { row: existing, text };
-        } else if (value !== null && text !== null) {
-          const row = await menu.insert(remainingRow(this.t, value), DYNAMIC_ROW_POSITION);
-          this.remainingShown = { row, text };
-        }
-      }),
-    );
-  }
-
-  private async updateTranslations(): Promise<void> {
-    const t = this.t;
-    const running = this.deps.caffeinate.running.peek();
-    const watching = this.deps.appWatcher.isWatching.peek();
-    await this.guarded(async () => {
-      await (await this.row(ROW.status))?.setText(statusText(t, running));
-      await (await this.row(ROW.toggle))?.setText(toggleText(t, running, watching));
-      const timeout = await this.row(ROW.timeout);
-      if (timeout) {
-        await timeout.setText(t('menu.keepAwakeFor.title'));
-        const rows = await timeout.items();
-        for (const [position, row] of DURATION_ROWS.entries()) {
-          await rows[position]?.setText(durationText(t, row));
-        }
-      }
-      await (await this.row(ROW.whileUsingApps))?.setText(t('menu.whileUsingApps'));
-      await (await this.row(ROW.preferences))?.setText(t('menu.preferences.title'));
-      await (await this.row(ROW.launchAtLogin))?.setText(t('menu.preferences.launchAtLogin'));
-      await (await this.row(ROW.keepDisplayOn))?.setText(t('menu.preferences.preventDisplaySleep'));
-      await (
-        await this.row(ROW.notifyWhenRunEnds)
-      )?.setText(t('menu.preferences.notifyWhenRunEnds'));
-      await this.rowQueues.battery.run(async () => {
-        await (
-          await this.row(ROW.stopOnLowBattery)
-        )?.setText(t('menu.preferences.stopOnLowBattery'));
-      });
-      await (await this.row(ROW.quit))?.setText(t('menu.quit'));
-      const name = await appName();
-      await (await this.row(ROW.about))?.setText(aboutText(t, name));
-    });
-    await this.updateWatcherMenu(this.deps.appWatcher.count.peek());
-    await this.updateRemainingMenu(await this.deps.caffeinate.getRemaining());
   }
 
   private onAction(action: MenuAction): void {
@@ -374,7 +362,7 @@ export class TrayMenuService {
     else await this.deps.caffeinate.start();
   }
 
-  private toggleSetting(key: 'notify-when-run-ends' | 'stop-on-low-battery'): void {
+  private toggleSetting(key: typeof ROW.notifyWhenRunEnds | typeof ROW.stopOnLowBattery): void {
     const settings = this.deps.settings.value.peek();
     if (key === ROW.notifyWhenRunEnds)
       this.deps.settings.update({ notifyWhenRunEnds: !settings.notifyWhenRunEnds });
@@ -402,26 +390,22 @@ export class TrayMenuService {
     await app.exit(0);
   }
 
-  private async row(id: string): Promise<MenuRow | null> {
-    return this.menu ? this.menu.get(id) : null;
-  }
-
   private async setTrayImage(running: boolean): Promise<void> {
     const tray = this.tray;
     if (!tray || this.disposed) return;
+    const image = trayImage(running);
     try {
-      await tray.setIcon(await app.resolveResource(trayImage(running)));
+      let path = this.imagePaths.get(image);
+      if (path === undefined) {
+        path = await app.resolveResource(image);
+        this.imagePaths.set(image, path);
+      }
+      if (path === this.imageShown || this.disposed) return;
+      this.imageShown = path;
+      await tray.setIcon(path);
     } catch (error) {
+      this.imageShown = null;
       console.error('Failed to set the tray image:', error);
-    }
-  }
-
-  private async guarded(update: () => Promise<void>): Promise<void> {
-    if (this.disposed) return;
-    try {
-      await update();
-    } catch (error) {
-      console.error('Failed to update the tray menu:', error);
     }
   }
 }

@@ -35,7 +35,10 @@ export const de: TableShape = {
     },
     remaining: 'Übrig: {{value}}',
     whileUsingApps: 'Während Apps laufen...',
-    monitoring: 'Überwache {{value}} Apps',
+    monitoring: {
+      one: 'Überwache {{value}} App',
+      other: 'Überwache {{value}} Apps',
+    },
     stopMonitoring: 'App-Überwachung stoppen',
     preferences: {
       title: 'Einstellungen',

@@ -35,7 +35,10 @@ export const en = {
     },
     remaining: 'Time left: {{value}}',
     whileUsingApps: 'While using apps...',
-    monitoring: 'Monitoring {{value}} Apps',
+    monitoring: {
+      one: 'Monitoring {{value}} App',
+      other: 'Monitoring {{value}} Apps',
+    } satisfies PluralTexts,
     stopMonitoring: 'Stop monitoring apps',
     preferences: {
       title: 'Preferences',

@@ -37,7 +37,10 @@ export const fr: TableShape = {
     },
     remaining: 'Restant : {{value}}',
     whileUsingApps: 'Pendant l\u2019usage des applis...',
-    monitoring: '{{value}} applis actives',
+    monitoring: {
+      one: '{{value}} appli active',
+      other: '{{value}} applis actives',
+    },
     stopMonitoring: 'Arrêter la surv.',
     preferences: {
       title: 'Réglages',

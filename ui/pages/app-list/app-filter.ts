@@ -1,7 +1,7 @@
 import { removeAppSuffix, type InstalledApp } from './installed-app';
 
 /** Text as the filter compares it: lower case, without accents, blanks collapsed. */
-export function foldedForFilter(text: string): string {
+function foldedForFilter(text: string): string {
   return text
     .normalize('NFD')
     .replace(/\p{Mn}/gu, '')

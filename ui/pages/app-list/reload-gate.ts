@@ -1,5 +1,5 @@
 /** The shortest time between two reloads that navigations trigger. */
-export const RELOAD_INTERVAL_MS = 500;
+const RELOAD_INTERVAL_MS = 500;
 
 /**
  * Decides which navigations reload the list: none within 500 ms of the last reload that started,

@@ -172,23 +172,11 @@ export class MonthCalendar extends LitElement {
     const columns = weekdayOrder(texts.firstDayOfWeek);
     return html`
       <div class="caption">
-        <button
-          class="nav"
-          type="button"
-          aria-label=${texts.previousMonth}
-          @click=${() => this.page(-1)}
-        >
+        <button class="nav" type="button" aria-label=${texts.previousMonth} @click=${() => this.page(-1)}>
           ${glyph(ChevronLeft, 16)}
         </button>
-        <div class="heading" id="heading" aria-live="polite">
-          ${monthHeading(texts, year, month)}
-        </div>
-        <button
-          class="nav"
-          type="button"
-          aria-label=${texts.nextMonth}
-          @click=${() => this.page(1)}
-        >
+        <div class="heading" id="heading" aria-live="polite">${monthHeading(texts, year, month)}</div>
+        <button class="nav" type="button" aria-label=${texts.nextMonth} @click=${() => this.page(1)}>
           ${glyph(ChevronRight, 16)}
         </button>
       </div>
@@ -197,11 +185,7 @@ export class MonthCalendar extends LitElement {
           <tr>
             ${columns.map(
               (weekday) =>
-                html`<th
-                  scope="col"
-                  abbr=${texts.weekdayNames[weekday] ?? ''}
-                  aria-label=${texts.weekdayNames[weekday] ?? ''}
-                >
+                html`<th scope="col" abbr=${texts.weekdayNames[weekday] ?? ''} aria-label=${texts.weekdayNames[weekday] ?? ''}>
                   <span aria-hidden="true">${texts.weekdaysShort[weekday]}</span>
                 </th>`,
             )}
@@ -209,10 +193,7 @@ export class MonthCalendar extends LitElement {
         </thead>
         <tbody>
           ${monthWeeks(year, month, texts.firstDayOfWeek).map(
-            (week) =>
-              html`<tr>
-                ${week.map((day) => this.renderDay(day.date, day.inMonth))}
-              </tr>`,
+            (week) => html`<tr>${week.map((day) => this.renderDay(day.date, day.inMonth))}</tr>`,
           )}
         </tbody>
       </table>

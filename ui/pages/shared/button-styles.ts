@@ -28,9 +28,7 @@ export const buttonStyles = css`
     white-space: nowrap;
     cursor: default;
     outline: none;
-    transition:
-      background-color 0.15s,
-      opacity 0.15s;
+    transition: background-color 0.15s, opacity 0.15s;
   }
   .primary {
     background: var(--primary);

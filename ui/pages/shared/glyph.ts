@@ -40,7 +40,5 @@ export function glyph(node: IconNode, size: number): TemplateResult {
     stroke-linejoin="round"
     aria-hidden="true"
     focusable="false"
-  >
-    ${unsafeSVG(shapesOf(node))}
-  </svg>`;
+  >${unsafeSVG(shapesOf(node))}</svg>`;
 }
