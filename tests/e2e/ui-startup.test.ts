@@ -15,7 +15,13 @@ describe('the UI in the real popover', () => {
     const storeFile = join(desktop.home, '.local/share/app.kelo.Kelo/store.json');
     await waitFor('store.json', () => (existsSync(storeFile) ? true : undefined));
     const stored = JSON.parse(readFileSync(storeFile, 'utf8')) as Record<string, unknown>;
-    expect(stored).toEqual({ launchAtLogin: false, keepDisplayOn: true, appsToWatch: [] });
+    expect(stored).toEqual({
+      launchAtLogin: false,
+      keepDisplayOn: true,
+      appsToWatch: [],
+      notifyWhenRunEnds: true,
+      stopOnLowBattery: true,
+    });
     expect(readFileSync(storeFile, 'utf8')).toMatch(/^\{\n {2}"/);
 
     const background = await waitFor('the theme colours', async () => {

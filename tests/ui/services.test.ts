@@ -35,6 +35,7 @@ describe('createServices', () => {
       'os.locale',
       'store.load',
       'check_caffeinate_status',
+      'battery.get',
       'theme',
     ]);
 

@@ -40,7 +40,13 @@ describe('loading', () => {
         name: 'store.load',
         args: {
           path: 'store.json',
-          defaults: { launchAtLogin: false, keepDisplayOn: true, appsToWatch: [] },
+          defaults: {
+            launchAtLogin: false,
+            keepDisplayOn: true,
+            appsToWatch: [],
+            notifyWhenRunEnds: true,
+            stopOnLowBattery: true,
+          },
           autoSave: true,
         },
       },
@@ -56,13 +62,30 @@ describe('loading', () => {
         launchAtLogin: true,
         keepDisplayOn: false,
         appsToWatch: ['/Applications/B.app', '/Applications/A.app'],
+        notifyWhenRunEnds: false,
+        stopOnLowBattery: false,
       },
       {
         launchAtLogin: true,
         keepDisplayOn: false,
         appsToWatch: ['/Applications/B.app', '/Applications/A.app'],
+        notifyWhenRunEnds: false,
+        stopOnLowBattery: false,
       },
     ],
+    // A file written before the notice and battery settings existed: both default to on.
+    [
+      'a file without the newer keys',
+      { launchAtLogin: true, keepDisplayOn: false, appsToWatch: [] },
+      {
+        launchAtLogin: true,
+        keepDisplayOn: false,
+        notifyWhenRunEnds: true,
+        stopOnLowBattery: true,
+      },
+    ],
+    ['notifyWhenRunEnds as the number 0', { notifyWhenRunEnds: 0 }, {}],
+    ['stopOnLowBattery as the text "no"', { stopOnLowBattery: 'no' }, {}],
     ['keepDisplayOn as the text "false"', { keepDisplayOn: 'false' }, {}],
     ['launchAtLogin as a number', { launchAtLogin: 1 }, {}],
     ['launchAtLogin null', { launchAtLogin: null }, {}],
@@ -85,6 +108,8 @@ describe('loading', () => {
         ['launchAtLogin', merged.launchAtLogin],
         ['keepDisplayOn', merged.keepDisplayOn],
         ['appsToWatch', merged.appsToWatch],
+        ['notifyWhenRunEnds', merged.notifyWhenRunEnds],
+        ['stopOnLowBattery', merged.stopOnLowBattery],
       ]);
       expect(kv.snapshot()).toMatchObject(merged);
     },
@@ -108,7 +133,7 @@ describe('loading', () => {
     await store.ready;
     await settle();
     expect(store.value.value).toEqual({
-      launchAtLogin: false,
+      ...DEFAULT_SETTINGS,
       keepDisplayOn: false,
       appsToWatch: ['/Applications/A.app'],
     });
@@ -116,6 +141,8 @@ describe('loading', () => {
       ['launchAtLogin', false],
       ['keepDisplayOn', false],
       ['appsToWatch', ['/Applications/A.app']],
+      ['notifyWhenRunEnds', true],
+      ['stopOnLowBattery', true],
     ]);
   });
 
@@ -130,6 +157,8 @@ describe('loading', () => {
       launchAtLogin: false,
       keepDisplayOn: true,
       appsToWatch: [],
+      notifyWhenRunEnds: true,
+      stopOnLowBattery: true,
     });
   });
 
@@ -153,7 +182,7 @@ describe('loading', () => {
 });
 
 describe('writing back', () => {
-  it('writes all three keys after every replacement, so the store ends with the latest record', async () => {
+  it('writes every key after every replacement, so the store ends with the latest record', async () => {
     const kv = new FakeKeyValueStore(host);
     const settings = await open();
     host.calls.length = 0;
@@ -165,20 +194,26 @@ describe('writing back', () => {
     settings.update({ appsToWatch: ['/Applications/A.app'] });
     await settle();
 
+    const rest = [
+      ['notifyWhenRunEnds', true],
+      ['stopOnLowBattery', true],
+    ];
     expect(writes()).toEqual([
       ['launchAtLogin', false],
       ['keepDisplayOn', false],
       ['appsToWatch', []],
+      ...rest,
       ['launchAtLogin', false],
       ['keepDisplayOn', true],
       ['appsToWatch', []],
+      ...rest,
       ['launchAtLogin', false],
       ['keepDisplayOn', true],
       ['appsToWatch', ['/Applications/A.app']],
+      ...rest,
     ]);
     expect(kv.snapshot()).toEqual({
-      launchAtLogin: false,
-      keepDisplayOn: true,
+      ...DEFAULT_SETTINGS,
       appsToWatch: ['/Applications/A.app'],
     });
   });
@@ -192,15 +227,17 @@ describe('writing back', () => {
     });
     settings.update({ keepDisplayOn: false });
     await settle();
-    expect(errors).toHaveBeenCalledTimes(3);
+    expect(errors).toHaveBeenCalledTimes(5);
 
     new FakeKeyValueStore(host); // writes work again
     settings.update({ launchAtLogin: true });
     await settle();
-    expect(writes().slice(-3)).toEqual([
+    expect(writes().slice(-5)).toEqual([
       ['launchAtLogin', true],
       ['keepDisplayOn', false],
       ['appsToWatch', []],
+      ['notifyWhenRunEnds', true],
+      ['stopOnLowBattery', true],
     ]);
   });
 });

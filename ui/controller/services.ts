@@ -1,11 +1,15 @@
 import { LocaleService, type DocumentLanguage } from '../i18n/locale-service';
 import type { PageServices } from '../pages/page-services';
 import { AppWatcherService } from './app-watcher/app-watcher-service';
+import { BatteryService } from './battery/battery-service';
+import { LowBatteryGuard } from './battery/low-battery-guard';
 import { CaffeinateService } from './caffeinate/caffeinate-service';
 import { StartFailureNotice } from './caffeinate/start-failure-notice';
+import { ControlService } from './control/control-service';
 import { Popover } from './popover/popover';
 import { Router } from './popover/router';
 import { ROUTES } from './popover/routes';
+import { RunEndNotices } from './run-end/run-end-notices';
 import { AutostartService } from './settings/autostart-service';
 import { SettingsStore } from './settings/settings-store';
 import { ThemeService } from './theme-service';
@@ -20,7 +24,14 @@ export interface Services {
   /** Tells the person why a start failed. */
   readonly startFailure: StartFailureNotice;
   readonly caffeinate: CaffeinateService;
+  readonly battery: BatteryService;
+  /** Ends runs on a low battery and holds the app watcher back meanwhile. */
+  readonly lowBattery: LowBatteryGuard;
   readonly appWatcher: AppWatcherService;
+  /** The end-of-run notice and the warning before it. */
+  readonly runEndNotices: RunEndNotices;
+  /** Answers the host's control requests and keeps it told of the state. */
+  readonly control: ControlService;
   /** The popover's pages; the root view holds its outlet. */
   readonly router: Router;
   readonly popover: Popover;
@@ -43,7 +54,11 @@ export function createServices(view: { documentLanguage: DocumentLanguage }): Se
   const autostart = new AutostartService(settings);
   const startFailure = new StartFailureNotice(locale);
   const caffeinate = new CaffeinateService(settings, startFailure);
-  const appWatcher = new AppWatcherService(settings, caffeinate);
+  const battery = new BatteryService();
+  const lowBattery = new LowBatteryGuard({ settings, battery, caffeinate, locale });
+  const appWatcher = new AppWatcherService(settings, lowBattery.watcherControl);
+  const runEndNotices = new RunEndNotices({ settings, caffeinate, locale });
+  const control = new ControlService({ settings, caffeinate, appWatcher });
   const router = new Router(ROUTES);
   const popover = new Popover(router);
   const trayMenu = new TrayMenuService({
@@ -54,6 +69,7 @@ export function createServices(view: { documentLanguage: DocumentLanguage }): Se
     appWatcher,
     popover,
     startFailure,
+    battery,
   });
   const theme = new ThemeService();
   const pages: PageServices = {
@@ -71,7 +87,11 @@ export function createServices(view: { documentLanguage: DocumentLanguage }): Se
     autostart,
     startFailure,
     caffeinate,
+    battery,
+    lowBattery,
     appWatcher,
+    runEndNotices,
+    control,
     router,
     popover,
     trayMenu,
@@ -81,7 +101,11 @@ export function createServices(view: { documentLanguage: DocumentLanguage }): Se
       theme.dispose();
       trayMenu.dispose();
       popover.dispose();
+      control.dispose();
+      runEndNotices.dispose();
       appWatcher.dispose();
+      lowBattery.dispose();
+      battery.dispose();
       caffeinate.dispose();
       startFailure.dispose();
       autostart.dispose();

@@ -57,18 +57,20 @@ export class MenuRow {
   rows(): Promise<MenuRowInfo[]> {
     return invoke<MenuRowInfo[]>('menu.items', { rid: this.rid });
   }
+  /** Adds a row to this menu or submenu at `position`. */
+  async insert(item: MenuRowSpec, position: number): Promise<MenuRow> {
+    return new MenuRow(await invoke<number>('menu.insert', { rid: this.rid, item, position }));
+  }
+  /** Takes a row out of this menu or submenu. */
+  remove(row: MenuRow): Promise<null> {
+    return invoke('menu.remove', { rid: this.rid, item: row.rid });
+  }
 }
 
 /** A native menu built by the shell. */
 export class Menu extends MenuRow {
   static async create(items: MenuRowSpec[]): Promise<Menu> {
     return new Menu(await invoke<number>('menu.create', { items }));
-  }
-  async insert(item: MenuRowSpec, position: number): Promise<MenuRow> {
-    return new MenuRow(await invoke<number>('menu.insert', { rid: this.rid, item, position }));
-  }
-  remove(row: MenuRow): Promise<null> {
-    return invoke('menu.remove', { rid: this.rid, item: row.rid });
   }
 }
 

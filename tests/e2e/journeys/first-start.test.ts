@@ -9,7 +9,7 @@ import { DURATIONS_DE } from '../../support/menu-texts';
 describe('the first start', () => {
   const kelo = keloForEachTest();
 
-  it('shows the menu in German and creates store.json with the three settings', async () => {
+  it('shows the menu in German and creates store.json with the five settings', async () => {
     const { desktop, menu, labels } = await kelo.ready({ lang: 'de_DE.UTF-8' });
 
     expect(labels).toEqual([
@@ -32,12 +32,15 @@ describe('the first start', () => {
     ).toEqual([
       { label: 'Beim Anmelden starten', checked: false },
       { label: 'Bildschirm am Einschlafen hindern', checked: true },
+      { label: 'Benachrichtigen, wenn ein Lauf endet', checked: true },
     ]);
 
     expect(await storedSettings(desktop.home)).toEqual({
       launchAtLogin: false,
       keepDisplayOn: true,
       appsToWatch: [],
+      notifyWhenRunEnds: true,
+      stopOnLowBattery: true,
     });
     // Pretty-printed with two blanks per level.
     expect(readFileSync(storeFile(desktop.home), 'utf8')).toMatch(/^\{\n {2}"\w+": /);

@@ -8,7 +8,13 @@ import { IDLE_MENU, storeFile, storedSettings } from '../harness/journey';
 import { keloForEachTest } from '../harness/kelo-for-each-test';
 import { waitFor } from '../harness/processes';
 
-const DEFAULTS = { launchAtLogin: false, keepDisplayOn: true, appsToWatch: [] };
+const DEFAULTS = {
+  launchAtLogin: false,
+  keepDisplayOn: true,
+  appsToWatch: [],
+  notifyWhenRunEnds: true,
+  stopOnLowBattery: true,
+};
 const nested = (depth: number) =>
   `{"keepDisplayOn": false, "appsToWatch": ${'['.repeat(depth)}${']'.repeat(depth)}}`;
 

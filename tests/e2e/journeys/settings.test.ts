@@ -17,6 +17,9 @@ import { waitFor } from '../harness/processes';
 
 const LAUNCH_AT_LOGIN = 'Launch at login';
 const PREVENT_DISPLAY_SLEEP = 'Prevent display sleep';
+// "Stop below 20% battery" is not there: the fake desktop has no UPower, so no battery.
+const NOTIFY_WHEN_RUN_ENDS = 'Notify when a run ends';
+const NEW_SETTINGS = { notifyWhenRunEnds: true, stopOnLowBattery: true };
 
 async function marks(menu: PanelMenu): Promise<Record<string, boolean>> {
   return Object.fromEntries(
@@ -49,12 +52,20 @@ describe('the preferences and the settings file', () => {
     expect(text).toMatch(/^\[Desktop Entry\]\n/);
     expect(text).toContain('\nType=Application\n');
     expect(text).toContain(`\nExec="${keloBinary}"\n`);
-    await marksBecome(menu, { [LAUNCH_AT_LOGIN]: true, [PREVENT_DISPLAY_SLEEP]: true });
+    await marksBecome(menu, {
+      [LAUNCH_AT_LOGIN]: true,
+      [PREVENT_DISPLAY_SLEEP]: true,
+      [NOTIFY_WHEN_RUN_ENDS]: true,
+    });
     await storedSettings(d.home, (settings) => settings['launchAtLogin'] === true);
 
     await menu.clickIn('Preferences', LAUNCH_AT_LOGIN);
     await waitFor('the autostart entry to go', () => (existsSync(entry) ? undefined : true));
-    await marksBecome(menu, { [LAUNCH_AT_LOGIN]: false, [PREVENT_DISPLAY_SLEEP]: true });
+    await marksBecome(menu, {
+      [LAUNCH_AT_LOGIN]: false,
+      [PREVENT_DISPLAY_SLEEP]: true,
+      [NOTIFY_WHEN_RUN_ENDS]: true,
+    });
     await storedSettings(d.home, (settings) => settings['launchAtLogin'] === false);
   });
 
@@ -64,18 +75,32 @@ describe('the preferences and the settings file', () => {
     let menu = ready.menu;
     await menu.clickIn('Preferences', PREVENT_DISPLAY_SLEEP);
     await menu.clickIn('Preferences', LAUNCH_AT_LOGIN);
+    await menu.clickIn('Preferences', NOTIFY_WHEN_RUN_ENDS);
     const saved = await storedSettings(
       d.home,
-      (s) => s['keepDisplayOn'] === false && s['launchAtLogin'] === true,
+      (s) =>
+        s['keepDisplayOn'] === false &&
+        s['launchAtLogin'] === true &&
+        s['notifyWhenRunEnds'] === false,
     );
-    expect(saved).toEqual({ launchAtLogin: true, keepDisplayOn: false, appsToWatch: [] });
+    expect(saved).toEqual({
+      launchAtLogin: true,
+      keepDisplayOn: false,
+      appsToWatch: [],
+      notifyWhenRunEnds: false,
+      stopOnLowBattery: true,
+    });
 
     await menu.click('Quit');
     expect(await d.kelo.exited).toEqual({ code: 0, signal: null });
     await d.restartKelo();
     menu = await panelMenu(d);
     await menuReady(menu);
-    await marksBecome(menu, { [LAUNCH_AT_LOGIN]: true, [PREVENT_DISPLAY_SLEEP]: false });
+    await marksBecome(menu, {
+      [LAUNCH_AT_LOGIN]: true,
+      [PREVENT_DISPLAY_SLEEP]: false,
+      [NOTIFY_WHEN_RUN_ENDS]: false,
+    });
     expect(existsSync(autostartEntry(d.home))).toBe(true);
 
     // The restored setting is in force, not only shown: a run keeps the display free to sleep.
@@ -95,14 +120,20 @@ describe('the preferences and the settings file', () => {
       launchAtLogin: false,
       keepDisplayOn: true,
       appsToWatch: [],
+      ...NEW_SETTINGS,
     });
-    await marksBecome(menu, { [LAUNCH_AT_LOGIN]: false, [PREVENT_DISPLAY_SLEEP]: true });
+    await marksBecome(menu, {
+      [LAUNCH_AT_LOGIN]: false,
+      [PREVENT_DISPLAY_SLEEP]: true,
+      [NOTIFY_WHEN_RUN_ENDS]: true,
+    });
     // The settings work on from the new file.
     await menu.clickIn('Preferences', PREVENT_DISPLAY_SLEEP);
     expect(await storedSettings(d.home, (s) => s['keepDisplayOn'] === false)).toEqual({
       launchAtLogin: false,
       keepDisplayOn: false,
       appsToWatch: [],
+      ...NEW_SETTINGS,
     });
   });
 });

@@ -70,13 +70,19 @@ describe('translation tables', () => {
     expect(withTypographic).toEqual([
       'apps.heading',
       'calendar.startUntil',
+      'menu.preferences.notifyWhenRunEnds',
       'menu.preferences.preventDisplaySleep',
       'menu.whileUsingApps',
+      'notice.lowBattery.body',
       'notice.reason.notRunning',
       'notice.reason.releaseFailed',
       'notice.reason.serviceError',
       'notice.reason.timeout',
       'notice.reason.unsupported',
+      'notice.runEnded.title',
+      'notice.runEnding.body',
+      'notice.runEnding.title.one',
+      'notice.runEnding.title.other',
       'notice.startFailed',
     ]);
     expect(textAt(TABLES.fr, 'about.hero')).toBe(

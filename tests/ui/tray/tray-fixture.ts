@@ -1,5 +1,6 @@
 import { vi } from 'vitest';
 import { AppWatcherService } from '../../../ui/controller/app-watcher/app-watcher-service';
+import { BatteryService } from '../../../ui/controller/battery/battery-service';
 import { CaffeinateService } from '../../../ui/controller/caffeinate/caffeinate-service';
 import { StartFailureNotice } from '../../../ui/controller/caffeinate/start-failure-notice';
 import { reactive } from '../../../ui/controller/reactive';
@@ -9,10 +10,12 @@ import {
   TrayMenuService,
   type PopoverControl,
 } from '../../../ui/controller/tray/tray-menu-service';
+import type { BatteryState } from '../../../ui/host/battery';
 import type { JsonValue } from '../../../ui/host/store';
 import { LocaleService } from '../../../ui/i18n/locale-service';
 import { FakeHost } from '../fakes/fake-host';
 import { FakeAwakeState } from '../support/fake-awake-state';
+import { FakeBattery } from '../support/fake-battery';
 import { FakeKeyValueStore } from '../support/fake-key-value-store';
 import { FakeLoginItem } from '../support/fake-login-item';
 import { FakeNotices } from '../support/fake-notices';
@@ -36,6 +39,8 @@ export interface TrayOptions {
   readonly stored?: Record<string, JsonValue>;
   /** Whether any watched application is running. */
   readonly appsRunning?: boolean;
+  /** The battery the host reports; none by default, as on a desktop computer. */
+  readonly battery?: BatteryState;
   /** Set up the host before the services start. */
   readonly before?: (fixture: {
     host: FakeHost;
@@ -53,11 +58,13 @@ export class TrayFixture {
   readonly store: FakeKeyValueStore;
   readonly login: FakeLoginItem;
   readonly notices: FakeNotices;
+  readonly battery: FakeBattery;
   readonly popover = new RecordingPopover();
   readonly locale: LocaleService;
   readonly settings: SettingsStore;
   readonly autostart: AutostartService;
   readonly startFailure: StartFailureNotice;
+  readonly batteryService: BatteryService;
   readonly caffeinate: CaffeinateService;
   readonly appWatcher: AppWatcherService;
   readonly trayMenu: TrayMenuService;
@@ -70,6 +77,10 @@ export class TrayFixture {
     this.store = new FakeKeyValueStore(this.host, options.stored);
     this.login = new FakeLoginItem(this.host);
     this.notices = new FakeNotices(this.host);
+    this.battery = new FakeBattery(
+      this.host,
+      options.battery ?? { available: false, onBattery: false, percentage: 0 },
+    );
     this.appsRunning = options.appsRunning ?? false;
     this.host.handle('are_apps_running', () => this.appsRunning);
     const locale = options.locale === undefined ? 'en-US' : options.locale;
@@ -81,6 +92,7 @@ export class TrayFixture {
     this.autostart = new AutostartService(this.settings);
     this.startFailure = new StartFailureNotice(this.locale);
     this.caffeinate = new CaffeinateService(this.settings, this.startFailure);
+    this.batteryService = new BatteryService();
     this.appWatcher = new AppWatcherService(this.settings, this.caffeinate);
     this.trayMenu = new TrayMenuService({
       locale: this.locale,
@@ -90,6 +102,7 @@ export class TrayFixture {
       appWatcher: this.appWatcher,
       popover: this.popover,
       startFailure: this.startFailure,
+      battery: this.batteryService,
     });
   }
 
@@ -115,6 +128,7 @@ export class TrayFixture {
   dispose(): void {
     this.trayMenu.dispose();
     this.appWatcher.dispose();
+    this.batteryService.dispose();
     this.caffeinate.dispose();
     this.startFailure.dispose();
     this.autostart.dispose();

@@ -45,8 +45,11 @@ function sentSince(t: TrayFixture, from: number, labels: Map<number, string>): s
           return `${change} ${label(args['rid'])}: ${String(args['enabled'])}`;
         case 'menu.setIcon':
           return `${change} ${label(args['rid'])}: ${String(args['icon'])}`;
-        case 'menu.insert':
-          return `insert ${String((args['item'] as { text: string }).text)}`;
+        case 'menu.insert': {
+          const item = args['item'] as { text: string; checked?: boolean };
+          const mark = item.checked === undefined ? '' : ` (checked: ${String(item.checked)})`;
+          return `insert ${item.text}${mark}`;
+        }
         case 'menu.remove':
           return `remove ${label(args['item'])}`;
         case 'tray.setIcon':
@@ -76,6 +79,8 @@ const refuseStarts: TrayOptions['before'] = ({ host, notices }) => {
   notices.hasService = false;
 };
 
+const ON_MAINS = { available: true, onBattery: false, percentage: 80 } as const;
+
 const CASES: Record<string, Case> = {
   'ticking "Prevent display sleep" off with nothing running': {
     change: (t) => t.menus.click('keep-display-on'),
@@ -89,6 +94,39 @@ const CASES: Record<string, Case> = {
   'ticking "Launch at login"': {
     change: (t) => t.menus.click('launch-at-login'),
     sent: ['setChecked launch-at-login: true'],
+  },
+  'ticking "Notify when a run ends" off': {
+    change: (t) => t.menus.click('notify-when-run-ends'),
+    sent: ['setChecked notify-when-run-ends: false'],
+  },
+  'ticking "Notify when a run ends" on again': {
+    options: { stored: { notifyWhenRunEnds: false } },
+    change: (t) => t.menus.click('notify-when-run-ends'),
+    sent: ['setChecked notify-when-run-ends: true'],
+  },
+  'ticking "Stop below 20% battery" off': {
+    options: { battery: ON_MAINS },
+    change: (t) => t.menus.click('stop-on-low-battery'),
+    sent: ['setChecked stop-on-low-battery: false'],
+  },
+  'a battery turning up': {
+    change: (t) => t.battery.set(ON_MAINS),
+    sent: ['insert Stop below 20% battery (checked: true)'],
+  },
+  'a battery turning up after "Stop below 20% battery" was turned off without one': {
+    before: (t) => t.settings.update({ stopOnLowBattery: false }),
+    change: (t) => t.battery.set(ON_MAINS),
+    sent: ['insert Stop below 20% battery (checked: false)'],
+  },
+  'the battery going away': {
+    options: { battery: ON_MAINS },
+    change: (t) => t.battery.set({ available: false }),
+    sent: ['remove stop-on-low-battery'],
+  },
+  'the charger unplugged and the charge falling': {
+    options: { battery: ON_MAINS },
+    change: (t) => t.battery.set({ onBattery: true, percentage: 35 }),
+    sent: [],
   },
   'a run started from the toggle': {
     change: (t) => t.menus.click('toggle'),

@@ -57,6 +57,7 @@ describe('building the menu', () => {
       [
         ['launch-at-login', 'check', 'Launch at login', true],
         ['keep-display-on', 'check', 'Prevent display sleep', false],
+        ['notify-when-run-ends', 'check', 'Notify when a run ends', true],
       ],
     );
     expect(t.menus.tray.menuOnLeftClick).toBe(true);
@@ -344,6 +345,58 @@ describe('preferences', () => {
   });
 });
 
+describe('notice and battery preferences', () => {
+  const preferences = (t: TrayFixture) =>
+    t.menus.row('preferences').items?.map((row) => [row.id, row.checked]);
+
+  it('follow the launch and display rows; the battery row only while there is a battery', async () => {
+    const t = await start({ stored: { notifyWhenRunEnds: false, stopOnLowBattery: false } });
+    expect(preferences(t)).toEqual([
+      ['launch-at-login', false],
+      ['keep-display-on', true],
+      ['notify-when-run-ends', false],
+    ]);
+
+    t.battery.set({ available: true, onBattery: true, percentage: 60 });
+    await settle();
+    expect(preferences(t)).toEqual([
+      ['launch-at-login', false],
+      ['keep-display-on', true],
+      ['notify-when-run-ends', false],
+      ['stop-on-low-battery', false],
+    ]);
+    expect(t.menus.row('stop-on-low-battery').text).toBe('Stop below 20% battery');
+
+    t.battery.set({ available: false });
+    await settle();
+    expect(preferences(t)?.map(([id]) => id)).not.toContain('stop-on-low-battery');
+  });
+
+  it('a battery known before the menu is built is in it from the start', async () => {
+    const t = await start({ battery: { available: true, onBattery: false, percentage: 100 } });
+    expect(preferences(t)?.at(-1)).toEqual(['stop-on-low-battery', true]);
+    expect(t.host.callsTo('menu.insert')).toEqual([]);
+  });
+
+  it.each([
+    ['notify-when-run-ends', 'notifyWhenRunEnds'],
+    ['stop-on-low-battery', 'stopOnLowBattery'],
+  ] as const)('clicking %s toggles %s and its mark, and stores it', async (row, key) => {
+    const t = await start({ battery: { available: true, onBattery: false, percentage: 100 } });
+    t.menus.click(row);
+    await settle();
+    expect(t.settings.value.value[key]).toBe(false);
+    expect(t.menus.row(row).checked).toBe(false);
+    await t.advance(200);
+    expect(t.store.snapshot()[key]).toBe(false);
+
+    t.menus.click(row);
+    await settle();
+    expect(t.settings.value.value[key]).toBe(true);
+    expect(t.menus.row(row).checked).toBe(true);
+  });
+});
+
 describe('popover rows', () => {
   it.each([
     ['whileUsingApps', '/app-list'],
@@ -365,7 +418,11 @@ describe('popover rows', () => {
 
 describe('language', () => {
   it('relabels every row, the dynamic ones included, when the system switches to German', async () => {
-    const t = await start({ stored: { appsToWatch: APPS.slice(0, 1) }, appsRunning: true });
+    const t = await start({
+      stored: { appsToWatch: APPS.slice(0, 1) },
+      appsRunning: true,
+      battery: { available: true, onBattery: false, percentage: 90 },
+    });
     // The monitoring row disables the durations; a timed run can still come from the custom page.
     await t.caffeinate.start({ timeout: 3600 });
     await t.advance(500);
@@ -391,6 +448,8 @@ describe('language', () => {
     expect(t.menus.row('preferences').items?.map((row) => row.text)).toEqual([
       'Beim Anmelden starten',
       'Bildschirm am Einschlafen hindern',
+      'Benachrichtigen, wenn ein Lauf endet',
+      'Unter 20 % Akku stoppen',
     ]);
 
     // Later changes stay in German.

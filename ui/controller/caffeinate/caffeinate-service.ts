@@ -3,7 +3,9 @@ import { errorMessage } from '../../host/host-error';
 import {
   LoadedValue,
   ReplayStream,
+  batch,
   derived,
+  reactive,
   reaction,
   untracked,
   type ReadonlyReactive,
@@ -22,6 +24,17 @@ export interface StartOptions {
   readonly timeout?: number;
   /** An automatic start that is tried again until it works; its failure is announced once. */
   readonly retry?: boolean;
+  /** Keeps the display on for this run only; absent means the setting. */
+  readonly keepDisplayOn?: boolean;
+}
+
+/** How a run ended: `time` when its countdown ran out, `stopped` for every other stop. */
+export type RunEndCause = 'time' | 'stopped';
+
+export interface RunEnding {
+  readonly cause: RunEndCause;
+  /** The record of the run that ended. */
+  readonly run: AwakeStatus;
 }
 
 /** Where the service reads the settings at the moment of each start. */
@@ -38,11 +51,16 @@ export class CaffeinateService {
   /** The host's last report; the idle record until the first answer arrives. */
   readonly status: LoadedValue<AwakeStatus>;
   readonly running: ReadonlyReactive<boolean>;
+  /** Whether the current run keeps the display on; the setting when nothing runs. */
+  readonly display: ReadonlyReactive<boolean>;
   /** Seconds left of a timed run (negative once overdue), or null when no countdown applies. */
   readonly remaining$: Stream<number | null>;
   private readonly remaining = new ReplayStream<number | null>();
   private readonly teardown: Array<() => void> = [];
   private autoStopping = false;
+  /** The display choice of the run this service started; null for a run found running. */
+  private readonly runDisplay = reactive<boolean | null>(null);
+  private readonly endListeners = new Set<(ending: RunEnding) => void>();
 
   /** `outcomes` hears of every start, so that failures reach the person. */
   constructor(
@@ -56,6 +74,10 @@ export class CaffeinateService {
     this.teardown.push(listen('caffeinate-running', reload), listen('caffeinate-stopped', reload));
     this.status = new LoadedValue(idleStatus(), () => this.refresh());
     this.running = derived(() => this.status.value.running);
+    this.display = derived(() => {
+      const setting = this.settings.value.value.keepDisplayOn;
+      return this.running.value ? (this.runDisplay.value ?? setting) : setting;
+    });
     this.teardown.push(
       reaction(() => {
         const record = this.status.value;
@@ -68,7 +90,7 @@ export class CaffeinateService {
   /** Stops a run in progress, then starts a new one; resolves with the host's record. */
   async start(options: StartOptions = {}): Promise<AwakeStatus> {
     try {
-      const record = await this.startRun(options.timeout ?? 0);
+      const record = await this.startRun(options.timeout ?? 0, options.keepDisplayOn);
       this.outcomes?.succeeded();
       return record;
     } catch (error) {
@@ -77,21 +99,46 @@ export class CaffeinateService {
     }
   }
 
-  private async startRun(duration: number): Promise<AwakeStatus> {
+  private async startRun(duration: number, display: boolean | undefined): Promise<AwakeStatus> {
     if (this.running.peek()) {
       await invoke<null>('stop_caffeinate');
       this.status.reload();
     }
-    const { keepDisplayOn } = this.settings.value.peek();
+    const keepDisplayOn = display ?? this.settings.value.peek().keepDisplayOn;
     const answer = await invoke<AwakeStatus>('start_caffeinate', { duration, keepDisplayOn });
     const record = fromHost(answer);
-    this.status.set(record);
+    batch(() => {
+      this.runDisplay.value = keepDisplayOn;
+      this.status.set(record);
+    });
     return record;
   }
 
   async stop(): Promise<void> {
+    await this.stopRun('stopped');
+  }
+
+  /** Hears of every run this service ends, and why; returns what ends the subscription. */
+  onRunEnded(listener: (ending: RunEnding) => void): () => void {
+    this.endListeners.add(listener);
+    return () => this.endListeners.delete(listener);
+  }
+
+  private async stopRun(cause: RunEndCause): Promise<void> {
+    const run = this.status.peek();
     await invoke<null>('stop_caffeinate');
-    this.status.set(idleStatus());
+    batch(() => {
+      this.runDisplay.value = null;
+      this.status.set(idleStatus());
+    });
+    if (!run.running) return;
+    for (const listener of [...this.endListeners]) {
+      try {
+        listener({ cause, run });
+      } catch (error) {
+        console.error('A run end listener failed:', error);
+      }
+    }
   }
 
   /** The host's current record; a failed query gives the not-running record with `error` set. */
@@ -124,6 +171,7 @@ export class CaffeinateService {
 
   dispose(): void {
     for (const end of this.teardown.splice(0)) end();
+    this.endListeners.clear();
   }
 
   private countDown(record: AwakeStatus): (() => void) | undefined {
@@ -149,7 +197,7 @@ export class CaffeinateService {
   private autoStop(seconds: number | null): void {
     if (seconds === null || seconds >= 0 || !this.running.peek() || this.autoStopping) return;
     this.autoStopping = true;
-    this.stop()
+    this.stopRun('time')
       .catch((error: unknown) => console.error(`Failed to stop caffeinate: ${failureText(error)}`))
       .finally(() => {
         this.autoStopping = false;
@@ -158,7 +206,7 @@ export class CaffeinateService {
 }
 
 /** Whole seconds a timed run has left at `now` (0 or less when over); null for a run without end. */
-function secondsLeft(record: AwakeStatus, now: number): number | null {
+export function secondsLeft(record: AwakeStatus, now: number): number | null {
   const { duration, starttime } = record;
   if (duration === null || !(duration > 0) || starttime === null) return null;
   const start = parseRfc2822(starttime);

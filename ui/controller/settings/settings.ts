@@ -6,16 +6,28 @@ export interface Settings {
   readonly keepDisplayOn: boolean;
   /** Paths of the watched applications, in the order they were chosen. */
   readonly appsToWatch: readonly string[];
+  /** Tell the person when a timed run ends by its time, and warn 5 minutes before. */
+  readonly notifyWhenRunEnds: boolean;
+  /** End runs when the computer runs on a battery at 20% or below. */
+  readonly stopOnLowBattery: boolean;
 }
 
 export const DEFAULT_SETTINGS: Settings = Object.freeze({
   launchAtLogin: false,
   keepDisplayOn: true,
   appsToWatch: Object.freeze([]),
+  notifyWhenRunEnds: true,
+  stopOnLowBattery: true,
 });
 
 /** The keys written back, in the order they are written. */
-export const SETTINGS_KEYS = ['launchAtLogin', 'keepDisplayOn', 'appsToWatch'] as const;
+export const SETTINGS_KEYS = [
+  'launchAtLogin',
+  'keepDisplayOn',
+  'appsToWatch',
+  'notifyWhenRunEnds',
+  'stopOnLowBattery',
+] as const;
 
 /**
  * The defaults overlaid with the stored entries whose values have the right type. Other keys and
@@ -30,6 +42,8 @@ export function mergeStoredSettings(
     switch (key) {
       case 'launchAtLogin':
       case 'keepDisplayOn':
+      case 'notifyWhenRunEnds':
+      case 'stopOnLowBattery':
         if (typeof value === 'boolean') merged[key] = value;
         break;
       case 'appsToWatch':
@@ -48,5 +62,7 @@ export function settingsAsJson(settings: Settings): Record<string, JsonValue> {
     launchAtLogin: settings.launchAtLogin,
     keepDisplayOn: settings.keepDisplayOn,
     appsToWatch: [...settings.appsToWatch],
+    notifyWhenRunEnds: settings.notifyWhenRunEnds,
+    stopOnLowBattery: settings.stopOnLowBattery,
   };
 }

@@ -16,6 +16,8 @@ export const ROW = {
   preferences: 'preferences',
   launchAtLogin: 'launch-at-login',
   keepDisplayOn: 'keep-display-on',
+  notifyWhenRunEnds: 'notify-when-run-ends',
+  stopOnLowBattery: 'stop-on-low-battery',
   about: 'about',
   quit: 'quit',
   remaining: 'remaining',
@@ -24,6 +26,9 @@ export const ROW = {
 
 /** Where the two rows that come and go are inserted: right under the status row. */
 export const DYNAMIC_ROW_POSITION = 1;
+
+/** Where the battery row goes in the preferences submenu when a battery turns up: last. */
+export const BATTERY_ROW_POSITION = 3;
 
 /** The popover routes that menu rows open. */
 export const ROUTE = { custom: '/', appList: '/app-list', about: '/about' } as const;
@@ -105,6 +110,11 @@ export function remainingRow(text: string): MenuRowSpec {
   return { id: ROW.remaining, text, enabled: false };
 }
 
+/** The preferences row shown while there is a battery. */
+export function stopOnLowBatteryRow(text: string, checked: boolean): MenuRowSpec {
+  return { kind: 'check', id: ROW.stopOnLowBattery, text, checked };
+}
+
 /** "Monitoring 1 App", "Monitoring 3 Apps": the language's plural form for the count. */
 export function watcherText(t: Translate, count: number): string {
   return t('menu.monitoring', { value: count });
@@ -114,8 +124,16 @@ export function watcherRow(text: string): MenuRowSpec {
   return { id: ROW.watcher, text, enabled: false };
 }
 
-/** The menu as it is created: nothing running, nothing watched, no dynamic rows. */
-export function initialMenu(t: Translate, appName: string, settings: Settings): MenuRowSpec[] {
+/**
+ * The menu as it is created: nothing running, nothing watched, no dynamic rows; the battery row
+ * only where a battery is known already.
+ */
+export function initialMenu(
+  t: Translate,
+  appName: string,
+  settings: Settings,
+  hasBattery = false,
+): MenuRowSpec[] {
   return [
     {
       kind: 'icon',
@@ -151,6 +169,15 @@ export function initialMenu(t: Translate, appName: string, settings: Settings): 
           text: t('menu.preferences.preventDisplaySleep'),
           checked: settings.keepDisplayOn,
         },
+        {
+          kind: 'check',
+          id: ROW.notifyWhenRunEnds,
+          text: t('menu.preferences.notifyWhenRunEnds'),
+          checked: settings.notifyWhenRunEnds,
+        },
+        ...(hasBattery
+          ? [stopOnLowBatteryRow(t('menu.preferences.stopOnLowBattery'), settings.stopOnLowBattery)]
+          : []),
       ],
     },
     { kind: 'separator' },

@@ -14,6 +14,7 @@ import { holdMenuRows, type HeldMenuRows } from './held-menu-rows';
 import { SerialQueue } from './serial-queue';
 import { trayImage } from './tray-images';
 import {
+  BATTERY_ROW_POSITION,
   DURATION_ROWS,
   DYNAMIC_ROW_POSITION,
   ROUTE,
@@ -25,6 +26,7 @@ import {
   remainingText,
   statusImage,
   statusText,
+  stopOnLowBatteryRow,
   toggleText,
   tooltipText,
   watcherRow,
@@ -55,6 +57,8 @@ export interface TrayMenuDependencies {
   readonly popover: PopoverControl;
   /** A failed start that no desktop notification could tell of; the tooltip tells it. */
   readonly startFailure: { readonly unshown: ReadonlyReactive<FailureReason | null> };
+  /** Whether the computer has a battery; the low-battery row shows only then. */
+  readonly battery: { readonly available: ReadonlyReactive<boolean> };
 }
 
 /**
@@ -146,7 +150,14 @@ export class TrayMenuService {
   private async initMenu(): Promise<{ menu: Menu; rows: HeldMenuRows; appName: string } | null> {
     const name = await appName();
     if (this.disposed) return null;
-    const menu = await Menu.create(initialMenu(this.t, name, this.deps.settings.value.peek()));
+    const menu = await Menu.create(
+      initialMenu(
+        this.t,
+        name,
+        this.deps.settings.value.peek(),
+        this.deps.battery.available.peek(),
+      ),
+    );
     const rows = await holdMenuRows(menu);
     // The shell does not report icons; this is the one the menu is made with.
     rows.byId.get(ROW.status)?.assume({ icon: statusImage(false) });
@@ -165,12 +176,24 @@ export class TrayMenuService {
    * change sends only the rows it affects. Texts follow the language through `t`, which reads it.
    */
   private followState(menu: Menu, rows: HeldMenuRows, name: string): void {
-    const { caffeinate, appWatcher, autostart, settings } = this.deps;
+    const { caffeinate, appWatcher, autostart, settings, battery } = this.deps;
     const row = (id: string) => rows.byId.get(id);
     const t = this.t;
     const watcherRowShown = new DynamicRow(menu, watcherRow, DYNAMIC_ROW_POSITION);
     const remainingRowShown = new DynamicRow(menu, remainingRow, DYNAMIC_ROW_POSITION);
     const keepDisplayOn = derived(() => settings.value.value.keepDisplayOn);
+    const notifyWhenRunEnds = derived(() => settings.value.value.notifyWhenRunEnds);
+    const stopOnLowBattery = derived(() => settings.value.value.stopOnLowBattery);
+    const preferences = row(ROW.preferences);
+    // Made with the menu when a battery was known then; added last in the preferences otherwise.
+    const batteryRowShown = preferences
+      ? new DynamicRow(
+          preferences.row,
+          stopOnLowBatteryRow,
+          BATTERY_ROW_POSITION,
+          row(ROW.stopOnLowBattery) ?? null,
+        )
+      : null;
     const durationsEnabled = derived(() => appWatcher.count.value === 0);
 
     this.follow(
@@ -194,6 +217,19 @@ export class TrayMenuService {
     this.follow(
       () => keepDisplayOn.value,
       (checked) => row(ROW.keepDisplayOn)?.setChecked(checked),
+    );
+    this.follow(
+      () => notifyWhenRunEnds.value,
+      (checked) => row(ROW.notifyWhenRunEnds)?.setChecked(checked),
+    );
+    // The battery row exists exactly while a battery does; its mark is kept while it is away.
+    this.follow(
+      () => stopOnLowBattery.value,
+      (checked) => batteryRowShown?.setChecked(checked),
+    );
+    this.follow(
+      () => (battery.available.value ? t('menu.preferences.stopOnLowBattery') : null),
+      (text) => batteryRowShown?.show(text),
     );
     this.follow(
       () => durationsEnabled.value,
@@ -220,6 +256,7 @@ export class TrayMenuService {
           [ROW.preferences, t('menu.preferences.title')],
           [ROW.launchAtLogin, t('menu.preferences.launchAtLogin')],
           [ROW.keepDisplayOn, t('menu.preferences.preventDisplaySleep')],
+          [ROW.notifyWhenRunEnds, t('menu.preferences.notifyWhenRunEnds')],
           [ROW.about, aboutText(t, name)],
           [ROW.quit, t('menu.quit')],
         ] as const,
@@ -297,6 +334,10 @@ export class TrayMenuService {
       case ROW.keepDisplayOn:
         this.onChangeCaffeinateSettings().catch(failed('apply the display setting'));
         return;
+      case ROW.notifyWhenRunEnds:
+      case ROW.stopOnLowBattery:
+        this.toggleSetting(action.id);
+        return;
       case ROW.quit:
         this.shutdown().catch(failed('quit'));
         return;
@@ -319,6 +360,13 @@ export class TrayMenuService {
     }
     if (this.deps.caffeinate.running.peek()) await this.deps.caffeinate.stop();
     else await this.deps.caffeinate.start();
+  }
+
+  private toggleSetting(key: typeof ROW.notifyWhenRunEnds | typeof ROW.stopOnLowBattery): void {
+    const settings = this.deps.settings.value.peek();
+    if (key === ROW.notifyWhenRunEnds)
+      this.deps.settings.update({ notifyWhenRunEnds: !settings.notifyWhenRunEnds });
+    else this.deps.settings.update({ stopOnLowBattery: !settings.stopOnLowBattery });
   }
 
   private async onChangeCaffeinateSettings(): Promise<void> {

@@ -44,6 +44,8 @@ export const de: TableShape = {
       title: 'Einstellungen',
       launchAtLogin: 'Beim Anmelden starten',
       preventDisplaySleep: 'Bildschirm am Einschlafen hindern',
+      notifyWhenRunEnds: 'Benachrichtigen, wenn ein Lauf endet',
+      stopOnLowBattery: 'Unter 20 % Akku stoppen',
     },
     about: 'Über {{name}}',
     visitWebsite: 'Website besuchen',
@@ -68,6 +70,22 @@ export const de: TableShape = {
       notRunning: 'Der vorherige Lauf war bereits beendet.',
       releaseFailed: 'Der vorherige Lauf konnte nicht beendet werden (Code {{value}}).',
       unexpected: 'Unerwarteter Fehler: {{value}}',
+    },
+    runEnded: {
+      title: 'Kelo gestoppt: Der Computer darf wieder schlafen',
+      body: 'Die eingestellte Zeit ist um.',
+    },
+    runEnding: {
+      title: {
+        one: 'Kelo stoppt in {{value}} Minute',
+        other: 'Kelo stoppt in {{value}} Minuten',
+      },
+      body: 'Danach darf der Computer wieder schlafen.',
+      extend: '1 Stunde mehr',
+    },
+    lowBattery: {
+      title: 'Kelo gestoppt: Der Akku ist fast leer',
+      body: 'Der Akku hat noch {{value}} %. Der Computer darf wieder schlafen.',
     },
   },
 };

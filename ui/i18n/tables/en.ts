@@ -44,6 +44,8 @@ export const en = {
       title: 'Preferences',
       launchAtLogin: 'Launch at login',
       preventDisplaySleep: 'Prevent display sleep',
+      notifyWhenRunEnds: 'Notify when a run ends',
+      stopOnLowBattery: 'Stop below 20% battery',
     },
     about: 'About {{name}}',
     visitWebsite: 'Visit Website',
@@ -68,6 +70,22 @@ export const en = {
       notRunning: 'The previous run had already ended.',
       releaseFailed: 'The previous run could not be ended (code {{value}}).',
       unexpected: 'Unexpected error: {{value}}',
+    },
+    runEnded: {
+      title: 'Kelo stopped: the computer may sleep again',
+      body: 'The time you set is up.',
+    },
+    runEnding: {
+      title: {
+        one: 'Kelo stops in {{value}} minute',
+        other: 'Kelo stops in {{value}} minutes',
+      } satisfies PluralTexts,
+      body: 'Then the computer may sleep again.',
+      extend: '1 hour more',
+    },
+    lowBattery: {
+      title: 'Kelo stopped: the battery is low',
+      body: 'The battery is at {{value}}%. The computer may sleep again.',
     },
   },
 } as const;

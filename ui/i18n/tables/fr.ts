@@ -46,6 +46,8 @@ export const fr: TableShape = {
       title: 'Réglages',
       launchAtLogin: 'Au démarrage',
       preventDisplaySleep: 'Garder l\u2019écran allumé',
+      notifyWhenRunEnds: 'Avertir en fin d\u2019exécution',
+      stopOnLowBattery: 'Arrêter sous 20 % de batterie',
     },
     about: 'À propos de {{name}}',
     visitWebsite: 'Visiter le site web',
@@ -71,6 +73,22 @@ export const fr: TableShape = {
       notRunning: 'L\u2019exécution précédente était déjà terminée.',
       releaseFailed: 'L\u2019exécution précédente n\u2019a pas pu être arrêtée (code {{value}}).',
       unexpected: 'Erreur inattendue : {{value}}',
+    },
+    runEnded: {
+      title: 'Kelo arrêté : l\u2019ordinateur peut de nouveau se mettre en veille',
+      body: 'La durée choisie est écoulée.',
+    },
+    runEnding: {
+      title: {
+        one: 'Kelo s\u2019arrête dans {{value}} minute',
+        other: 'Kelo s\u2019arrête dans {{value}} minutes',
+      },
+      body: 'Ensuite, l\u2019ordinateur pourra se mettre en veille.',
+      extend: '1 heure de plus',
+    },
+    lowBattery: {
+      title: 'Kelo arrêté : batterie faible',
+      body: 'La batterie est à {{value}} %. L\u2019ordinateur peut de nouveau se mettre en veille.',
     },
   },
 };
