@@ -1,9 +1,9 @@
 #pragma once
 
 #include "battery_reading.h"
-#include "event_sink.h"
 #include "bridge/call_table.h"
 #include "control_relay.h"
+#include "event_sink.h"
 
 #include <nlohmann/json.hpp>
 

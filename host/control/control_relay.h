@@ -1,7 +1,7 @@
 #pragma once
 
-#include "event_sink.h"
 #include "control_status.h"
+#include "event_sink.h"
 
 #include <QObject>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "awake/awake_controller.h"
 #include "awake/iokit_return.h"
-#include "command_line_main.h"
 #include "child_command.h"
+#include "command_line_main.h"
 #include "dbus_power_assertions.h"
 #include "kelo_control_client.h"
 #include "product.h"

@@ -1,5 +1,5 @@
-#include "upower_battery.h"
 #include "private_bus.h"
+#include "upower_battery.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
