@@ -180,7 +180,7 @@ export class CaffeinateService {
       this.remaining.emit(null);
       return undefined;
     }
-    const timer = setInterval(() => {
+    const tick = () => {
       const start = parseRfc2822(starttime);
       if (Number.isNaN(start)) {
         console.error('Invalid starttime', starttime);
@@ -189,8 +189,15 @@ export class CaffeinateService {
       }
       const elapsed = Math.trunc((Date.now() - start) / 1000);
       this.remaining.emit(duration - elapsed);
-    }, TICK_MS);
-    return () => clearInterval(timer);
+    };
+    // The time left shows as soon as the run is known, not a tick later; outside the reaction
+    // that follows the record.
+    const first = setTimeout(tick, 0);
+    const timer = setInterval(tick, TICK_MS);
+    return () => {
+      clearTimeout(first);
+      clearInterval(timer);
+    };
   }
 
   // One stop at a time: while one is outstanding, the next overdue ticks add none.
