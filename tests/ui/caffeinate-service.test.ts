@@ -204,7 +204,7 @@ describe('countdown', () => {
     ['starting now', 0, [5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0, -1]],
     ['that began a second earlier', 1, [4, 3, 3, 2, 2, 1, 1, 0, 0, -1]],
   ])(
-    'a 5 s run %s: nothing for 500 ms, each tick down to -1, stopped at the first -1',
+    'a 5 s run %s: the time left at once, then each tick down to -1, stopped at the first -1',
     async (_, age, expected) => {
       const caffeinate = await createService();
       const seen = record(caffeinate);
@@ -213,17 +213,18 @@ describe('countdown', () => {
       caffeinate.status.set({ running: true, pid: 4242, duration: 5, starttime, error: null });
       await settle();
 
-      await vi.advanceTimersByTimeAsync(499);
-      expect(seen).toEqual([]);
+      await vi.advanceTimersByTimeAsync(0);
+      const first = 5 - age;
+      expect(seen).toEqual([first]);
 
-      await vi.advanceTimersByTimeAsync(1 + 500 * (expected.length - 1));
+      await vi.advanceTimersByTimeAsync(500 * expected.length);
       await settle();
-      expect(seen).toEqual([...expected, null]);
+      expect(seen).toEqual([first, ...expected, null]);
       expect(host.callsTo('stop_caffeinate')).toHaveLength(1);
       expect(caffeinate.running.value).toBe(false);
 
       await vi.advanceTimersByTimeAsync(5000);
-      expect(seen).toEqual([...expected, null]);
+      expect(seen).toEqual([first, ...expected, null]);
     },
   );
 
@@ -232,12 +233,13 @@ describe('countdown', () => {
     const started = await caffeinate.start({ timeout: 100 });
     const seen = record(caffeinate);
     await vi.advanceTimersByTimeAsync(400);
+    expect(seen).toEqual([100]); // shown at once
     caffeinate.status.set({ ...started });
     await settle();
     await vi.advanceTimersByTimeAsync(400);
-    expect(seen).toEqual([]); // the first timer was abandoned 100 ms before its tick
+    expect(seen).toEqual([100, 100]); // at once again; the first timer was abandoned before its tick
     await vi.advanceTimersByTimeAsync(100);
-    expect(seen).toEqual([100]);
+    expect(seen).toEqual([100, 100, 100]);
   });
 
   it('sends one stop while the first is still outstanding', async () => {
@@ -264,8 +266,9 @@ describe('countdown', () => {
     });
     await settle();
     await vi.advanceTimersByTimeAsync(5000);
-    expect(seen).toEqual(Array(10).fill(null));
-    expect(errors).toHaveBeenCalledTimes(10);
+    // At once, then every 500 ms.
+    expect(seen).toEqual(Array(11).fill(null));
+    expect(errors).toHaveBeenCalledTimes(11);
     expect(errors).toHaveBeenCalledWith('Invalid starttime', '2024-03-01 10:00');
     expect(host.callsTo('stop_caffeinate')).toHaveLength(0);
   });

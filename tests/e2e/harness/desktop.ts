@@ -5,6 +5,10 @@ import { join, resolve } from 'node:path';
 import { CdpPage } from './cdp';
 import { dbusCall, replyStrings } from './dbus';
 import { lxqtEnvironment, lxqtTrayItems, prepareLxqtHome, startLxqtPanel } from './lxqt-panel';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import type { Readable } from 'node:stream';
+
 import { Child, start, waitFor } from './processes';
 import { freePort, privateSession } from './local-services';
 
@@ -113,6 +117,36 @@ export class KeloDesktop {
     await waitFor('the new tray item', async () =>
       (await this.trayItems()).some((item) => !before.has(item)) ? true : undefined,
     );
+  }
+
+  /** Runs Kelo's command line (`kelo start 45m`, ...) in the desktop's session and waits for it to end. */
+  async command(args: string[], timeoutMs = 30000): Promise<CommandResult> {
+    const child = this.startCommand(args);
+    const ended = await child.exitWithin(timeoutMs);
+    if (ended === 'still running') {
+      await child.stop();
+      throw new Error(`kelo ${args.join(' ')} did not end within ${timeoutMs} ms`);
+    }
+    // The output streams may still be draining after the exit.
+    await new Promise((resolve) => setImmediate(resolve));
+    const { stdout, stderr } = child.process;
+    return {
+      code: ended.code,
+      signal: ended.signal,
+      stdout: stdout ? await drained(stdout, child.stdout) : '',
+      stderr: stderr ? await drained(stderr, child.stderr) : '',
+    };
+  }
+
+  /** Starts Kelo's command line in the desktop's session, ended with the desktop at the latest. */
+  startCommand(args: string[]): CommandChild {
+    const { QTWEBENGINE_REMOTE_DEBUGGING: _port, ...env } = this.env;
+    const child = new CommandChild(
+      spawn(keloBinary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] }),
+      `kelo ${args.join(' ')}`,
+    );
+    this.children.push(child);
+    return child;
   }
 
   /** Starts one more Kelo on this desktop while the first still runs, as a second launch does. */
@@ -244,4 +278,30 @@ export class KeloDesktop {
     for (const child of this.children.reverse()) await child.stop();
     if (this.home) rmSync(this.home, { recursive: true, force: true });
   }
+}
+
+/** How a command-line call ended and what it printed. */
+export interface CommandResult {
+  code: number | null;
+  signal: NodeJS.Signals | null;
+  stdout: string;
+  stderr: string;
+}
+
+/** A command-line process with its standard output and error kept whole. */
+export class CommandChild extends Child {
+  readonly stdout: string[] = [];
+  readonly stderr: string[] = [];
+
+  constructor(process: ConstructorParameters<typeof Child>[0], name: string) {
+    super(process, name);
+    process.stdout?.on('data', (chunk: Buffer) => this.stdout.push(chunk.toString('utf8')));
+    process.stderr?.on('data', (chunk: Buffer) => this.stderr.push(chunk.toString('utf8')));
+  }
+}
+
+/** The whole text of a stream once it has closed. */
+async function drained(stream: Readable, chunks: string[]): Promise<string> {
+  if (!stream.readableEnded && !stream.destroyed) await once(stream, 'close');
+  return chunks.join('');
 }

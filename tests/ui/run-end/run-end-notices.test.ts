@@ -38,6 +38,29 @@ describe('the notice at the end of a run', () => {
     expect(kelo.notices.texts()).toEqual([ENDED]);
   });
 
+  it('tells once of a timed run the host ends at its time, before the countdown sees it over', async () => {
+    const kelo = await start();
+    await kelo.caffeinate.start({ timeout: 600 });
+    await kelo.advance(10 * MINUTE);
+    kelo.awake.endHere();
+    await settle();
+    expect(kelo.caffeinate.running.value).toBe(false);
+    expect(kelo.notices.texts()).toEqual([ENDED]);
+    await kelo.advance(2 * MINUTE);
+    expect(kelo.notices.texts()).toEqual([ENDED]);
+  });
+
+  it('says nothing of a timed run the host ends before its time', async () => {
+    const kelo = await start();
+    await kelo.caffeinate.start({ timeout: 600 });
+    await kelo.advance(5 * MINUTE);
+    kelo.awake.endHere();
+    await settle();
+    expect(kelo.caffeinate.running.value).toBe(false);
+    await kelo.advance(10 * MINUTE);
+    expect(kelo.notices.shown).toEqual([]);
+  });
+
   it.each<[string, (kelo: ControllerFixture) => Promise<unknown>]>([
     ['stopped from the menu', (kelo) => kelo.caffeinate.stop()],
     [

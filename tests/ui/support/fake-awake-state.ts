@@ -14,7 +14,7 @@ export class FakeAwakeState {
     check_caffeinate_status: new AnswerGate(),
   };
 
-  constructor(host: FakeHost) {
+  constructor(private readonly host: FakeHost) {
     host
       .handle('start_caffeinate', async (args) => {
         await this.gates.start_caffeinate.passage;
@@ -55,6 +55,13 @@ export class FakeAwakeState {
     this.running = true;
     this.duration = duration;
     this.startedAt = Date.now() - secondsAgo * 1000;
+  }
+
+  /** Ends the run on the host's side, as its own timer or another caller does, and says so. */
+  endHere(): void {
+    this.running = false;
+    this.duration = null;
+    this.host.emit('caffeinate-stopped', null);
   }
 
   status() {

@@ -134,16 +134,14 @@ describe('building the menu', () => {
 });
 
 describe('timed runs', () => {
-  it('"1 hour" starts a run and shows the time left under the status row after about 500 ms', async () => {
+  it('"1 hour" starts a run and shows the time left under the status row at once', async () => {
     const t = await start();
     t.menus.click({ parentId: 'timeout', position: 3 });
     await settle();
     expect(t.host.callsTo('start_caffeinate').map((c) => c.args)).toEqual([
       { duration: 3600, keepDisplayOn: true },
     ]);
-    expect(t.menus.has('remaining')).toBe(false);
-
-    await t.advance(500);
+    await t.advance(0);
     expect(t.menus.outline().slice(0, 4)).toEqual([
       '(Kelo is running)',
       '(Time left: 1h 0s)',

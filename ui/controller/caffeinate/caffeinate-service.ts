@@ -61,6 +61,8 @@ export class CaffeinateService {
   /** The display choice of the run this service started; null for a run found running. */
   private readonly runDisplay = reactive<boolean | null>(null);
   private readonly endListeners = new Set<(ending: RunEnding) => void>();
+  private lastRecord: AwakeStatus | null = null;
+  private lastAnnounced: string | null = null;
 
   /** `outcomes` hears of every start, so that failures reach the person. */
   constructor(
@@ -81,7 +83,10 @@ export class CaffeinateService {
     this.teardown.push(
       reaction(() => {
         const record = this.status.value;
-        return untracked(() => this.countDown(record));
+        return untracked(() => {
+          this.noticeEndByTime(record);
+          return this.countDown(record);
+        });
       }),
       this.remaining.subscribe((seconds) => this.autoStop(seconds)),
     );
@@ -131,7 +136,23 @@ export class CaffeinateService {
       this.runDisplay.value = null;
       this.status.set(idleStatus());
     });
-    if (!run.running) return;
+    this.announceEnd(cause, run);
+  }
+
+  // The host ends a timed run itself at its time, which the countdown would only notice a tick
+  // later: a record that stops running once its time is up ended by its time.
+  private noticeEndByTime(record: AwakeStatus): void {
+    const before = this.lastRecord;
+    this.lastRecord = record;
+    if (!before?.running || record.running) return;
+    const left = secondsLeft(before, Date.now());
+    if (left !== null && left <= 0) this.announceEnd('time', before);
+  }
+
+  // Each run is announced once, whichever of the host's end and the countdown's stop comes first.
+  private announceEnd(cause: RunEndCause, run: AwakeStatus): void {
+    if (!run.running || this.lastAnnounced === runKey(run)) return;
+    this.lastAnnounced = runKey(run);
     for (const listener of [...this.endListeners]) {
       try {
         listener({ cause, run });
@@ -180,7 +201,7 @@ export class CaffeinateService {
       this.remaining.emit(null);
       return undefined;
     }
-    const timer = setInterval(() => {
+    const tick = () => {
       const start = parseRfc2822(starttime);
       if (Number.isNaN(start)) {
         console.error('Invalid starttime', starttime);
@@ -189,8 +210,15 @@ export class CaffeinateService {
       }
       const elapsed = Math.trunc((Date.now() - start) / 1000);
       this.remaining.emit(duration - elapsed);
-    }, TICK_MS);
-    return () => clearInterval(timer);
+    };
+    // The time left shows as soon as the run is known, not a tick later; outside the reaction
+    // that follows the record.
+    const first = setTimeout(tick, 0);
+    const timer = setInterval(tick, TICK_MS);
+    return () => {
+      clearTimeout(first);
+      clearInterval(timer);
+    };
   }
 
   // One stop at a time: while one is outstanding, the next overdue ticks add none.
@@ -203,6 +231,11 @@ export class CaffeinateService {
         this.autoStopping = false;
       });
   }
+}
+
+// Which run a record belongs to: a run started again has another start or duration.
+function runKey(run: AwakeStatus): string {
+  return `${run.pid}|${run.starttime}|${run.duration}`;
 }
 
 /** Whole seconds a timed run has left at `now` (0 or less when over); null for a run without end. */

@@ -1,0 +1,242 @@
+import { mkdirSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { describe, expect, it } from 'vitest';
+
+import { dbusCall, dbusError, printedDict } from '../harness/dbus';
+import { keloBinary, type KeloDesktop } from '../harness/desktop';
+import { makeFixtureApp } from '../harness/fixture-app';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
+import {
+  IDLE_MENU,
+  SYSTEM_INHIBITOR,
+  DISPLAY_INHIBITOR,
+  heldBecomes,
+  menuShows,
+  timeLeft,
+} from '../harness/journey';
+import { start, waitFor, type Child } from '../harness/processes';
+
+const SERVICE = 'app.kelo.Kelo';
+const PATH = '/app/kelo/Kelo';
+const CONTROL = 'app.kelo.Kelo1';
+// The tray menu shows a start from outside within this.
+const SHOWN_WITHIN_MS = 1000;
+
+async function getStatus(d: KeloDesktop) {
+  return printedDict(await dbusCall(d.sessionBus, SERVICE, PATH, `${CONTROL}.GetStatus`));
+}
+
+/** Every `StateChanged` signal on the desktop's session bus, as dbus-monitor prints it. */
+function watchStateChanged(d: KeloDesktop): Child {
+  return start('dbus-monitor', 'dbus-monitor', [
+    '--address',
+    d.sessionBus,
+    `type='signal',interface='${CONTROL}',member='StateChanged'`,
+  ]);
+}
+
+/** The dictionaries of the `StateChanged` signals seen so far, in order. */
+function stateChanges(monitor: Child) {
+  return monitor.output
+    .join('\n')
+    .split(/^signal /m)
+    .filter((block) => block.includes('member=StateChanged'))
+    .map(printedDict);
+}
+
+describe('controlling Kelo from the command line', () => {
+  const kelo = keloForEachTest();
+
+  it('start shows in the menu at once, status reports it, stop ends it; the bus tells each change', async () => {
+    const { desktop: d, menu } = await kelo.ready();
+    const monitor = watchStateChanged(d);
+    try {
+      // dbus-monitor prints its own NameAcquired signal once it listens.
+      await monitor.lineMatching(/NameAcquired/);
+
+      const started = await d.command(['start', '45m']);
+      expect(started).toMatchObject({ code: 0, stderr: '' });
+      const labels = await menuShows(
+        menu,
+        'the run and its time left',
+        (l) => l[0] === '(Kelo is running)' && timeLeft(l) !== undefined,
+        SHOWN_WITHIN_MS,
+      );
+      expect(timeLeft(labels)).toBeGreaterThan(45 * 60 - 10);
+      expect(timeLeft(labels)).toBeLessThanOrEqual(45 * 60);
+      await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+
+      const json = await d.command(['status', '--json']);
+      expect(json.code).toBe(0);
+      const status = JSON.parse(json.stdout) as Record<string, unknown>;
+      expect(status).toMatchObject({
+        kelo_running: true,
+        running: true,
+        duration: 2700,
+        display: true,
+        watched_apps: 0,
+      });
+      const now = Date.now() / 1000;
+      expect(status['started_at']).toBeGreaterThan(now - 30);
+      expect(status['started_at']).toBeLessThanOrEqual(now + 1);
+      expect(status['seconds_left']).toBeGreaterThan(2700 - 30);
+
+      // The same table over D-Bus, with the time left computed at read time.
+      const table = await getStatus(d);
+      expect(Object.keys(table).sort()).toEqual([
+        'display',
+        'duration',
+        'running',
+        'seconds_left',
+        'started_at',
+        'watched_apps',
+      ]);
+      expect(table).toMatchObject({
+        running: true,
+        duration: 2700,
+        display: true,
+        watched_apps: 0,
+      });
+      expect(table['started_at']).toBe(status['started_at']);
+
+      const text = await d.command(['status']);
+      expect(text.stdout).toMatch(
+        /^Awake: yes, 4\dm( \d+s)? left \(until .*\)\nDisplay: kept on\n$/,
+      );
+
+      expect(await d.command(['stop'])).toMatchObject({ code: 0, stderr: '' });
+      await menuShows(
+        menu,
+        'the idle menu',
+        (l) => JSON.stringify(l) === JSON.stringify(IDLE_MENU),
+      );
+      await heldBecomes(d, []);
+      expect(await getStatus(d)).toEqual({
+        running: false,
+        started_at: 0,
+        duration: 0,
+        seconds_left: -1,
+        display: true,
+        watched_apps: 0,
+      });
+      // Stopping what is not running is what was asked for.
+      expect(await d.command(['stop'])).toMatchObject({ code: 0, stderr: '' });
+
+      const changes = await waitFor('the signals of the start and the stop', () => {
+        const seen = stateChanges(monitor);
+        return seen.some((s) => s['running'] === false) ? seen : undefined;
+      });
+      expect(changes[0]).toMatchObject({ running: true, duration: 2700 });
+      expect(changes.at(-1)).toMatchObject({ running: false, started_at: 0, seconds_left: -1 });
+      // A change of state, not a tick: a few signals, not one a second.
+      expect(changes.length).toBeLessThanOrEqual(4);
+    } finally {
+      await monitor.stop();
+    }
+  });
+
+  it('start --no-display keeps only the system awake, and the setting stays as it was', async () => {
+    const { desktop: d, menu } = await kelo.ready();
+    expect(await d.command(['start', '--no-display'])).toMatchObject({ code: 0, stderr: '' });
+    await heldBecomes(d, [SYSTEM_INHIBITOR]);
+    const labels = await menuShows(menu, 'the run', (l) => l[0] === '(Kelo is running)');
+    expect(timeLeft(labels)).toBeUndefined();
+    expect(await getStatus(d)).toMatchObject({
+      running: true,
+      duration: 0,
+      seconds_left: -1,
+      display: false,
+    });
+    const prefs = await menu.submenu('Preferences');
+    expect(prefs.find((row) => row.label === 'Prevent display sleep')?.checked).toBe(true);
+  });
+
+  it('refuses a start while applications are watched, with exit 1 and a clear message', async () => {
+    const { desktop: d, menu } = await kelo.ready({
+      prepareHome: (home) => {
+        const app = makeFixtureApp(home, 'Fixture', [0x20, 0x40, 0xe0]);
+        writeStore(home, { appsToWatch: [app.path] });
+      },
+    });
+    await menuShows(menu, 'the monitoring menu', (l) => l[1] === '(Monitoring 1 App)');
+    const refused = await d.command(['start', '45m']);
+    expect(refused.code).toBe(1);
+    expect(refused.stdout).toBe('');
+    expect(refused.stderr).toMatch(/watching applications/);
+    expect(refused.stderr.trim().split('\n')).toHaveLength(1);
+    expect(await getStatus(d)).toMatchObject({ running: false, watched_apps: 1 });
+    expect(await d.held()).toEqual([]);
+    expect((await d.command(['status'])).stdout).toBe('Awake: no\nWatching: 1 application\n');
+  });
+
+  it('answers wrong input with a usage error; with no Kelo, status says so and start launches one', async () => {
+    const d = await kelo.start();
+    // Before Kelo owns its name, and with a word that is no duration.
+    const usage = await d.command(['start', 'soon']);
+    expect(usage.code).toBe(2);
+    expect(usage.stderr).toMatch(/soon/);
+    await d.command(['stop']);
+    await d.kelo.stop();
+    expect(await d.command(['status'])).toMatchObject({
+      code: 0,
+      stdout: 'Kelo is not running.\n',
+    });
+    expect(JSON.parse((await d.command(['status', '--json'])).stdout)).toMatchObject({
+      kelo_running: false,
+      running: false,
+    });
+
+    const launching = await d.command(['start', '10m'], 60000);
+    const launched = keloProcesses(d);
+    try {
+      expect(launching).toMatchObject({ code: 0, stderr: '' });
+      expect(launched).toHaveLength(1);
+      expect(await getStatus(d)).toMatchObject({ running: true, duration: 600 });
+      await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+    } finally {
+      for (const pid of launched) process.kill(pid, 'SIGTERM');
+    }
+    await heldBecomes(d, []);
+  });
+
+  it('introspects both interfaces and rejects arguments of the wrong type', async () => {
+    const { desktop: d } = await kelo.ready();
+    const xml = await dbusCall(
+      d.sessionBus,
+      SERVICE,
+      PATH,
+      'org.freedesktop.DBus.Introspectable.Introspect',
+    );
+    expect(xml).toContain('<interface name="org.freedesktop.Application">');
+    expect(xml).toContain(`<interface name="${CONTROL}">`);
+    for (const member of ['Start', 'Stop', 'GetStatus', 'StateChanged'])
+      expect(xml).toContain(`name="${member}"`);
+    const wrong = await dbusError(d.sessionBus, SERVICE, PATH, `${CONTROL}.Start`, ['string:45m']);
+    expect(wrong).toMatch(/org\.freedesktop\.DBus\.Error\.(InvalidArgs|UnknownMethod)/);
+    expect(await getStatus(d)).toMatchObject({ running: false });
+  });
+});
+
+/** Kelo processes on the desktop's session bus other than the one the desktop started. */
+function keloProcesses(d: KeloDesktop): number[] {
+  const found: number[] = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === d.kelo.process.pid) continue;
+    try {
+      const environ = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      const exe = readlinkSync(`/proc/${entry}/exe`);
+      if (exe === keloBinary && environ.includes(`DBUS_SESSION_BUS_ADDRESS=${d.sessionBus}`))
+        found.push(Number(entry));
+    } catch {
+      // ended, or not ours to read
+    }
+  }
+  return found;
+}
+
+function writeStore(home: string, settings: Record<string, unknown>): void {
+  const dir = join(home, '.local/share/app.kelo.Kelo');
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, 'store.json'), JSON.stringify(settings));
+}

@@ -1,0 +1,75 @@
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { describe, expect, it } from 'vitest';
+
+import { keloForEachTest } from '../harness/kelo-for-each-test';
+import { IDLE_MENU, SYSTEM_INHIBITOR, heldBecomes, menuShows, timeLeft } from '../harness/journey';
+import { waitFor } from '../harness/processes';
+
+const idle = (labels: string[]) => JSON.stringify(labels) === JSON.stringify(IDLE_MENU);
+
+describe('kelo run with Kelo running', () => {
+  const kelo = keloForEachTest();
+
+  it('shows the run in the menu and holds the inhibitor exactly while the command runs', async () => {
+    const { desktop: d, menu } = await kelo.ready();
+    const go = join(d.home, 'go');
+    // The command waits for the test's word, then ends with a status of its own.
+    const run = d.startCommand([
+      'run',
+      '--',
+      'sh',
+      '-c',
+      `while [ ! -e "${go}" ]; do sleep 0.05; done; echo done; exit 7`,
+    ]);
+    const labels = await menuShows(menu, 'the run', (l) => l[0] === '(Kelo is running)');
+    expect(timeLeft(labels)).toBeUndefined();
+    // Without --display only the system is kept awake.
+    await heldBecomes(d, [SYSTEM_INHIBITOR]);
+    expect(run.running).toBe(true);
+
+    writeFileSync(go, '');
+    expect(await run.exitWithin(20000)).toEqual({ code: 7, signal: null });
+    expect(run.stdout.join('')).toBe('done\n');
+    await heldBecomes(d, []);
+    await menuShows(menu, 'the idle menu', idle);
+  });
+
+  it.each([
+    ['the command is killed', 'SIGKILL', 'command', { code: 128 + 9, signal: null }],
+    ['kelo run itself is killed', 'SIGKILL', 'kelo', { code: null, signal: 'SIGKILL' }],
+    ['kelo run is interrupted', 'SIGINT', 'kelo', { code: 128 + 2, signal: null }],
+  ] as const)('releases the run when %s', async (_, signal, target, ending) => {
+    const { desktop: d, menu } = await kelo.ready();
+    const pidFile = join(d.home, 'pid');
+    const run = d.startCommand([
+      'run',
+      '--display',
+      '--',
+      'sh',
+      '-c',
+      `echo $$ > "${pidFile}"; exec sleep 600`,
+    ]);
+    await heldBecomes(d, [SYSTEM_INHIBITOR, 'screensaver|Kelo|Kelo - Keep Display Awake']);
+    await menuShows(menu, 'the run', (l) => l[0] === '(Kelo is running)');
+    const commandPid = await waitFor('the command', () =>
+      existsSync(pidFile) && readFileSync(pidFile, 'utf8').endsWith('\n')
+        ? Number(readFileSync(pidFile, 'utf8'))
+        : undefined,
+    );
+    if (target === 'command') process.kill(commandPid, signal);
+    else run.process.kill(signal);
+    expect(await run.exitWithin(20000)).toEqual(ending);
+    await heldBecomes(d, []);
+    await menuShows(menu, 'the idle menu', idle);
+  });
+
+  it('passes on 127 for a missing command and starts no run', async () => {
+    const { desktop: d } = await kelo.ready();
+    const missing = await d.command(['run', '--', 'no-such-command-here']);
+    expect(missing.code).toBe(127);
+    expect(missing.stderr).toMatch(/no-such-command-here/);
+    expect(await d.taken()).toEqual([]);
+  });
+});
