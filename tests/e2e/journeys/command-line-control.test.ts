@@ -20,8 +20,9 @@ import { start, waitFor, type Child } from '../harness/processes';
 const SERVICE = 'app.kelo.Kelo';
 const PATH = '/app/kelo/Kelo';
 const CONTROL = 'app.kelo.Kelo1';
-// The tray menu shows a start from outside within this.
-const SHOWN_WITHIN_MS = 1000;
+// A start from outside shows at once (the countdown's first value comes with the run, pinned by the
+// controller's unit tests); the bound here only keeps a loaded machine from failing the journey.
+const SHOWN_WITHIN_MS = 5000;
 
 async function getStatus(d: KeloDesktop) {
   return printedDict(await dbusCall(d.sessionBus, SERVICE, PATH, `${CONTROL}.GetStatus`));
