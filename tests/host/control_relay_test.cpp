@@ -1,5 +1,6 @@
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
+#include "recording_control_events.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,20 +10,6 @@
 
 namespace kelo {
 namespace {
-
-struct RecordingSink final : EventSink {
-    std::vector<std::pair<std::string, nlohmann::json>> events;
-    void emitEvent(const std::string& name, const std::string& payload) override {
-        events.emplace_back(name, nlohmann::json::parse(payload));
-    }
-    std::vector<nlohmann::json> requests() const {
-        std::vector<nlohmann::json> out;
-        for (const auto& [name, payload] : events)
-            if (name == "control-request")
-                out.push_back(payload);
-        return out;
-    }
-};
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     QElapsedTimer clock;
@@ -43,7 +30,7 @@ constexpr std::int64_t kNow = 1'700'000'000'000;
 
 class ControlRelayTest : public ::testing::Test {
 protected:
-    RecordingSink sink_;
+    RecordingControlEvents sink_;
     std::int64_t now_ = kNow;
     ControlRelay relay_{sink_, [this] { return now_; }, std::chrono::milliseconds(300)};
 
@@ -226,7 +213,7 @@ protected:
         return *router_.dispatch(name, args.dump());
     }
 
-    RecordingSink sink_;
+    RecordingControlEvents sink_;
     std::int64_t now_ = kNow;
     ControlRelay relay_{sink_, [this] { return now_; }, std::chrono::milliseconds(300)};
     FixedBattery battery_;

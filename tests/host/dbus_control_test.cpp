@@ -2,6 +2,7 @@
 #include "dbus_activation.h"
 #include "dbus_control.h"
 #include "private_bus.h"
+#include "recording_control_events.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -30,20 +31,6 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
-
-struct RecordingSink final : EventSink {
-    std::vector<std::pair<std::string, nlohmann::json>> events;
-    void emitEvent(const std::string& name, const std::string& payload) override {
-        events.emplace_back(name, nlohmann::json::parse(payload));
-    }
-    std::vector<nlohmann::json> requests() const {
-        std::vector<nlohmann::json> out;
-        for (const auto& [name, payload] : events)
-            if (name == "control-request")
-                out.push_back(payload);
-        return out;
-    }
-};
 
 struct NoBattery final : BatterySource {
     BatteryReading reading() const override { return {}; }
@@ -124,7 +111,7 @@ protected:
     PrivateBus bus_;
     PrivateBus systemBus_;
     QDBusConnection serverBus_ = bus_.connect("kelo");
-    RecordingSink sink_;
+    RecordingControlEvents sink_;
     ControlRelay relay_;
     NoBattery battery_;
     CallTable router_;
