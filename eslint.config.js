@@ -14,6 +14,8 @@ export default tseslint.config(
       // A caught value passes on as it came, in a rejection as in a rethrow (which
       // only-throw-error allows by default).
       '@typescript-eslint/prefer-promise-reject-errors': ['error', { allowThrowingUnknown: true }],
+      // Destructuring a member away to copy the rest is how an object loses one member.
+      '@typescript-eslint/no-unused-vars': ['error', { ignoreRestSiblings: true }],
     },
   },
 );
