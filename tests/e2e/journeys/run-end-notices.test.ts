@@ -73,7 +73,8 @@ describe('notices at the end of a run', () => {
     await d.invokeNoticeAction('extend');
     const extended = await waitFor('the extended run', async () => {
       const status = await getStatus(d);
-      return status['running'] === true && status['started_at'] !== before['started_at']
+      // By its length: the extension may start within the second the first run started.
+      return status['running'] === true && status['duration'] !== before['duration']
         ? status
         : undefined;
     });
