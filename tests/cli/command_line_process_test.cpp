@@ -75,15 +75,6 @@ QString waitForFile(const QString& path) {
 
 // What the fakes hold once it has settled to `expected` (bounded), for releases that logind
 // sees when a file descriptor closes.
-QStringList heldOnceSettled(FakeDesktop& desktop, const QStringList& expected) {
-    QStringList held = desktop.held();
-    for (int i = 0; i < 100 && held != expected; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        held = desktop.held();
-    }
-    return held;
-}
-
 // A command that writes its process id to "pid" in the working folder, then waits for "go".
 const QString kWaitingCommand = "echo $$ > pid; while [ ! -e go ]; do sleep 0.05; done; exit 3";
 
@@ -161,7 +152,7 @@ TEST(CommandLineProcess, RunHoldsTheInhibitorsExactlyWhileTheCommandRuns) {
         QFile(folder.filePath("go")).open(QIODevice::WriteOnly);
         const Outcome outcome = finish(kelo);
         EXPECT_EQ(outcome.exitCode, 3) << outcome.err.toStdString();
-        EXPECT_EQ(heldOnceSettled(desktop, {}), QStringList{});
+        EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     }
 }
 
@@ -177,7 +168,7 @@ TEST(CommandLineProcess, RunEndsWithTheCommandWhenASignalEndsIt) {
         EXPECT_EQ(desktop.held(), QStringList{kSystemHeld});
         ::kill(command, SIGKILL);
         EXPECT_EQ(finish(kelo).exitCode, 128 + SIGKILL);
-        EXPECT_EQ(heldOnceSettled(desktop, {}), QStringList{});
+        EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     }
     {
         // SIGTERM sent to kelo reaches the command.
@@ -188,7 +179,7 @@ TEST(CommandLineProcess, RunEndsWithTheCommandWhenASignalEndsIt) {
         waitForFile(folder.filePath("pid"));
         kelo.terminate();
         EXPECT_EQ(finish(kelo).exitCode, 128 + SIGTERM);
-        EXPECT_EQ(heldOnceSettled(desktop, {}), QStringList{});
+        EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     }
 }
 
@@ -201,7 +192,7 @@ TEST(CommandLineProcess, AKilledRunLetsGoOfTheSleepInhibitor) {
     EXPECT_EQ(desktop.held(), QStringList{kSystemHeld});
     kelo.kill();
     kelo.waitForFinished(10000);
-    EXPECT_EQ(heldOnceSettled(desktop, {}), QStringList{});
+    EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     // The command itself is left running, as with any parent that dies.
     EXPECT_EQ(::kill(command, 0), 0);
     ::kill(command, SIGKILL);

@@ -4,7 +4,9 @@
 #include <QDBusReply>
 #include <QUuid>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace kelo::testing {
 
@@ -72,6 +74,15 @@ QStringList FakeDesktop::held() {
     QStringList all = callFakeOwning<QStringList>(session_, "app.kelo.FakeDesktop", "Held");
     all.sort();
     return all;
+}
+
+QStringList FakeDesktop::heldOnceSettled(const QStringList& expected) {
+    QStringList now = held();
+    for (int i = 0; i < 100 && now != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        now = held();
+    }
+    return now;
 }
 
 QStringList FakeDesktop::trayItems() {

@@ -39,6 +39,8 @@ public:
 
     // Inhibitions the fakes still hold, as "service|who|why", sorted.
     QStringList held();
+    // Waits (bounded) until the fakes hold exactly `expected`; answers what they hold last.
+    QStringList heldOnceSettled(const QStringList& expected);
     // Tray items registered with the fake watcher.
     QStringList trayItems();
     // Brings up the screen saver service left out with --no-screensaver or stopped.

@@ -1,6 +1,7 @@
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
 #include "recording_control_events.h"
+#include "spin_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,14 +11,6 @@
 
 namespace kelo {
 namespace {
-
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 struct Answers {
     std::vector<ControlOutcome> outcomes;

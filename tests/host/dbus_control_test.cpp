@@ -3,6 +3,7 @@
 #include "dbus_control.h"
 #include "private_bus.h"
 #include "recording_control_events.h"
+#include "spin_until.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -23,14 +24,6 @@ using testing::PrivateBus;
 const QString kName = QStringLiteral("app.kelo.Kelo");
 const QString kPath = QStringLiteral("/app/kelo/Kelo");
 const QString kInterface = QStringLiteral("app.kelo.Kelo1");
-
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 struct NoBattery final : BatterySource {
     BatteryReading reading() const override { return {}; }

@@ -132,16 +132,6 @@ TEST(DBusPowerAssertions, MissingServicesFailCleanly) {
     }
 }
 
-// Waits (bounded) until the fakes hold exactly `expected`; answers what they hold last.
-QStringList heldOnceSettled(FakeDesktop& desktop, const QStringList& expected) {
-    QStringList held = desktop.held();
-    for (int i = 0; i < 100 && held != expected; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        held = desktop.held();
-    }
-    return held;
-}
-
 TEST(DBusPowerAssertions, AGrantThatComesAfterTheWaitIsGivenBackAtOnce) {
     struct Case {
         const char* service;
@@ -168,7 +158,7 @@ TEST(DBusPowerAssertions, AGrantThatComesAfterTheWaitIsGivenBackAtOnce) {
             EXPECT_EQ(backend->release(std::get<AssertionId>(created)), iokit::kSuccess);
         }
         // The service granted on receipt; its late answer must not leave that grant behind.
-        EXPECT_EQ(heldOnceSettled(desktop, {}), QStringList{});
+        EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     }
 }
 
@@ -192,11 +182,11 @@ TEST(DBusPowerAssertions, ARestartedScreenSaverGetsTheInhibitionBack) {
     ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
 
     ASSERT_TRUE(desktop.stopScreenSaver());
-    EXPECT_EQ(heldOnceSettled(desktop, {kSystemHeld}), QStringList{kSystemHeld});
+    EXPECT_EQ(desktop.heldOnceSettled({kSystemHeld}), QStringList{kSystemHeld});
     EXPECT_TRUE(awake.isActive()); // the run goes on meanwhile
 
     ASSERT_TRUE(desktop.startScreenSaver());
-    EXPECT_EQ(heldOnceSettled(desktop, {kSystemHeld, kDisplayHeld}),
+    EXPECT_EQ(desktop.heldOnceSettled({kSystemHeld, kDisplayHeld}),
               (QStringList{kSystemHeld, kDisplayHeld}));
     EXPECT_FALSE(awake.stop().has_value());
     EXPECT_EQ(desktop.held(), QStringList{});
@@ -213,7 +203,7 @@ TEST(DBusPowerAssertions, AStopAfterTheScreenSaverLostTheInhibitionStillSucceeds
             ASSERT_TRUE(desktop.stopScreenSaver());
         else
             desktop.forgetScreenSaverInhibitions();
-        EXPECT_EQ(heldOnceSettled(desktop, {kSystemHeld}), QStringList{kSystemHeld});
+        EXPECT_EQ(desktop.heldOnceSettled({kSystemHeld}), QStringList{kSystemHeld});
         EXPECT_FALSE(awake.stop().has_value());
         EXPECT_EQ(desktop.held(), QStringList{});
     }

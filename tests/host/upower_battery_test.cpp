@@ -1,4 +1,5 @@
 #include "private_bus.h"
+#include "spin_until.h"
 #include "upower_battery.h"
 
 #include <QCoreApplication>
@@ -22,14 +23,6 @@ void PrintTo(const BatteryReading& r, std::ostream* out) {
 }
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 TEST(UPowerFacts, ABatteryIsAvailableOnlyWhenUPowerReportsAPresentOne) {
     const BatteryReading none;
