@@ -1,48 +1,23 @@
 import { describe, expect, it } from 'vitest';
 
 import type { CdpPage } from '../harness/cdp';
+import {
+  APP_LIST_PAGE,
+  monitorTheTickedApp,
+  shownRows,
+  type ShownRow,
+} from '../harness/app-list-page';
 import { keloForEachTest } from '../harness/kelo-for-each-test';
 import { makeFixtureApp, type FixtureApp } from '../harness/fixture-app';
-import {
-  DISPLAY_INHIBITOR,
-  SYSTEM_INHIBITOR,
-  heldBecomes,
-  menuShows,
-  storedSettings,
-} from '../harness/journey';
-import { clickElement, readElement } from '../harness/page-input';
+import { DISPLAY_INHIBITOR, SYSTEM_INHIBITOR, heldBecomes, menuShows } from '../harness/journey';
+import { clickElement } from '../harness/page-input';
 import { holdsFor, waitFor } from '../harness/processes';
-
-const PAGE = ['app-root', 'app-app-list'];
-const SUBMIT = [...PAGE, '.footer button.primary'];
 
 /**
  * The watcher asks every 2500 ms, so a change shows within that plus the time to take or release
  * the inhibitors. The bound doubles the interval so that a busy CI machine does not fail it.
  */
 const WATCH_BOUND_MS = 5000;
-
-interface ShownRow {
-  index: number;
-  name: string;
-  icon: string | null;
-  running: boolean;
-  ticked: boolean;
-}
-
-function shownRows(page: CdpPage): Promise<ShownRow[]> {
-  return readElement<ShownRow[]>(
-    page,
-    PAGE,
-    `[...element.shadowRoot.querySelectorAll('.row')].map((row) => ({
-      index: Number(row.dataset.index),
-      name: row.querySelector('.name').textContent,
-      icon: row.querySelector('img')?.getAttribute('src') ?? null,
-      running: !!row.querySelector('.running'),
-      ticked: row.querySelector('input').checked,
-    }))`,
-  ).then((rows) => rows ?? []);
-}
 
 /** Waits until `app` is listed with its icon and returns its row. */
 async function listedWithIcon(page: CdpPage, app: FixtureApp): Promise<ShownRow> {
@@ -75,31 +50,12 @@ describe('keeping the computer awake while an application runs', () => {
       ticked: false,
     });
 
-    await clickElement(page, [...PAGE, `.row[data-index="${row.index}"] .name`]);
+    await clickElement(page, [...APP_LIST_PAGE, `.row[data-index="${row.index}"] .name`]);
     await waitFor('the tick', async () =>
       (await listedWithIcon(page, app)).ticked ? true : undefined,
     );
-    expect(await readElement<string>(page, SUBMIT, 'element.textContent.trim()')).toBe(
-      'Monitor 1 App',
-    );
-    await clickElement(page, SUBMIT);
-    await waitFor('the popover to hide', async () =>
-      (await page.evaluate<string>('document.visibilityState')) === 'hidden' ? true : undefined,
-    );
-
-    await menuShows(
-      menu,
-      'the monitoring menu',
-      (labels) =>
-        labels.slice(0, 4).join('|') ===
-        '(Kelo is not running)|(Monitoring 1 App)|---|Stop monitoring apps',
-    );
+    await monitorTheTickedApp(d, page, menu, app.path);
     expect(await menu.labels()).toContain('(Keep awake for...)');
-    const watched = await storedSettings(
-      d.home,
-      (s) => Array.isArray(s['appsToWatch']) && s['appsToWatch'].length > 0,
-    );
-    expect(watched['appsToWatch']).toEqual([app.path]);
     // Nothing is held while the application is not running. Nothing announces an inhibitor that
     // is never taken: the desktop is watched through more than one of the 2500 ms checks.
     await holdsFor('nothing held', async () => (await d.held()).length === 0, 3000);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import type { CdpPage } from '../harness/cdp';
+import { APP_LIST_PAGE, monitorTheTickedApp, shownRows } from '../harness/app-list-page';
 import { keloForEachTest } from '../harness/kelo-for-each-test';
 import {
   makeFixtureDesktopApp,
@@ -8,43 +8,12 @@ import {
   systemDataFolder,
   type FixtureDesktopApp,
 } from '../harness/fixture-desktop-app';
-import {
-  DISPLAY_INHIBITOR,
-  SYSTEM_INHIBITOR,
-  heldBecomes,
-  menuShows,
-  storedSettings,
-} from '../harness/journey';
-import { clickElement, readElement } from '../harness/page-input';
+import { DISPLAY_INHIBITOR, SYSTEM_INHIBITOR, heldBecomes, menuShows } from '../harness/journey';
+import { clickElement } from '../harness/page-input';
 import { holdsFor, waitFor } from '../harness/processes';
-
-const PAGE = ['app-root', 'app-app-list'];
-const SUBMIT = [...PAGE, '.footer button.primary'];
 
 /** The watcher asks every 2500 ms; twice that leaves room for a busy machine. */
 const WATCH_BOUND_MS = 5000;
-
-interface ShownRow {
-  index: number;
-  name: string;
-  icon: string | null;
-  running: boolean;
-  ticked: boolean;
-}
-
-function shownRows(page: CdpPage): Promise<ShownRow[]> {
-  return readElement<ShownRow[]>(
-    page,
-    PAGE,
-    `[...element.shadowRoot.querySelectorAll('.row')].map((row) => ({
-      index: Number(row.dataset.index),
-      name: row.querySelector('.name').textContent,
-      icon: row.querySelector('img')?.getAttribute('src') ?? null,
-      running: !!row.querySelector('.running'),
-      ticked: row.querySelector('input').checked,
-    }))`,
-  ).then((rows) => rows ?? []);
-}
 
 describe('keeping the computer awake while an application of a desktop entry runs', () => {
   const kelo = keloForEachTest();
@@ -85,27 +54,9 @@ describe('keeping the computer awake while an application of a desktop entry run
       },
     ]);
 
-    await clickElement(page, [...PAGE, '.row[data-index="0"] .name']);
+    await clickElement(page, [...APP_LIST_PAGE, '.row[data-index="0"] .name']);
     await waitFor('the tick', async () => ((await shownRows(page))[0]?.ticked ? true : undefined));
-    expect(await readElement<string>(page, SUBMIT, 'element.textContent.trim()')).toBe(
-      'Monitor 1 App',
-    );
-    await clickElement(page, SUBMIT);
-    await waitFor('the popover to hide', async () =>
-      (await page.evaluate<string>('document.visibilityState')) === 'hidden' ? true : undefined,
-    );
-    await menuShows(
-      menu,
-      'the monitoring menu',
-      (labels) =>
-        labels.slice(0, 4).join('|') ===
-        '(Kelo is not running)|(Monitoring 1 App)|---|Stop monitoring apps',
-    );
-    const watched = await storedSettings(
-      d.home,
-      (s) => Array.isArray(s['appsToWatch']) && s['appsToWatch'].length > 0,
-    );
-    expect(watched['appsToWatch']).toEqual([app.path]);
+    await monitorTheTickedApp(d, page, menu, app.path);
     // Nothing is held while the application is not running. Nothing announces an inhibitor that
     // is never taken: the desktop is watched through more than one of the 2500 ms checks.
     await holdsFor('nothing held', async () => (await d.held()).length === 0, 3000);
