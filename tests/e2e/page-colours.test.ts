@@ -41,8 +41,8 @@ async function openCustomPage(
   texts: (typeof DESKTOPS)[number],
 ): Promise<CdpPage> {
   expect(labels.at(-1)).toBe(texts.quit);
-  const page = await desktop.page();
   await menu.clickIn(texts.keepAwakeFor, texts.custom);
+  const page = await desktop.page();
   await waitFor('the custom end-time page', async () =>
     (await page.evaluate<boolean>(
       `document.visibilityState === 'visible' && !!${elementAt(CHOSEN_DAY)}`,

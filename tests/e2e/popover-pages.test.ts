@@ -41,9 +41,8 @@ describe('the pages in the real popover', () => {
   it('shows each page from its menu row, sized to its content', async () => {
     const { desktop, menu, labels } = await kelo.ready();
     expect(labels).toContain('About kelo');
-    const page = await desktop.page();
-
     await menu.click('About kelo');
+    const page = await desktop.page();
     await shownPage(page, 'app-about');
     expect(
       await page.evaluate<string>(

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import type { CdpPage } from './harness/cdp';
+import type { KeloDesktop } from './harness/desktop';
 import { keloForEachTest } from './harness/kelo-for-each-test';
 import { clickStartOf } from './harness/page-input';
 import { holdsFor, sleep, waitFor } from './harness/processes';
@@ -48,14 +49,6 @@ async function titleNames(screen: X11Screen, text: string): Promise<void> {
   const id = (await popoverWindow(screen)) ?? '';
   await waitFor(`the window title "${text}"`, async () =>
     (await screen.xprop(['-id', id, '_NET_WM_NAME'])).includes(text) ? true : undefined,
-  );
-}
-
-async function menuReady(page: CdpPage): Promise<void> {
-  await waitFor('the tray menu', () =>
-    page.evaluate<true | undefined>(
-      `document.querySelector('app-root')?.services.trayMenu.initialized.value === true || undefined`,
-    ),
   );
 }
 
@@ -152,23 +145,29 @@ describe('the popover on a real X11 tray under openbox', () => {
     page = undefined;
   });
 
-  async function started(edge: TrayEdge): Promise<{ screen: X11Screen; page: CdpPage }> {
+  async function started(edge: TrayEdge): Promise<{ screen: X11Screen; desktop: KeloDesktop }> {
     // No StatusNotifierWatcher: Qt puts the icon on trayer.
     const desktop = await kelo.start({
       fake: ['--no-watcher'],
       beforeKelo: openboxWithTrayer(edge),
     });
-    page = await desktop.page();
-    await menuReady(page);
-    return { screen: new X11Screen(desktop.display), page };
+    await desktop.controller().started();
+    return { screen: new X11Screen(desktop.display), desktop };
+  }
+
+  // The popover's page exists once the popover was first asked for.
+  async function popoverPage(desktop: KeloDesktop): Promise<CdpPage> {
+    page ??= await desktop.page();
+    return page;
   }
 
   it('opens below an icon on the top edge at each page’s height from its first frame, and Escape closes it', async () => {
-    const { screen, page: p } = await started('top');
+    const { screen, desktop } = await started('top');
     const root = await screen.root();
     const icon = await trayIcon(screen);
 
     await pickFromTrayMenu(screen, icon, ABOUT_ROW);
+    const p = await popoverPage(desktop);
     const about = await watchShowing(screen, p, 'app-about');
     expect(about).toHaveLength(1);
     expectBesideIcon('top', about[0], icon.rect, root);
@@ -184,7 +183,7 @@ describe('the popover on a real X11 tray under openbox', () => {
     await hiddenByEscape(screen, p);
 
     // With the keyboard focus in the time field of the custom end-time page.
-    await p.evaluate(`document.querySelector('app-root').services.trayMenu.showWindow('/')`);
+    await desktop.controller().evaluate(`keloServices.trayMenu.showWindow('/'), true`);
     await watchShowing(screen, p, 'app-caffeinate-control');
     await titleNames(screen, 'Custom end time');
     await clickStartOf(p, ['app-root', 'app-caffeinate-control', 'input.time']);
@@ -197,19 +196,18 @@ describe('the popover on a real X11 tray under openbox', () => {
   });
 
   it('stays on an icon on the bottom edge as the page changes its height', async () => {
-    const { screen, page: p } = await started('bottom');
+    const { screen, desktop } = await started('bottom');
     const root = await screen.root();
     const icon = await trayIcon(screen);
 
     await pickFromTrayMenu(screen, icon, ABOUT_ROW);
+    const p = await popoverPage(desktop);
     const about = await watchShowing(screen, p, 'app-about');
     expect(about).toHaveLength(1);
     expectBesideIcon('bottom', about[0], icon.rect, root);
 
     // Another page in the open popover: the window grows upwards, its bottom edge on the icon.
-    await p.evaluate(
-      `document.querySelector('app-root').services.trayMenu.showWindow('/app-list')`,
-    );
+    await desktop.controller().evaluate(`keloServices.trayMenu.showWindow('/app-list'), true`);
     const appList = await watchShowing(screen, p, 'app-app-list');
     expect(appList.at(-1)!.height).not.toBe(about[0].height);
     expectBesideIcon('bottom', appList.at(-1)!, icon.rect, root);

@@ -25,12 +25,12 @@ describe('kelo on desktops that are not ready for it', () => {
   it('keeps running without any tray host, and says why', async () => {
     const desktop = await kelo.start({ fake: ['--no-watcher'] });
     await desktop.kelo.lineMatching(/the desktop has no tray yet/);
-    const page = await desktop.page();
+    const controller = desktop.controller();
+    await controller.started();
     // Nothing announces that Kelo did not give up: it is watched for a while instead.
     await holdsFor('kelo running without a tray', () => desktop.kelo.running, 1500);
     expect(desktop.kelo.running).toBe(true);
-    expect(await page.evaluate<boolean>('!!document.querySelector("app-root")')).toBe(true);
-    page.close();
+    expect(await controller.evaluate<boolean>('keloServices.caffeinate.running.value')).toBe(false);
   });
 
   it('loses its inhibitors with the process when it is killed', async () => {

@@ -39,10 +39,8 @@ describe('the tray menu on the desktop panel', () => {
   it('opens the About page in the popover, sized to its content', async () => {
     const { desktop: d, menu, labels } = await kelo.ready();
     expect(labels).toContain('About kelo');
-    const page = await d.page();
-    expect(await page.evaluate<string>('document.visibilityState')).toBe('hidden');
-
     await menu.click('About kelo');
+    const page = await d.page();
     const shown = await waitFor('the About page', async () => {
       const state = await page.evaluate<{
         page: boolean;

@@ -11,7 +11,6 @@ describe('the UI in the real popover', () => {
 
   it('writes its settings, takes the system colours and follows the system language', async () => {
     const desktop = await kelo.start({ lang: 'de_DE.UTF-8' });
-    const page = await desktop.page();
     const storeFile = join(desktop.home, '.local/share/app.kelo.Kelo/store.json');
     await waitFor('store.json', () => (existsSync(storeFile) ? true : undefined));
     const stored = JSON.parse(readFileSync(storeFile, 'utf8')) as Record<string, unknown>;
@@ -24,6 +23,8 @@ describe('the UI in the real popover', () => {
     });
     expect(readFileSync(storeFile, 'utf8')).toMatch(/^\{\n {2}"/);
 
+    // The page takes the colours and the language from the controller's state.
+    const page = await desktop.popover('/about');
     const background = await waitFor('the theme colours', async () => {
       const value = await page.evaluate<string>(
         'document.documentElement.style.getPropertyValue("--background")',

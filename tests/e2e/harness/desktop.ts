@@ -3,6 +3,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 import { CdpPage } from './cdp';
+import { ControllerProbe } from './controller';
 import { dbusCall, replyStrings } from './dbus';
 import { lxqtEnvironment, lxqtTrayItems, prepareLxqtHome, startLxqtPanel } from './lxqt-panel';
 import { spawn } from 'node:child_process';
@@ -94,6 +95,7 @@ export class KeloDesktop {
       ...env,
       ...options.env?.(this.home),
       QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort),
+      KELO_DEBUG_HOOKS: '1',
     };
     this.kelo = start('kelo', keloBinary, [], this.env);
     this.children.push(this.kelo);
@@ -156,7 +158,20 @@ export class KeloDesktop {
     return another;
   }
 
-  /** The popover's page, once the web view has loaded it. */
+  /** Kelo's UI controller in the resident process. */
+  controller(): ControllerProbe {
+    return new ControllerProbe(this.sessionBus);
+  }
+
+  /** Asks the controller to show the popover at `route`, as a menu row does, and returns its page. */
+  async popover(route = '/'): Promise<CdpPage> {
+    const controller = this.controller();
+    await controller.started();
+    await controller.evaluate(`keloServices.popover.showWindow(${JSON.stringify(route)}), true`);
+    return this.page();
+  }
+
+  /** The popover's page, once the popover process has loaded it. */
   async page(): Promise<CdpPage> {
     const page = await waitFor('the popover page', () =>
       CdpPage.connect(this.debugPort, 'kelo://app/'),

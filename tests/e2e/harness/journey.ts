@@ -1,7 +1,7 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import type { CdpPage } from './cdp';
+import type { ControllerProbe } from './controller';
 import type { KeloDesktop } from './desktop';
 import type { PanelMenu } from './panel-menu';
 import { waitFor } from './processes';
@@ -80,16 +80,16 @@ export function timeLeft(labels: string[]): number | undefined {
   return seconds;
 }
 
-/** The awake state as the page's controller holds it (the host's last report). */
-export interface PageStatus {
+/** The awake state as the controller holds it (the host's last report). */
+export interface ControllerStatus {
   running: boolean;
   duration: number | null;
   starttime: string | null;
 }
 
-export function pageStatus(page: CdpPage): Promise<PageStatus> {
-  return page.evaluate<PageStatus>(`(() => {
-    const { running, duration, starttime } = document.querySelector('app-root').services.caffeinate.status.value;
+export function controllerStatus(controller: ControllerProbe): Promise<ControllerStatus> {
+  return controller.evaluate<ControllerStatus>(`(() => {
+    const { running, duration, starttime } = keloServices.caffeinate.status.value;
     return { running, duration, starttime };
   })()`);
 }

@@ -7,7 +7,7 @@ import {
   SYSTEM_INHIBITOR,
   heldBecomes,
   menuShows,
-  pageStatus,
+  controllerStatus,
   storedSettings,
   timeLeft,
 } from '../harness/journey';
@@ -47,12 +47,12 @@ describe('keeping the computer awake from the tray menu', () => {
 
   it('starts indefinitely, then for one hour, then stops; the display is kept on only while ticked', async () => {
     const { desktop: d, menu } = await kelo.ready();
-    const page = await d.page();
+    const controller = d.controller();
 
     await menu.clickIn(KEEP_AWAKE, 'Indefinitely');
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
     await menuShows(menu, 'the running menu', runningMenu);
-    expect(await pageStatus(page)).toMatchObject({ running: true, duration: 0 });
+    expect(await controllerStatus(controller)).toMatchObject({ running: true, duration: 0 });
     // An unlimited run has no countdown. Nothing announces a row that never comes: the menu
     // is watched for more than two of the 500 ms ticks that would add it.
     await holdsFor(
@@ -73,7 +73,7 @@ describe('keeping the computer awake from the tray menu', () => {
     expect((await d.taken()).slice(takenBefore).sort()).toEqual(
       [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR].sort(),
     );
-    expect(await pageStatus(page)).toMatchObject({ running: true, duration: 3600 });
+    expect(await controllerStatus(controller)).toMatchObject({ running: true, duration: 3600 });
 
     await menu.click('Stop Kelo');
     await heldBecomes(d, []);
@@ -92,12 +92,11 @@ describe('keeping the computer awake from the tray menu', () => {
     await timeLeftRow(menu);
     await menu.click('Stop Kelo');
     await heldBecomes(d, []);
-    page.close();
   });
 
   it('unticking "Prevent display sleep" during a run lets the display sleep and keeps the time left', async () => {
     const { desktop: d, menu } = await kelo.ready();
-    const page = await d.page();
+    const controller = d.controller();
 
     await menu.clickIn(KEEP_AWAKE, '1 hour');
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
@@ -111,13 +110,12 @@ describe('keeping the computer awake from the tray menu', () => {
     expect((await d.taken()).slice(takenBefore)).toEqual([SYSTEM_INHIBITOR]);
     expect(await displayMark(menu)).toBe(false);
 
-    const status = await pageStatus(page);
+    const status = await controllerStatus(controller);
     expect(status.running).toBe(true);
     expect(status.duration).toBeLessThanOrEqual(before);
     expect(status.duration).toBeGreaterThanOrEqual(before - 3);
     const after = await timeLeftRow(menu);
     expect(after).toBeLessThanOrEqual(before);
     expect(after).toBeGreaterThanOrEqual(before - 4);
-    page.close();
   });
 });

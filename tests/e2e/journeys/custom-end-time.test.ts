@@ -7,7 +7,7 @@ import {
   SYSTEM_INHIBITOR,
   heldBecomes,
   menuShows,
-  pageStatus,
+  controllerStatus,
   timeLeft,
 } from '../harness/journey';
 import {
@@ -53,9 +53,9 @@ describe('keeping the computer awake until a chosen moment', () => {
 
   it('"Custom..." runs until tomorrow 09:00 as chosen on the page', async () => {
     const { desktop: d, menu } = await kelo.ready();
-    const page = await d.page();
 
     await menu.clickIn('Keep awake for...', 'Custom...');
+    const page = await d.page();
     await pageVisible(page, true);
 
     const now = new Date();
@@ -87,7 +87,7 @@ describe('keeping the computer awake until a chosen moment', () => {
     await pageVisible(page, false);
 
     // The run lasts from the click until the chosen moment (start time and duration are whole seconds).
-    const status = await pageStatus(page);
+    const status = await controllerStatus(d.controller());
     expect(status.running).toBe(true);
     const longest = Math.floor((target.getTime() - beforeClick) / 1000);
     const shortest = Math.floor((target.getTime() - afterClick) / 1000);

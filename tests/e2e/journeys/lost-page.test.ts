@@ -3,7 +3,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 
 import { installBridgeProbe, probeCall } from '../harness/bridge-probe';
-import type { CdpPage } from '../harness/cdp';
+import { CdpPage } from '../harness/cdp';
 import type { KeloDesktop } from '../harness/desktop';
 import { keloForEachTest } from '../harness/kelo-for-each-test';
 import {
@@ -50,16 +50,21 @@ async function killRenderer(desktop: KeloDesktop): Promise<void> {
   for (const renderer of found) process.kill(renderer, 'SIGKILL');
 }
 
-/** Waits until the page is Kelo's own again and its controller has built the menu. */
+/**
+ * Shows the popover again until its page is Kelo's own and loaded: a popover whose page was lost
+ * comes back on the next showing at the latest.
+ */
 async function pageBack(desktop: KeloDesktop): Promise<CdpPage> {
+  const controller = desktop.controller();
   return waitFor(
     'the page loaded again',
     async () => {
-      const page = await desktop.page().catch(() => undefined);
+      await controller.evaluate(`keloServices.popover.showWindow('/'), true`).catch(() => false);
+      const page = await CdpPage.connect(desktop.debugPort, 'kelo://app/').catch(() => undefined);
       if (!page) return undefined;
       const ready = await page
         .evaluate<boolean>(
-          `document.querySelector('app-root')?.services?.trayMenu?.initialized?.value === true`,
+          `!!document.querySelector('app-root')?.shadowRoot?.querySelector('main')?.firstElementChild`,
         )
         .catch(() => false);
       if (ready) return page;
@@ -75,6 +80,7 @@ describe('losing the page', () => {
 
   it('loads the page again after its renderer was killed; the menu works and Quit ends Kelo', async () => {
     const { desktop: d } = await kelo.ready();
+    (await d.popover('/')).close();
     await killRenderer(d);
     await pageBack(d);
     const menu = await panelMenu(d);
@@ -90,6 +96,7 @@ describe('losing the page', () => {
     await menu.clickIn('Keep awake for...', '1 hour');
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
     const taken = await d.taken();
+    (await d.popover('/')).close();
     await killRenderer(d);
     await pageBack(d);
     const again = await panelMenu(d);
@@ -114,7 +121,7 @@ describe('what the page can reach', () => {
     'https://example.org/',
   ])('does not let the page leave for %s', async (address) => {
     const { desktop: d } = await kelo.ready();
-    const page = await d.page();
+    const page = await d.popover('/');
     await page.evaluate(`void (location.href = ${JSON.stringify(address)})`).catch(() => undefined);
     // A refused navigation leaves no trace to wait for: the page gets half a second to leave
     // before it is checked to be Kelo's own.
@@ -130,12 +137,13 @@ describe('what the page can reach', () => {
 
   it('keeps the bridge when the page asks it to delete itself', async () => {
     const { desktop: d } = await kelo.ready();
-    const page = await d.page();
+    const page = await d.popover('/');
     await installBridgeProbe(page);
     await page.evaluate('window.__probe.host.deleteLater()');
     // A deletion that is refused leaves no trace to wait for: the process is watched for half
     // a second, long enough for the deferred deletion to have run.
     await holdsFor('kelo running', () => d.kelo.running, 500);
+    // The popover's own host object answers, and still passes on what the pages may ask.
     expect(d.kelo.running).toBe(true);
     expect(await probeCall(page, 'app.name')).toEqual({ ok: true, value: 'kelo' });
   });

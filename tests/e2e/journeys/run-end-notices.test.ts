@@ -50,9 +50,9 @@ describe('notices at the end of a run', () => {
     const before = await getStatus(d);
     expect(before).toMatchObject({ running: true, duration: 960 });
 
-    // Eleven minutes pass for the page's controller, which counts the run down.
-    const page = await d.page();
-    await page.evaluate(`(() => {
+    // Eleven minutes pass for the controller, which counts the run down.
+    const controller = d.controller();
+    await controller.evaluate(`(() => {
       const real = Date.now.bind(Date);
       Date.now = () => real() + 11 * 60 * 1000;
     })()`);
@@ -63,8 +63,8 @@ describe('notices at the end of a run', () => {
     // A person picks the action long after the notice came; the test waits as long, for the
     // controller to have the notice's number from the host.
     await waitFor('the warning numbered', async () =>
-      (await page.evaluate<boolean>(
-        "typeof document.querySelector('app-root').services.runEndNotices.warning?.id === 'number'",
+      (await controller.evaluate<boolean>(
+        "typeof keloServices.runEndNotices.warning?.id === 'number'",
       ))
         ? true
         : undefined,
@@ -83,14 +83,12 @@ describe('notices at the end of a run', () => {
     expect(extended['duration']).toBeGreaterThan(300 + 3600 - 30);
     expect(extended['duration']).toBeLessThanOrEqual(300 + 3600);
     expect(await shown(d)).toEqual([WARNING]);
-    page.close();
   });
 
   it('withdraws the warning when the run is stopped', async () => {
     const { desktop: d } = await kelo.ready({ fake: NOTICES });
     expect(await d.command(['start', '20m'])).toMatchObject({ code: 0 });
-    const page = await d.page();
-    await page.evaluate(`(() => {
+    await d.controller().evaluate(`(() => {
       const real = Date.now.bind(Date);
       Date.now = () => real() + 16 * 60 * 1000;
     })()`);
@@ -101,6 +99,5 @@ describe('notices at the end of a run', () => {
     await waitFor('the warning withdrawn', async () =>
       (await d.closedNotices()).some((s) => s.startsWith('Kelo stops in')) ? true : undefined,
     );
-    page.close();
   });
 });

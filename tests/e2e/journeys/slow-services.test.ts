@@ -3,16 +3,16 @@ import { describe, expect, it } from 'vitest';
 import { keloForEachTest } from '../harness/kelo-for-each-test';
 import { DISPLAY_INHIBITOR, SYSTEM_INHIBITOR, heldBecomes, menuShows } from '../harness/journey';
 
-// Kelo waits up to five seconds for a power service; the menu and page must not wait with it.
+// Kelo waits up to five seconds for a power service; the menu and the controller must not wait with it.
 const SERVICE_WAIT_MS = 5000;
 const RUNNING = '(Kelo is running)';
 
 describe('desktop services that are slow, hang or restart', () => {
   const kelo = keloForEachTest();
 
-  it('the menu and the page keep answering while the screen saver hangs', async () => {
+  it('the menu and the controller keep answering while the screen saver hangs', async () => {
     const { desktop: d, menu } = await kelo.ready();
-    const page = await d.page();
+    const controller = d.controller();
 
     await d.setInhibitDelay('screensaver', -1);
     await menu.clickIn('Keep awake for...', '1 hour');
@@ -20,17 +20,17 @@ describe('desktop services that are slow, hang or restart', () => {
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
     const stuckSince = Date.now();
     const menuAnswers: number[] = [];
-    const pageAnswers: number[] = [];
+    const controllerAnswers: number[] = [];
     for (let i = 0; i < 5; i++) {
       let t = Date.now();
       await menu.labels();
       menuAnswers.push(Date.now() - t);
       t = Date.now();
-      expect(await page.evaluate<number>('1 + 1')).toBe(2);
-      pageAnswers.push(Date.now() - t);
+      expect(await controller.evaluate<number>('1 + 1')).toBe(2);
+      controllerAnswers.push(Date.now() - t);
     }
     console.log(
-      `while the screen saver hangs: menu ${menuAnswers.join('/')} ms, page ${pageAnswers.join('/')} ms`,
+      `while the screen saver hangs: menu ${menuAnswers.join('/')} ms, controller ${controllerAnswers.join('/')} ms`,
     );
     // All of it well inside the service wait: nothing waited for the hanging call.
     expect(Date.now() - stuckSince).toBeLessThan(SERVICE_WAIT_MS / 2);

@@ -37,9 +37,9 @@ describe('keeping the computer awake while an application runs', () => {
       },
     });
     const app = fixture as FixtureApp;
-    const page = await d.page();
 
     await menu.click('While using apps...');
+    const page = await d.page();
     const row = await listedWithIcon(page, app);
     // The page shows exactly the picture stored in the bundle's ICNS file.
     expect(row).toEqual({

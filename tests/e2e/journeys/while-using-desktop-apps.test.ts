@@ -36,9 +36,9 @@ describe('keeping the computer awake while an application of a desktop entry run
       }),
     });
     const app = fixture as FixtureDesktopApp;
-    const page = await d.page();
 
     await menu.click('While using apps...');
+    const page = await d.page();
     const rows = await waitFor('the entry with its icon', async () => {
       const shown = await shownRows(page);
       return shown.some((row) => row.icon !== null) ? shown : undefined;
