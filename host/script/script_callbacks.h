@@ -21,8 +21,6 @@ public:
     // The same, with the arguments as a script array.
     void invoke(const QJSValue& function, const QJSValue& argumentArray, const QString& where);
 
-    const ScriptErrorReport& report() const { return report_; }
-
 private:
     QJSEngine& engine_;
     ScriptErrorReport report_;
