@@ -1,0 +1,50 @@
+#include "controller_engine.h"
+
+#include <QStringList>
+
+#include <utility>
+
+namespace kelo {
+
+ControllerEngine::ControllerEngine(ScriptHostCalls calls, ScriptErrorReport report)
+    : report_(std::move(report)), callbacks_(engine_, report_), timers_(engine_, callbacks_),
+      host_(engine_, callbacks_, std::move(calls)) {
+    engine_.installExtensions(QJSEngine::ConsoleExtension);
+    QJSValue global = engine_.globalObject();
+    global.setProperty(QStringLiteral("globalThis"), global);
+    timers_.install();
+    host_.install();
+}
+
+ControllerEngine::~ControllerEngine() = default;
+
+bool ControllerEngine::run(const QString& source, const QString& fileName) {
+    QStringList stackTrace;
+    const QJSValue result = engine_.evaluate(source, fileName, 1, &stackTrace);
+    // The stack trace is filled exactly when the script threw (or did not parse).
+    if (stackTrace.isEmpty())
+        return true;
+    if (report_)
+        report_(describeThrown(result, stackTrace));
+    return false;
+}
+
+ControllerEngine::JsonOrError ControllerEngine::evaluateJson(const QString& expression) {
+    QStringList stackTrace;
+    const QJSValue value =
+        engine_.evaluate(expression, QStringLiteral("expression"), 1, &stackTrace);
+    if (!stackTrace.isEmpty())
+        return describeThrown(value, stackTrace).toStdString();
+    QJSValue json = engine_.globalObject().property(QStringLiteral("JSON"));
+    const QJSValue text =
+        json.property(QStringLiteral("stringify")).callWithInstance(json, {value});
+    // stringify answers a string or undefined; anything else is what it threw (a cycle, say).
+    if (text.isString())
+        return text.toString();
+    if (text.isUndefined())
+        return std::string("the value has no JSON form (") +
+               (value.isUndefined() ? "undefined" : "a function or symbol") + ")";
+    return describeThrown(text).toStdString();
+}
+
+} // namespace kelo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "script_callbacks.h"
+#include "script_errors.h"
+#include "script_host_object.h"
+#include "script_timers.h"
+
+#include <QJSEngine>
+#include <QString>
+
+#include <string>
+#include <variant>
+
+namespace kelo {
+
+// The engine the controller's script runs in: console, globalThis, the timers and __keloHost,
+// on the thread that makes it. Errors the script throws (at start, in callbacks, in event
+// receivers) are reported, one line each, and the engine goes on.
+class ControllerEngine {
+public:
+    // The value as JSON text, or why there is none.
+    using JsonOrError = std::variant<QString, std::string>;
+
+    explicit ControllerEngine(ScriptHostCalls calls,
+                              ScriptErrorReport report = reportScriptErrorToStderr);
+    ~ControllerEngine();
+    ControllerEngine(const ControllerEngine&) = delete;
+    ControllerEngine& operator=(const ControllerEngine&) = delete;
+
+    // Runs a classic script; false (and one report with the file and line) when it does not
+    // parse or throws.
+    bool run(const QString& source, const QString& fileName);
+
+    // Evaluates an expression in the global scope and answers JSON.stringify of its value.
+    JsonOrError evaluateJson(const QString& expression);
+
+    // Host events go to host().deliverEvent.
+    ScriptHostObject& host() { return host_; }
+    ScriptTimers& timers() { return timers_; }
+
+private:
+    // Declared first: the engine outlives everything holding its values.
+    QJSEngine engine_;
+    ScriptErrorReport report_;
+    ScriptCallbacks callbacks_;
+    ScriptTimers timers_;
+    ScriptHostObject host_;
+};
+
+} // namespace kelo

@@ -1,0 +1,101 @@
+#include "script_engine_fixture.h"
+
+namespace kelo {
+namespace {
+
+using ControllerEngineTest = ScriptEngineTest;
+
+TEST_F(ControllerEngineTest, ScriptsThatDoNotParseOrThrowAreReportedWithTheirLine) {
+    struct Case {
+        const char* source;
+        const char* report; // empty: runs
+    };
+    const Case cases[] = {
+        {"var a = 1;\n\nasync function later() {}\n", "fixture.js:3: SyntaxError: "},
+        {"var a = {};\nvar b = { ...a };\n", "fixture.js:2: SyntaxError: "},
+        {"class A {\n  field = 1;\n}\n", "fixture.js:2: SyntaxError: "},
+        {"var ok = 1;\nthrow new TypeError('bad start');\n", "fixture.js:2: TypeError: bad start"},
+        {"function f() {\n  return missing + 1;\n}\nf();\n",
+         "fixture.js:2: ReferenceError: missing is not defined"},
+        {"\n\n\nthrow 'text';\n", "fixture.js:4: uncaught exception: text"},
+        {"let x = 2 ** 3;\nclass B {}\nconst y = x?.toString() ?? '';\n", ""},
+        // An Error as the script's last value is no failure.
+        {"new Error('only a value');\n", ""},
+    };
+    for (const Case& c : cases) {
+        errors_.clear();
+        const bool ran = engine_->run(QString::fromUtf8(c.source), QStringLiteral("fixture.js"));
+        if (*c.report == '\0') {
+            EXPECT_TRUE(ran) << c.source << errors_.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(errors_.isEmpty()) << c.source;
+            continue;
+        }
+        EXPECT_FALSE(ran) << c.source;
+        ASSERT_EQ(errors_.size(), 1) << c.source;
+        EXPECT_TRUE(errors_[0].startsWith(QString::fromUtf8(c.report)))
+            << c.source << "reported: " << errors_[0].toStdString();
+    }
+    // The engine goes on after a failed script.
+    run("var later = 'still running';");
+    EXPECT_EQ(json("later"), R"("still running")");
+}
+
+TEST_F(ControllerEngineTest, GlobalsTheBundleExpectsAreThere) {
+    EXPECT_EQ(json("globalThis === this && globalThis.Math === Math"), "true");
+    EXPECT_EQ(json("['log', 'warn', 'error', 'info', 'debug'].map(function (n) { return typeof "
+                   "console[n]; })"),
+              R"(["function","function","function","function","function"])");
+    EXPECT_EQ(json("[setTimeout, clearTimeout, setInterval, clearInterval, __keloHost.call, "
+                   "__keloHost.onEvent].every(function (f) { return typeof f === 'function'; })"),
+              "true");
+    // Only the two functions: the objects behind them stay out of reach.
+    EXPECT_EQ(json("Object.keys(__keloHost).sort()"), R"(["call","onEvent"])");
+    run("globalThis.keloServices = { caffeinate: { status: { value: { running: true } } } };");
+    EXPECT_EQ(json("keloServices.caffeinate.status.value"), R"({"running":true})");
+}
+
+TEST_F(ControllerEngineTest, EvaluateJsonAnswersJsonOrWhyNot) {
+    run("var cycle = {}; cycle.self = cycle; var state = { n: 1.5, list: [true, null, 'x'] };");
+    struct Case {
+        const char* expression;
+        const char* json;  // empty: an error
+        const char* error; // what the error says
+    };
+    const Case cases[] = {
+        {"state", R"({"n":1.5,"list":[true,null,"x"]})", ""},
+        {"1 + 1", "2", ""},
+        {"'text'", R"("text")", ""},
+        {"null", "null", ""},
+        {"state.missing", "", "undefined"},
+        {"(function () {})", "", "function"},
+        {"notDefined.value", "", "ReferenceError"},
+        {"cycle", "", "TypeError"},
+        {"1 +", "", "SyntaxError"},
+        {"(function () { throw 'nope'; })()", "", "nope"},
+    };
+    for (const Case& c : cases) {
+        const auto value = engine_->evaluateJson(QString::fromUtf8(c.expression));
+        if (*c.json != '\0') {
+            ASSERT_TRUE(std::holds_alternative<QString>(value)) << c.expression;
+            EXPECT_EQ(std::get<QString>(value), QString::fromUtf8(c.json)) << c.expression;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<std::string>(value)) << c.expression;
+        EXPECT_NE(std::get<std::string>(value).find(c.error), std::string::npos)
+            << c.expression << ": " << std::get<std::string>(value);
+    }
+    EXPECT_TRUE(errors_.isEmpty()) << "evaluating reports nothing";
+}
+
+TEST(ControllerEngineStderrTest, ConsoleAndErrorsGoToStderr) {
+    ControllerEngine engine({});
+    ::testing::internal::CaptureStderr();
+    engine.run(QStringLiteral("console.log('from the console');\nnull.x;\n"),
+               QStringLiteral("bundle.js"));
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("from the console"), std::string::npos) << written;
+    EXPECT_NE(written.find("kelo: bundle.js:2: TypeError: "), std::string::npos) << written;
+}
+
+} // namespace
+} // namespace kelo
