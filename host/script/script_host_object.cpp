@@ -23,7 +23,7 @@ const char* const kHostObject = R"js(
         onEvent: function (receiver) {
             if (typeof receiver !== 'function')
                 throw new TypeError('__keloHost.onEvent needs a receiver function');
-            native.setReceiver(receiver);
+            native.addReceiver(receiver);
         }
     });
 })
@@ -73,8 +73,8 @@ void ScriptHostObject::call(const QString& name, const QString& argsJson,
     watcher->setFuture(answer);
 }
 
-void ScriptHostObject::setReceiver(const QJSValue& receiver) {
-    receiver_ = receiver;
+void ScriptHostObject::addReceiver(const QJSValue& receiver) {
+    receivers_.push_back(receiver);
 }
 
 void ScriptHostObject::deliverEvent(const QString& name, const QString& payloadJson) {
@@ -90,8 +90,10 @@ void ScriptHostObject::deliverPending() {
     while (!pendingEvents_.empty()) {
         const auto [name, payload] = std::move(pendingEvents_.front());
         pendingEvents_.pop_front();
-        if (receiver_.isCallable())
-            callbacks_.invoke(receiver_, QJSValueList{QJSValue(name), QJSValue(payload)},
+        // A copy: a receiver may add another while it runs.
+        const std::vector<QJSValue> receivers = receivers_;
+        for (const QJSValue& receiver : receivers)
+            callbacks_.invoke(receiver, QJSValueList{QJSValue(name), QJSValue(payload)},
                               QStringLiteral("the receiver of event ") + name);
     }
     deliveryPosted_ = false;

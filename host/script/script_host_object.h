@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
 class QJSEngine;
 
@@ -35,10 +36,11 @@ public:
 
     // Called by the script functions only (the object itself is hidden from the script).
     Q_INVOKABLE void call(const QString& name, const QString& argsJson, const QJSValue& callback);
-    Q_INVOKABLE void setReceiver(const QJSValue& receiver);
+    // Each receiver gets every event, in the order they were added.
+    Q_INVOKABLE void addReceiver(const QJSValue& receiver);
 
 public slots:
-    // Hands a host event to the script's receiver, in order, one at a time. Events that find
+    // Hands a host event to the script's receivers, in order, one at a time. Events that find
     // no receiver are dropped.
     void deliverEvent(const QString& name, const QString& payloadJson);
 
@@ -48,7 +50,7 @@ private:
     QJSEngine& engine_;
     ScriptCallbacks& callbacks_;
     ScriptHostCalls calls_;
-    QJSValue receiver_;
+    std::vector<QJSValue> receivers_;
     std::deque<std::pair<QString, QString>> pendingEvents_;
     bool deliveryPosted_ = false;
 };

@@ -150,6 +150,19 @@ TEST_F(ScriptHostObjectTest, EventsReachTheReceiverInOrderPastAThrowingReceiver)
               "fixture.js:11: RangeError: receiver failed (in the receiver of event throws)");
 }
 
+TEST_F(ScriptHostObjectTest, EveryReceiverGetsEveryEvent) {
+    // The controller's own receiver stays when another one (a test's recorder) is added.
+    run(R"js(
+        var first = [], second = [];
+        __keloHost.onEvent(function (name) { first.push(name); });
+        __keloHost.onEvent(function (name) { second.push(name); });
+    )js");
+    engine_->host().deliverEvent(QStringLiteral("a"), QStringLiteral("null"));
+    engine_->host().deliverEvent(QStringLiteral("b"), QStringLiteral("null"));
+    ASSERT_TRUE(spinUntilScript("second.length === 2"));
+    EXPECT_EQ(json("[first, second]"), R"([["a","b"],["a","b"]])");
+}
+
 TEST_F(ScriptHostObjectTest, MisuseThrowsATypeErrorAtTheCall) {
     const char* const misuses[] = {
         "__keloHost.call('name', '{}')",
