@@ -63,7 +63,7 @@ describe('the controller bundle', () => {
       expect(replies).toContainEqual({
         id: 3,
         ok: true,
-        value: expect.objectContaining({ running: true }),
+        value: { ...awake.status(), error: null },
       });
       expect(replies).toContainEqual({ id: 4, ok: false, value: 'watch: paths must be a list' });
       await vi.waitFor(() => expect(states.at(-1)?.caffeinate.running).toBe(true));
