@@ -7,7 +7,6 @@ import { FakeLoginItem } from './support/fake-login-item';
 import { callNames, installFakeHost, settle } from './support/host-setup';
 
 const SAFARI = '/Applications/Safari.app';
-const documentLanguage = { set: () => undefined };
 
 let host: FakeHost;
 let services: Services | undefined;
@@ -30,7 +29,7 @@ describe('createServices', () => {
     new FakeLoginItem(host);
     host.handle('are_apps_running', () => true);
 
-    services = createServices({ documentLanguage });
+    services = createServices();
     expect(callNames(host)).toEqual([
       'os.locale',
       'store.load',
@@ -55,7 +54,7 @@ describe('createServices', () => {
     new FakeAwakeState(host);
     new FakeLoginItem(host);
     host.handle('are_apps_running', () => false);
-    services = createServices({ documentLanguage });
+    services = createServices();
     await services.settings.ready;
     await settle();
 

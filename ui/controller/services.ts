@@ -1,21 +1,19 @@
-import { LocaleService, type DocumentLanguage } from '../i18n/locale-service';
-import type { PageServices } from '../pages/page-services';
+import { LocaleService } from '../i18n/locale-service';
 import { AppWatcherService } from './app-watcher/app-watcher-service';
 import { BatteryService } from './battery/battery-service';
 import { LowBatteryGuard } from './battery/low-battery-guard';
 import { CaffeinateService } from './caffeinate/caffeinate-service';
 import { StartFailureNotice } from './caffeinate/start-failure-notice';
 import { ControlService } from './control/control-service';
-import { Popover } from './popover/popover';
-import { Router } from './popover/router';
-import { ROUTES } from './popover/routes';
+import { PageLink } from './popover/page-link';
+import { PopoverLauncher } from './popover/popover-launcher';
 import { RunEndNotices } from './run-end/run-end-notices';
 import { AutostartService } from './settings/autostart-service';
 import { SettingsStore } from './settings/settings-store';
 import { ThemeService } from './theme-service';
 import { TrayMenuService } from './tray/tray-menu-service';
 
-/** The UI controller's services; one of each for the life of the UI. */
+/** The UI controller's services; one of each for the life of the resident. */
 export interface Services {
   /** First: the menu waits for the language it finds. */
   readonly locale: LocaleService;
@@ -32,13 +30,12 @@ export interface Services {
   readonly runEndNotices: RunEndNotices;
   /** Answers the host's control requests and keeps it told of the state. */
   readonly control: ControlService;
-  /** The popover's pages; the root view holds its outlet. */
-  readonly router: Router;
-  readonly popover: Popover;
+  /** Opens the popover, a process of its own, at a page. */
+  readonly popover: PopoverLauncher;
   readonly trayMenu: TrayMenuService;
   readonly theme: ThemeService;
-  /** What the router hands to each page. */
-  readonly pages: PageServices;
+  /** Keeps the popover's pages told of the state and carries out their commands. */
+  readonly pageLink: PageLink;
   /** Ends every service's subscriptions and timers, last created first. */
   dispose(): void;
 }
@@ -48,8 +45,8 @@ export interface Services {
  * store opens `store.json`, the awake state controller asks the host for the current status, the
  * tray menu waits for the system locale.
  */
-export function createServices(view: { documentLanguage: DocumentLanguage }): Services {
-  const locale = new LocaleService(view.documentLanguage);
+export function createServices(): Services {
+  const locale = new LocaleService();
   const settings = new SettingsStore();
   const autostart = new AutostartService(settings);
   const startFailure = new StartFailureNotice(locale);
@@ -59,8 +56,7 @@ export function createServices(view: { documentLanguage: DocumentLanguage }): Se
   const appWatcher = new AppWatcherService(settings, lowBattery.watcherControl);
   const runEndNotices = new RunEndNotices({ settings, caffeinate, locale });
   const control = new ControlService({ settings, caffeinate, appWatcher });
-  const router = new Router(ROUTES);
-  const popover = new Popover(router);
+  const popover = new PopoverLauncher();
   const trayMenu = new TrayMenuService({
     locale,
     settings,
@@ -72,14 +68,7 @@ export function createServices(view: { documentLanguage: DocumentLanguage }): Se
     battery,
   });
   const theme = new ThemeService();
-  const pages: PageServices = {
-    locale,
-    settings,
-    caffeinate,
-    appWatcher,
-    windowOpenedAt: trayMenu.windowOpenedAt,
-    navigations: router.navigations,
-  };
+  const pageLink = new PageLink({ caffeinate, appWatcher, settings, theme, locale });
 
   return {
     locale,
@@ -92,15 +81,14 @@ export function createServices(view: { documentLanguage: DocumentLanguage }): Se
     appWatcher,
     runEndNotices,
     control,
-    router,
     popover,
     trayMenu,
     theme,
-    pages,
+    pageLink,
     dispose() {
+      pageLink.dispose();
       theme.dispose();
       trayMenu.dispose();
-      popover.dispose();
       control.dispose();
       runEndNotices.dispose();
       appWatcher.dispose();

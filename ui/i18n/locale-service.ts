@@ -11,6 +11,9 @@ export interface DocumentLanguage {
   set(language: string): void;
 }
 
+/** For a service without a document: the controller's, whose texts go to menus and notices. */
+const NO_DOCUMENT: DocumentLanguage = { set: () => undefined };
+
 export interface LocaleServiceOptions {
   /** The system locale query; the shell's by default. */
   readonly queryLocale?: () => Promise<string | null>;
@@ -25,8 +28,9 @@ export interface LocaleServiceOptions {
 export class LocaleService {
   readonly translator = new Translator();
   private readonly systemTag = signal('');
+  private readonly hasAnswer = signal(false);
   /** Whether the system has answered at all, with a tag or with none. */
-  private readonly answered = signal(false);
+  readonly answered: ReadonlySignal<boolean> = computed(() => this.hasAnswer.value);
   private readonly activeCalendar = signal<CalendarTexts>(CALENDAR_TEXTS.en);
   private readonly stops: (() => void)[] = [];
 
@@ -39,7 +43,7 @@ export class LocaleService {
   readonly calendar: ReadonlySignal<CalendarTexts> = computed(() => this.activeCalendar.value);
 
   constructor(
-    private readonly documentLanguage: DocumentLanguage,
+    private readonly documentLanguage: DocumentLanguage = NO_DOCUMENT,
     options: LocaleServiceOptions = {},
   ) {
     const queryLocale = options.queryLocale ?? systemLocale;
@@ -62,11 +66,11 @@ export class LocaleService {
     queryLocale().then(
       (tag) => {
         if (!heardEvent) this.store(tag);
-        this.answered.value = true;
+        this.hasAnswer.value = true;
       },
       (error: unknown) => {
         console.error('Error fetching system locale:', error);
-        this.answered.value = true;
+        this.hasAnswer.value = true;
       },
     );
   }
@@ -81,7 +85,7 @@ export class LocaleService {
    * has answered without one (a C or POSIX locale names no language): nothing will come to wait for.
    */
   waitForAnswer(): Promise<string> {
-    return this.firstWhere(() => this.systemTag.value || (this.answered.value ? '' : undefined));
+    return this.firstWhere(() => this.systemTag.value || (this.hasAnswer.value ? '' : undefined));
   }
 
   dispose(): void {
@@ -90,7 +94,7 @@ export class LocaleService {
 
   private store(tag: string | null): void {
     this.systemTag.value = typeof tag === 'string' ? tag : '';
-    this.answered.value = true;
+    this.hasAnswer.value = true;
   }
 
   /** Resolves with the first value `read` gives that is not undefined. */

@@ -1,7 +1,8 @@
 import type { Params } from './placeholders';
+import { pluralCategory } from './plural-rules';
 import type { TranslationTable } from './translation-table';
 
-/** The plural categories of Unicode's plural rules, as `Intl.PluralRules` names them. */
+/** The plural categories of Unicode's plural rules, as Unicode's plural rules name them. */
 export type PluralCategory = 'zero' | 'one' | 'two' | 'few' | 'many' | 'other';
 
 /**
@@ -31,17 +32,9 @@ export function isPluralTexts(node: string | TranslationTable | undefined): node
   );
 }
 
-// One rules object per language: making them is slow next to choosing with them.
-const rulesByLanguage = new Map<string, Intl.PluralRules>();
-
 /** The form for the number in `params.value` in `language`; `other` without a number. */
 export function pluralForm(texts: PluralTexts, language: string, params?: Params): string {
   const count = params?.['value'];
   if (typeof count !== 'number' || !Number.isFinite(count)) return texts.other;
-  let rules = rulesByLanguage.get(language);
-  if (!rules) {
-    rules = new Intl.PluralRules(language);
-    rulesByLanguage.set(language, rules);
-  }
-  return texts[rules.select(count)] ?? texts.other;
+  return texts[pluralCategory(language, count)] ?? texts.other;
 }

@@ -1,9 +1,28 @@
 import type { ReadonlySignal } from '@preact/signals-core';
 
-import type { AppWatcherService } from '../controller/app-watcher/app-watcher-service';
-import type { CaffeinateService } from '../controller/caffeinate/caffeinate-service';
-import type { SettingsStore } from '../controller/settings/settings-store';
 import type { LocaleService } from '../i18n/locale-service';
+
+/** The awake state as a page sees it; the controller, in the resident, owns it. */
+export interface PageCaffeinate {
+  readonly running: ReadonlySignal<boolean>;
+  /** `timeout` in whole seconds; 0 or absent means no limit. */
+  start(options: { readonly timeout?: number }): Promise<unknown>;
+  stop(): Promise<void>;
+}
+
+/** The watched applications as a page sees them. */
+export interface PageAppWatcher {
+  /** The watched paths; a new list only when the list itself changes. */
+  readonly apps: ReadonlySignal<readonly string[]>;
+  /** Replaces the watch list. */
+  watch(paths: readonly string[]): void;
+}
+
+/** What a page may do with the settings. */
+export interface PageSettings {
+  /** Drops watched paths that are not among `installedPaths`. */
+  cleanupUninstalledApps(installedPaths: readonly string[]): void;
+}
 
 /**
  * What a popover page may use. The router hands it to each page element as its `services`
@@ -11,9 +30,9 @@ import type { LocaleService } from '../i18n/locale-service';
  */
 export interface PageServices {
   readonly locale: LocaleService;
-  readonly settings: SettingsStore;
-  readonly caffeinate: CaffeinateService;
-  readonly appWatcher: AppWatcherService;
+  readonly settings: PageSettings;
+  readonly caffeinate: PageCaffeinate;
+  readonly appWatcher: PageAppWatcher;
   /** The moment of the latest showing of the popover from hidden; null before the first. */
   readonly windowOpenedAt: ReadonlySignal<Date | null>;
   /** Goes up by one after each completed navigation, also one to the route already shown. */

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AppResize } from '../../../ui/controller/popover/app-resize';
+import { AppResize } from '../../../ui/popover/app-resize';
 import { popoverWindow } from '../../../ui/host/window';
 import { installFakeHost, settle } from '../support/host-setup';
 import { FakePopoverWindow } from './fake-popover-window';

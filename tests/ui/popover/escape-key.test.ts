@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { listenForEscape } from '../../../ui/controller/popover/escape-key';
+import { listenForEscape } from '../../../ui/popover/escape-key';
 
 function keydown(key: string, options: { handled?: boolean; composing?: boolean } = {}): Event {
   const event = Object.assign(new Event('keydown', { cancelable: true }), {

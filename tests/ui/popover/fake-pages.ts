@@ -1,5 +1,5 @@
-import type { RouteDefinition } from '../../../ui/controller/popover/routes';
-import type { PageOutlet } from '../../../ui/controller/popover/router';
+import type { RouteDefinition } from '../../../ui/popover/routes';
+import type { PageOutlet } from '../../../ui/popover/router';
 
 /** Routes whose page modules load when the test says so, counting each load. */
 export class FakePages {

@@ -1,6 +1,6 @@
 import { signal } from '@preact/signals-core';
 import { describe, expect, it } from 'vitest';
-import { bindPageTitle, pageTitle } from '../../../ui/controller/popover/page-title';
+import { bindPageTitle, pageTitle } from '../../../ui/popover/page-title';
 import { TABLES } from '../../../ui/i18n/tables';
 import { Translator } from '../../../ui/i18n/translator';
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { Popover } from '../../../ui/controller/popover/popover';
-import { NavigationError, Router } from '../../../ui/controller/popover/router';
+import { Popover } from '../../../ui/popover/popover';
+import { NavigationError, Router } from '../../../ui/popover/router';
 import { popoverWindow } from '../../../ui/host/window';
 import { FakeHost } from '../fakes/fake-host';
 import { installFakeHost, settle } from '../support/host-setup';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { renderSettled } from '../../../ui/controller/popover/render-settled';
+import { renderSettled } from '../../../ui/popover/render-settled';
 
 /** Just enough of a Lit element: its children, its shadow root, and a pending update. */
 class FakeElement {

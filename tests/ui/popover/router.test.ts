@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { ROUTES } from '../../../ui/controller/popover/routes';
-import { NavigationError, Router } from '../../../ui/controller/popover/router';
+import { ROUTES } from '../../../ui/popover/routes';
+import { NavigationError, Router } from '../../../ui/popover/router';
 import { FakeOutlet, FakePages } from './fake-pages';
 
 function setUp() {

@@ -3,7 +3,6 @@ import { AppWatcherService } from '../../../ui/controller/app-watcher/app-watche
 import { BatteryService } from '../../../ui/controller/battery/battery-service';
 import { CaffeinateService } from '../../../ui/controller/caffeinate/caffeinate-service';
 import { StartFailureNotice } from '../../../ui/controller/caffeinate/start-failure-notice';
-import { reactive } from '../../../ui/controller/reactive';
 import { AutostartService } from '../../../ui/controller/settings/autostart-service';
 import { SettingsStore } from '../../../ui/controller/settings/settings-store';
 import {
@@ -24,7 +23,6 @@ import { FakeShellMenus } from './fake-shell-menus';
 
 /** The popover as the menu sees it: records the routes it is asked to show. */
 export class RecordingPopover implements PopoverControl {
-  readonly windowOpenedAt = reactive<Date | null>(null);
   readonly routes: string[] = [];
   showWindow(route = '/'): Promise<void> {
     this.routes.push(route);

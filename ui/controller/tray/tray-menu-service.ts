@@ -44,7 +44,6 @@ export const LOCALE_WAIT_MS = 3000;
 
 /** The popover as the menu rows open it. */
 export interface PopoverControl {
-  readonly windowOpenedAt: ReadonlyReactive<Date | null>;
   showWindow(route?: string): Promise<void>;
 }
 
@@ -70,7 +69,6 @@ export class TrayMenuService {
   private readonly built = reactive(false);
   /** False until the menu is built and attached to the tray icon. */
   readonly initialized: ReadonlyReactive<boolean> = this.built;
-  readonly windowOpenedAt: ReadonlyReactive<Date | null>;
   /** Settles once start-up has ended, with or without a menu. */
   readonly ready: Promise<void>;
   private tray: TrayIcon | null = null;
@@ -92,7 +90,6 @@ export class TrayMenuService {
   private disposed = false;
 
   constructor(private readonly deps: TrayMenuDependencies) {
-    this.windowOpenedAt = deps.popover.windowOpenedAt;
     this.ready = this.init().catch((error: unknown) =>
       console.error('Failed to build the tray menu:', error),
     );
@@ -125,7 +122,11 @@ export class TrayMenuService {
       }),
       onMenuAction((action) => this.onAction(action)),
       // Another start of Kelo handed over to this one: show who is already running.
-      listen('activate', () => void this.showWindow(ROUTE.about)),
+      listen('activate', () => {
+        this.showWindow(ROUTE.about).catch((error: unknown) =>
+          console.error(`Failed to open the about page: ${failureText(error)}`),
+        );
+      }),
     );
     this.built.value = true;
     this.followState(made.menu, made.rows, made.appName);

@@ -12,15 +12,15 @@ export interface RouteDefinition {
 // Each page is its own chunk, loaded on first use. Listing the files as patterns keeps the
 // build going while a page is still missing; navigating to it then fails with a clear error.
 const PAGE_MODULES = import.meta.glob([
-  '../../pages/home-component.ts',
-  '../../pages/app-list-component.ts',
-  '../../pages/about-component.ts',
+  '../pages/home-component.ts',
+  '../pages/app-list-component.ts',
+  '../pages/about-component.ts',
 ]);
 
 const PAGE_FILES = {
-  home: '../../pages/home-component.ts',
-  appList: '../../pages/app-list-component.ts',
-  about: '../../pages/about-component.ts',
+  home: '../pages/home-component.ts',
+  appList: '../pages/app-list-component.ts',
+  about: '../pages/about-component.ts',
 } as const;
 
 export const ROUTES: readonly RouteDefinition[] = [

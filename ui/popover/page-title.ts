@@ -1,5 +1,5 @@
 import { effect, type ReadonlySignal } from '@preact/signals-core';
-import type { Translator } from '../../i18n/translator';
+import type { Translator } from '../i18n/translator';
 
 /** The product name as window titles show it. */
 const PRODUCT = 'Kelo';

@@ -1,4 +1,4 @@
-import type { PhysicalSize } from '../../host/window';
+import type { PhysicalSize } from '../host/window';
 
 /** The window operations that fitting the height needs. */
 export interface SizableWindow {

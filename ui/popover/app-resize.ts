@@ -1,4 +1,4 @@
-import { popoverWindow } from '../../host/window';
+import { popoverWindow } from '../host/window';
 import { ResizeThrottle, type ContentSize, type ThrottleClock } from './resize-throttle';
 import { fittedSize, logicalWidth, type SizableWindow } from './window-size';
 

@@ -1,5 +1,13 @@
-import { effect } from '@preact/signals-core';
-import type { ThemeService } from './theme-service';
+import { effect, type ReadonlySignal } from '@preact/signals-core';
+import type { ThemeVariable } from '../controller/theme-variables';
+
+/** The appearance the document follows: the system colours' variables and the dark flag. */
+export interface ThemeView {
+  /** The variables to set on the document's root element; none before the first colours. */
+  readonly variables: ReadonlySignal<readonly ThemeVariable[]>;
+  /** Whether the system shows a dark appearance; undefined while it is not known. */
+  readonly dark: ReadonlySignal<boolean | undefined>;
+}
 
 // The view side of the appearance: the `dark` class and the colour variables on <html>.
 
@@ -22,8 +30,8 @@ export function followColorScheme(): void {
   applyDarkClass();
 }
 
-/** Keeps the root element's colour variables and `dark` class in line with the service. */
-export function bindThemeToDocument(theme: ThemeService): () => void {
+/** Keeps the root element's colour variables and `dark` class in line with the theme. */
+export function bindThemeToDocument(theme: ThemeView): () => void {
   const root = document.documentElement;
   const stopVariables = effect(() => {
     // Inline, so these win over the stylesheet's sets; a colour missing from a later map keeps

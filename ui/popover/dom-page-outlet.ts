@@ -1,4 +1,4 @@
-import type { PageElement, PageServices } from '../../pages/page-services';
+import type { PageElement, PageServices } from '../pages/page-services';
 import { NavigationError, type PageOutlet } from './router';
 
 /** The view side of the router: the page element inside the root view. */

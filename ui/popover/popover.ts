@@ -1,7 +1,7 @@
 import { signal, type ReadonlySignal } from '@preact/signals-core';
-import type { Unlisten } from '../../host/host';
-import { popoverWindow } from '../../host/window';
-import { SerialQueue } from '../tray/serial-queue';
+import type { Unlisten } from '../host/host';
+import { popoverWindow } from '../host/window';
+import { SerialQueue } from '../controller/tray/serial-queue';
 
 /** The window operations that showing and hiding the popover needs. */
 export interface PopoverWindow {

@@ -1,4 +1,4 @@
-import type { DocumentLanguage } from './locale-service';
+import type { DocumentLanguage } from '../i18n/locale-service';
 
 /** The UI document's language attribute. */
 export const documentLanguage: DocumentLanguage = {

@@ -1,17 +1,23 @@
 import { LitElement, css, html } from 'lit';
-import { documentLanguage } from '../i18n/document-language';
-import { AppResize } from './popover/app-resize';
-import { observeContentSize } from './popover/content-size-observer';
-import { DomPageOutlet } from './popover/dom-page-outlet';
-import { bindPageTitle } from './popover/page-title';
-import { listenForEscape } from './popover/escape-key';
-import { renderSettled } from './popover/render-settled';
-import { createServices, type Services } from './services';
+import type { PageServices } from '../pages/page-services';
+import { AppResize } from './app-resize';
+import { observeContentSize } from './content-size-observer';
+import { ControllerProxy } from './controller-proxy';
+import { documentLanguage } from './document-language';
+import { DomPageOutlet } from './dom-page-outlet';
+import { listenForEscape } from './escape-key';
+import { bindPageTitle } from './page-title';
+import { Popover } from './popover';
+import { PopoverSession } from './popover-session';
+import { renderSettled } from './render-settled';
+import { Router } from './router';
+import { ROUTES } from './routes';
 import { bindThemeToDocument } from './theme-document';
 
 /**
- * The root view of the popover. Creating it starts the UI's services; it holds the current page,
- * keeps the window as tall as that page, and hides the window on Escape.
+ * The root view of the popover. Creating it connects the page to the controller in the resident;
+ * it holds the current page, keeps the window as tall as that page, and hides the window on
+ * Escape.
  */
 export class AppRoot extends LitElement {
   static override styles = css`
@@ -20,7 +26,13 @@ export class AppRoot extends LitElement {
     }
   `;
 
-  readonly services: Services;
+  /** The controller's state and commands. */
+  readonly controller = new ControllerProxy(documentLanguage);
+  readonly router = new Router(ROUTES);
+  readonly windowControl = new Popover(this.router);
+  /** What the router hands to each page. */
+  readonly pages: PageServices;
+  private readonly session = new PopoverSession(this.controller, this.windowControl);
   private readonly appResize = new AppResize();
   private stopObserving: (() => void) | undefined;
   private stopEscape: (() => void) | undefined;
@@ -28,20 +40,31 @@ export class AppRoot extends LitElement {
 
   constructor() {
     super();
-    this.services = createServices({ documentLanguage });
-    bindThemeToDocument(this.services.theme);
+    const { locale, settings, caffeinate, appWatcher } = this.controller;
+    this.pages = {
+      locale,
+      settings,
+      caffeinate,
+      appWatcher,
+      windowOpenedAt: this.windowControl.windowOpenedAt,
+      navigations: this.router.navigations,
+    };
+    bindThemeToDocument(this.controller.theme);
     // No context menu anywhere in the popover.
     this.addEventListener('contextmenu', (event) => event.preventDefault());
-    this.services.popover.attachContent({ fitWindow: () => this.fitWindow() });
+    this.windowControl.attachContent({ fitWindow: () => this.fitWindow() });
+    this.session
+      .start()
+      .catch((error: unknown) => console.error('Failed to start the popover page:', error));
   }
 
   override connectedCallback(): void {
     super.connectedCallback();
     this.stopObserving = observeContentSize(this, (size) => this.appResize.observed(size));
-    this.stopTitle = bindPageTitle(this.services.router.current, this.services.locale.translator);
+    this.stopTitle = bindPageTitle(this.router.current, this.controller.locale.translator);
     // On the whole page, so the key works wherever the focus is, even on no element at all.
     this.stopEscape = listenForEscape(window, () => {
-      this.services.popover
+      this.windowControl
         .hideWindow()
         .catch((error: unknown) => console.error('Failed to hide the popover:', error));
     });
@@ -77,7 +100,7 @@ export class AppRoot extends LitElement {
 
   override firstUpdated(): void {
     const outlet = this.renderRoot.querySelector('main');
-    if (outlet) this.services.router.attach(new DomPageOutlet(outlet, this.services.pages));
+    if (outlet) this.router.attach(new DomPageOutlet(outlet, this.pages));
   }
 
   override render() {

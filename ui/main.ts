@@ -1,1 +1,0 @@
-import './controller/app-root';

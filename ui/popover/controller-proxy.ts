@@ -1,0 +1,126 @@
+import { computed, effect, signal, untracked, type ReadonlySignal } from '@preact/signals-core';
+import { isControllerState, type ControllerState } from '../controller/popover/controller-state';
+import { themeVariables, type ThemeVariable } from '../controller/theme-variables';
+import type { ThemeColors } from '../controller/theme-colors';
+import { invoke, type Unlisten } from '../host/host';
+import { LocaleService, type DocumentLanguage } from '../i18n/locale-service';
+import type { PageAppWatcher, PageCaffeinate, PageSettings } from '../pages/page-services';
+import type { ThemeView } from './theme-document';
+
+const NO_APPS: readonly string[] = Object.freeze([]);
+
+/**
+ * The controller as the pages see it, inside the popover process: its state from the latest
+ * snapshot, its services' commands sent to it through the resident. The pages' language follows
+ * the snapshot's system locale, with the page's own translator.
+ */
+export class ControllerProxy {
+  private readonly state = signal<ControllerState | null>(null);
+  /** The latest snapshot; null before the first. */
+  readonly current: ReadonlySignal<ControllerState | null> = this.state;
+  readonly locale: LocaleService;
+  readonly caffeinate: PageCaffeinate;
+  readonly appWatcher: PageAppWatcher;
+  readonly settings: PageSettings;
+  readonly theme: ThemeView;
+
+  constructor(documentLanguage: DocumentLanguage) {
+    this.locale = new LocaleService(documentLanguage, {
+      queryLocale: () => this.firstLocaleAnswer(),
+      listenLocaleChanged: (handler) => this.followLocale(handler),
+    });
+    this.caffeinate = {
+      running: computed(() => this.state.value?.caffeinate.running ?? false),
+      start: (options) =>
+        invoke(
+          'controller.start',
+          options.timeout === undefined ? {} : { timeout: options.timeout },
+        ),
+      stop: async () => {
+        await invoke<null>('controller.stop');
+      },
+    };
+    this.appWatcher = {
+      apps: this.watchedApps(),
+      watch: (paths) => {
+        invoke<null>('controller.watch', { paths: [...paths] }).catch((error: unknown) =>
+          console.error('Failed to change the watched apps:', error),
+        );
+      },
+    };
+    this.settings = {
+      cleanupUninstalledApps: (installedPaths) => this.cleanup(installedPaths),
+    };
+    this.theme = this.themeView();
+  }
+
+  /** Takes a snapshot from the controller; one of another shape is logged and left out. */
+  apply(state: unknown): void {
+    if (!isControllerState(state)) {
+      console.error('Ignored a controller state of an unknown shape:', state);
+      return;
+    }
+    this.state.value = state;
+  }
+
+  dispose(): void {
+    this.locale.dispose();
+  }
+
+  // A list with the same paths is the same list: the list page resets its ticks on every new one.
+  private watchedApps(): ReadonlySignal<readonly string[]> {
+    let shown = NO_APPS;
+    return computed(() => {
+      const next = this.state.value?.watchedApps ?? NO_APPS;
+      if (!sameList(next, shown)) shown = next;
+      return shown;
+    });
+  }
+
+  // Only a list that would lose a path is worth a command; the controller checks its own list.
+  private cleanup(installedPaths: readonly string[]): void {
+    const installed = new Set(installedPaths);
+    const watched = this.state.peek()?.watchedApps ?? NO_APPS;
+    if (watched.every((path) => installed.has(path))) return;
+    invoke<null>('controller.cleanup', { paths: [...installedPaths] }).catch((error: unknown) =>
+      console.error('Failed to drop uninstalled apps from the watch list:', error),
+    );
+  }
+
+  private themeView(): ThemeView {
+    // Compared as text, so a snapshot that changed elsewhere sets no variable again.
+    const colorsText = computed(() => JSON.stringify(this.state.value?.theme.colors ?? null));
+    const variables = computed((): ThemeVariable[] => {
+      const colors = JSON.parse(colorsText.value) as ThemeColors | null;
+      return colors ? themeVariables(colors) : [];
+    });
+    const dark = computed(() => this.state.value?.theme.dark ?? undefined);
+    return { variables, dark };
+  }
+
+  private firstLocaleAnswer(): Promise<string | null> {
+    return new Promise((resolve) => {
+      const stop = effect(() => {
+        const locale = this.state.value?.locale;
+        if (!locale?.answered) return;
+        resolve(locale.tag || null);
+        // Stopping from inside the first run is deferred until it has returned.
+        queueMicrotask(() => stop());
+      });
+    });
+  }
+
+  private followLocale(handler: (tag: string | null) => void): Unlisten {
+    let heard: string | undefined;
+    return effect(() => {
+      const locale = this.state.value?.locale;
+      if (!locale?.answered || locale.tag === heard) return;
+      heard = locale.tag;
+      untracked(() => handler(locale.tag || null));
+    });
+  }
+}
+
+function sameList(a: readonly string[], b: readonly string[]): boolean {
+  return a === b || (a.length === b.length && a.every((path, index) => path === b[index]));
+}

@@ -1,0 +1,75 @@
+import { invoke, listen, type Unlisten } from '../host/host';
+import { isRecord } from '../controller/popover/controller-state';
+
+/** Where the controller's snapshots go. */
+export interface StateReceiver {
+  apply(state: unknown): void;
+}
+
+/** What shows the popover at a page. */
+export interface PageShower {
+  showWindow(route: string): Promise<void>;
+}
+
+/** The answer to `popover.pageReady`: the latest snapshot and the route of a show still pending. */
+interface PageReady {
+  readonly state: unknown;
+  readonly route: unknown;
+}
+
+/**
+ * The page's start in the popover process: it tells the process that it listens, takes the
+ * controller's latest state and a show that waited for the page, then follows the state and the
+ * show requests as they come.
+ */
+export class PopoverSession {
+  private readonly stops: Unlisten[] = [];
+  // Whatever came as an event is newer than the answer to the ready call.
+  private heardState = false;
+  private heardShow = false;
+
+  constructor(
+    private readonly receiver: StateReceiver,
+    private readonly shower: PageShower,
+  ) {}
+
+  /** Resolves once the ready call is answered and what it brought is applied. */
+  async start(): Promise<void> {
+    this.stops.push(
+      listen<unknown>('controller-state', (state) => {
+        this.heardState = true;
+        this.receiver.apply(state);
+      }),
+      listen<unknown>('popover-show', (request) => {
+        this.heardShow = true;
+        this.show(isRecord(request) ? request['route'] : undefined);
+      }),
+    );
+    let ready: PageReady;
+    try {
+      ready = await invoke<PageReady>('popover.pageReady');
+    } catch (error) {
+      console.error('The popover could not announce its page:', error);
+      return;
+    }
+    if (!isRecord(ready)) return;
+    if (!this.heardState && ready.state !== null && ready.state !== undefined)
+      this.receiver.apply(ready.state);
+    if (!this.heardShow && ready.route !== null && ready.route !== undefined)
+      this.show(ready.route);
+  }
+
+  dispose(): void {
+    for (const stop of this.stops.splice(0)) stop();
+  }
+
+  private show(route: unknown): void {
+    if (typeof route !== 'string') {
+      console.error('Ignored a request to show the popover without a route:', route);
+      return;
+    }
+    this.shower
+      .showWindow(route)
+      .catch((error: unknown) => console.error('Failed to show the popover:', error));
+  }
+}
