@@ -13,6 +13,8 @@ namespace kelo {
 namespace {
 constexpr const char* kKeepAliveVariable = "KELO_POPOVER_KEEP_ALIVE_MS";
 constexpr std::int64_t kLongestKeepAliveMs = 24LL * 60 * 60 * 1000;
+// How long the resident's exit waits for the popover to leave after its link closed.
+constexpr std::chrono::milliseconds kLeaveAtExit{2000};
 
 std::optional<std::chrono::milliseconds> keepAliveFromEnvironment() {
     const QByteArray text = qgetenv(kKeepAliveVariable);
@@ -54,10 +56,18 @@ PopoverProcess::PopoverProcess(Settings settings, QObject* parent)
 }
 
 PopoverProcess::~PopoverProcess() {
-    // The popover leaves by itself when its link closes; the QProcess objects, children of
-    // this, kill what is still there.
+    // The popover leaves by itself when its link closes, which lets the web engine shut down
+    // in order; what is still there a moment later is killed.
     if (link_)
         link_->close();
+    for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning &&
+            !process->waitForFinished(static_cast<int>(kLeaveAtExit.count()))) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
 }
 
 qint64 PopoverProcess::processId() const {
