@@ -92,8 +92,14 @@ void PopoverProcess::show(const std::string& route, std::optional<link::IconRect
 }
 
 void PopoverProcess::hide() {
-    if (process_)
-        send(link::HideMessage{});
+    if (!process_)
+        return;
+    send(link::HideMessage{});
+    // Hidden before it ever showed: not hung, just no longer wanted on screen.
+    if (!visible_) {
+        showAnswer_.stop();
+        keepAlive_.start();
+    }
 }
 
 void PopoverProcess::setState(nlohmann::json state) {

@@ -126,6 +126,20 @@ TEST_F(PopoverProcessTest, APrestartedPopoverThatIsNeverShownEndsAfterTheKeepAli
     EXPECT_FALSE(popover.running());
 }
 
+TEST_F(PopoverProcessTest, HiddenBeforeItShowedThePopoverRestsForTheKeepAliveNotAsHung) {
+    auto s = settings("silent");
+    s.keepAlive = 50ms;
+    PopoverProcess popover(s);
+    int ended = 0;
+    QObject::connect(&popover, &PopoverProcess::ended, [&ended] { ++ended; });
+    popover.show("", std::nullopt);
+    popover.hide();
+    const qint64 pid = popover.processId();
+    ASSERT_TRUE(spinUntil([&] { return ended == 1; }));
+    EXPECT_TRUE(spinUntil([&] { return log_.ofType("hide").size() == 1; }));
+    EXPECT_TRUE(spinUntil([&] { return processGone(pid); })) << "left when its link closed";
+}
+
 TEST_F(PopoverProcessTest, AKilledPopoverIsForgottenAndTheNextShowStartsAgain) {
     PopoverProcess popover(settings("answering"));
     int shown = 0;
@@ -159,12 +173,13 @@ TEST_F(PopoverProcessTest, APopoverThatStaysAfterItsLinkClosedIsKilledAfterTheGr
     s.keepAlive = 0ms;
     s.exitGrace = 100ms;
     PopoverProcess popover(s);
-    int hidden = 0;
-    QObject::connect(&popover, &PopoverProcess::hidden, [&hidden] { ++hidden; });
+    int shown = 0;
+    QObject::connect(&popover, &PopoverProcess::shown, [&shown] { ++shown; });
     popover.show("", std::nullopt);
     const qint64 pid = popover.processId();
+    ASSERT_TRUE(spinUntil([&] { return shown == 1; }));
     popover.hide();
-    ASSERT_TRUE(spinUntil([&] { return hidden == 1 && !popover.running(); }));
+    ASSERT_TRUE(spinUntil([&] { return !popover.running(); }));
     EXPECT_TRUE(spinUntil([&] { return processGone(pid); }));
 }
 
