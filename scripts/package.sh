@@ -7,9 +7,10 @@ cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELO_BUILD_TES
   -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build build/package
 (cd build/package && cpack >/dev/null)
-# The manual page and the bash completion come from the install rules; make sure they are in.
+# The popover program, the manual page and the bash completion come from the install rules;
+# make sure they are in.
 contents=$(dpkg-deb -c build/package/kelo_*.deb)
-for file in ./usr/share/man/man1/kelo.1 ./usr/share/bash-completion/completions/kelo; do
+for file in ./usr/bin/kelo-popover ./usr/share/man/man1/kelo.1 ./usr/share/bash-completion/completions/kelo; do
   grep -q " ${file}\$" <<<"${contents}" ||
     { echo "package.sh: ${file} is missing from the package" >&2; exit 1; }
 done

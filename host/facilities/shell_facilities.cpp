@@ -39,14 +39,12 @@ QString resolveResource(const QStringList& folders, const std::string& relativeP
 
 ShellFacilities::ShellFacilities(CallTable& router, Dependencies deps, QObject* parent)
     : QObject(parent), router_(router), menus_(deps.events, this), tray_(this),
-      window_(deps.window, tray_, deps.events, this), stores_(std::move(deps.dataFolder)),
-      loginItems_(std::move(deps.loginItems)),
+      stores_(std::move(deps.dataFolder)), loginItems_(std::move(deps.loginItems)),
       preferredLanguage_(std::move(deps.preferredLanguage)),
       resourceFolders_(std::move(deps.resourceFolders)), events_(deps.events),
       notifier_(std::move(deps.notifier)) {
     addMenuOperations();
     addTrayOperations();
-    addWindowOperations();
     addStoreOperations();
     addLaunchAtLoginOperations();
     addNoticeOperations();
@@ -128,38 +126,6 @@ void ShellFacilities::addTrayOperations() {
         tray_.setTitle(QString::fromStdString(a.optionalString("title").value_or("")));
         return nlohmann::json(nullptr);
     });
-}
-
-void ShellFacilities::addWindowOperations() {
-    const auto done = [](auto action) {
-        return [action](const CallArguments&) {
-            action();
-            return nlohmann::json(nullptr);
-        };
-    };
-    router_.add("window.isVisible",
-                [this](const CallArguments&) { return nlohmann::json(window_.isVisible()); });
-    router_.add("window.show", done([this] { window_.show(); }));
-    router_.add("window.hide", done([this] { window_.hide(); }));
-    router_.add("window.setFocus", done([this] { window_.focus(); }));
-    router_.add("window.scaleFactor",
-                [this](const CallArguments&) { return nlohmann::json(window_.scaleFactor()); });
-    router_.add("window.innerSize", [this](const CallArguments&) {
-        const QSize size = window_.innerSizePhysical();
-        return nlohmann::json{{"width", size.width()}, {"height", size.height()}};
-    });
-    router_.add("window.setSize", [this](const CallArguments& a) {
-        const double width = a.requiredNumber("width");
-        const double height = a.requiredNumber("height");
-        constexpr double kMax = 16384;
-        if (width < 1 || width > kMax)
-            a.fail("width", "expected a number from 1 to 16384");
-        if (height < 1 || height > kMax)
-            a.fail("height", "expected a number from 1 to 16384");
-        window_.setSizeLogical(width, height);
-        return nlohmann::json(nullptr);
-    });
-    router_.add("positioner.moveToTrayCenter", done([this] { window_.moveToTrayCenter(); }));
 }
 
 void ShellFacilities::addStoreOperations() {

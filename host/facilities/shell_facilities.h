@@ -6,25 +6,21 @@
 #include "notifier.h"
 #include "store_registry.h"
 #include "tray_facility.h"
-#include "window_facility.h"
 
 #include <functional>
 #include <memory>
-
-class QWidget;
 
 namespace kelo {
 
 class LoginItems;
 
-// Everything native the page drives besides the host commands: menus, the tray icon, the
-// popover window and its positioner, key-value stores, launch at login, desktop notices, the
+// Everything native the controller drives besides the host commands: menus, the tray icon,
+// key-value stores, launch at login, desktop notices, the
 // system locale, application facts, bundle resources and exit.
 class ShellFacilities final : public QObject {
     Q_OBJECT
 public:
     struct Dependencies {
-        QWidget& window;
         EventSink& events;
         QDir dataFolder;
         std::unique_ptr<LoginItems> loginItems;
@@ -49,7 +45,6 @@ public:
 private:
     void addMenuOperations();
     void addTrayOperations();
-    void addWindowOperations();
     void addStoreOperations();
     void addLaunchAtLoginOperations();
     void addNoticeOperations();
@@ -58,7 +53,6 @@ private:
     CallTable& router_;
     NativeMenus menus_;
     TrayFacility tray_;
-    WindowFacility window_;
     StoreRegistry stores_;
     std::unique_ptr<LoginItems> loginItems_;
     std::function<std::optional<std::string>()> preferredLanguage_;

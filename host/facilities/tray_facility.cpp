@@ -28,6 +28,7 @@ constexpr int kTrayHostRetryMs = 2000;
 
 TrayFacility::TrayFacility(QObject* parent) : QObject(parent), shown_(std::make_unique<QMenu>()) {
     connect(shown_.get(), &QMenu::aboutToShow, this, &TrayFacility::record);
+    connect(shown_.get(), &QMenu::aboutToShow, this, &TrayFacility::menuAboutToShow);
 }
 
 TrayFacility::~TrayFacility() {

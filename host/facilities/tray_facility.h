@@ -49,6 +49,11 @@ public:
     // The menu the icon carries; empty until the page attaches one.
     QMenu* shownMenu() const { return shown_.get(); }
 
+signals:
+    // The icon's menu is about to open (from the tray's D-Bus menu or Qt's own): the user may
+    // be about to ask for the popover.
+    void menuAboutToShow();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,7 +2,6 @@
 
 #include "appearance_observer.h"
 #include "bridge/host_commands.h"
-#include "bridge/ui_scheme_handler.h"
 #include "cli/command_line.h"
 #include "command_line_main.h"
 #include "control/control_facilities.h"
@@ -14,13 +13,14 @@
 #include "facilities/shell_facilities.h"
 #include "instance_lock.h"
 #include "interrupt_handler.h"
-#include "popover_window.h"
+#include "popover_operations.h"
+#include "popover_process.h"
+#include "popover_relay.h"
 #include "preferred_language.h"
 #include "product.h"
 #include "system_commands_wiring.h"
 #include "theme_command.h"
 #include "upower_battery.h"
-#include "web_engine_switches.h"
 #include "x11_application_display.h"
 #include "xdg_autostart_login_items.h"
 #ifdef __APPLE__
@@ -31,7 +31,6 @@
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QWebChannel>
 
 #include <algorithm>
 #include <chrono>
@@ -87,19 +86,15 @@ QStringList resourceFolders() {
 } // namespace
 
 Host::Host()
-    : facade_(new BridgeFacade(this)), channel_(new QWebChannel(this)),
-      events_(std::make_unique<QtEventSink>(*facade_)),
+    : facade_(new BridgeFacade(this)), events_(std::make_unique<QtEventSink>(*facade_)),
       assertions_(std::make_unique<DBusPowerAssertions>(
           QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
           makeX11Suspension())),
-      awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
-      window_(new PopoverWindow(createUiProfile(this), channel_)) {
+      awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())) {
     // The commands are in place before the page can call them.
     addHostCommands(facade_->calls(), *awake_, allSystemCommands());
     // These may wait on the power services, which must not hold up the page or the menus.
     facade_->answerOffGuiThread({"start_caffeinate", "stop_caffeinate", "check_caffeinate_status"});
-    facade_->setCallerCheck([window = window_] { return window->showsUi(); });
-    channel_->registerObject(QStringLiteral("kelo"), facade_);
 }
 
 Host::~Host() {
@@ -112,14 +107,14 @@ Host::~Host() {
     awake_->setActivityListener({});
     monitor_.reset();
     facilities_.reset();
-    delete window_;
 }
 
 void Host::setUp() {
-    // No dock or taskbar entry: the only window is a tool window, and hiding it quits nothing.
+    // The resident has no window; the popover is another process. Nothing quits on a close.
     QApplication::setQuitOnLastWindowClosed(false);
     registerFacilities();
     createTrayIcon();
+    connectPopover();
     awake_->reset();
     monitor_ = std::make_unique<StateMonitor>([this] { return awake_->isActive(); }, *events_,
                                               static_cast<std::uint32_t>(::getpid()));
@@ -141,7 +136,7 @@ void Host::setUp() {
             if (!signalHostAlive)
                 ::_exit(0);
             awake_->stop();
-            // The settings are written and the window with its web engine helpers closed on
+            // The settings are written and the popover process told to leave on
             // the GUI thread, as for Quit; should that thread not get there in time, out anyway.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [this] { facilities_->exit(0); },
@@ -151,14 +146,13 @@ void Host::setUp() {
         std::fflush(nullptr);
         ::_exit(0);
     });
-    window_->loadUi();
 }
 
 void Host::registerFacilities() {
     facilities_ = std::make_unique<ShellFacilities>(
         facade_->calls(),
         ShellFacilities::Dependencies{
-            *window_, *events_, applicationDataFolder(product::kApplicationId), makeLoginItems(),
+            *events_, applicationDataFolder(product::kApplicationId), makeLoginItems(),
             [] { return preferredLanguageTag(); }, resourceFolders(),
             std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus(),
                                                    QString::fromUtf8(product::kDisplayName),
@@ -175,20 +169,29 @@ void Host::createTrayIcon() {
     facilities_->tray().create(product::kTrayId);
 }
 
+void Host::connectPopover() {
+    popover_ = new PopoverProcess(
+        PopoverProcess::Settings::beside(QCoreApplication::applicationDirPath()), this);
+    popoverRelay_ = new PopoverRelay(
+        *popover_, *events_,
+        [facade = facade_](const std::string& name, const std::string& args) {
+            return facade->answer(name, args);
+        },
+        this);
+    TrayFacility& tray = facilities_->tray();
+    addPopoverOperations(facade_->calls(), *popover_, *popoverRelay_,
+                         [&tray] { return tray.iconRect(); });
+    // The popover takes a moment to start: begin while the user looks at the menu.
+    connect(&tray, &TrayFacility::menuAboutToShow, popover_, &PopoverProcess::prestart);
+}
+
 namespace {
 // How long a second start waits for the running Kelo to answer.
 constexpr int kActivationTimeoutMs = 3000;
-
-void prepareEnvironment() {
-    // Chromium refuses to run its sandbox as root; ordinary users keep it.
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    appendLightWebEngineSwitches();
-}
 } // namespace
 
 int runApplication(int argc, char** argv) {
-    // Commands are told apart before anything of the tray program (display, web engine) starts.
+    // Commands are told apart before anything of the tray program (display, tray) starts.
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     const cli::ParseResult parsed = cli::parseCommandLine(arguments, std::time(nullptr));
     if (const auto* usage = std::get_if<cli::UsageError>(&parsed)) {
@@ -200,8 +203,6 @@ int runApplication(int argc, char** argv) {
     if (invocation.action != cli::Invocation::Action::Tray)
         return runCommandLine(invocation, argc, argv);
 
-    prepareEnvironment();
-    registerUiScheme();
     QApplication application(argc, argv);
     // QApplication took the desktop's locale for the C library; numbers written with printf or
     // read with strtod keep the decimal point, as Qt advises.

@@ -10,15 +10,14 @@
 
 #include <memory>
 
-class QWebChannel;
-
 namespace kelo {
 
 class AppearanceObserver;
 class BatterySource;
 class ControlRelay;
 class DBusActivation;
-class PopoverWindow;
+class PopoverProcess;
+class PopoverRelay;
 class ShellFacilities;
 
 // Everything the process holds between start-up and exit, built in start-up order.
@@ -33,24 +32,25 @@ public:
 
     AwakeController& awake() { return *awake_; }
     BridgeFacade& bridge() { return *facade_; }
-    PopoverWindow& window() { return *window_; }
+    PopoverProcess& popover() { return *popover_; }
 
 private:
     void registerFacilities();
     void createTrayIcon();
+    void connectPopover();
 
     BridgeFacade* facade_;
-    QWebChannel* channel_;
     std::unique_ptr<QtEventSink> events_;
     std::unique_ptr<PowerAssertions> assertions_;
     std::unique_ptr<AwakeController> awake_;
     std::unique_ptr<StateMonitor> monitor_;
-    PopoverWindow* window_;
     std::unique_ptr<ShellFacilities> facilities_;
     AppearanceObserver* appearance_ = nullptr;
     ControlRelay* control_ = nullptr;
     std::unique_ptr<BatterySource> battery_;
     DBusActivation* activation_ = nullptr;
+    PopoverProcess* popover_ = nullptr;
+    PopoverRelay* popoverRelay_ = nullptr;
 };
 
 // Builds the application and the host and runs the event loop; returns the exit code.

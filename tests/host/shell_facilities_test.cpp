@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace kelo {
@@ -70,8 +69,7 @@ protected:
         notifier_ = notifier.get();
         facilities_ = std::make_unique<ShellFacilities>(
             calls_,
-            ShellFacilities::Dependencies{window_,
-                                          sink_,
+            ShellFacilities::Dependencies{sink_,
                                           QDir(data_.path()),
                                           std::move(login),
                                           [] { return std::optional<std::string>("de-CH"); },
@@ -103,7 +101,6 @@ protected:
 
     QTemporaryDir data_;
     QTemporaryDir resources_;
-    QWidget window_;
     CallTable calls_;
     RecordingSink sink_;
     InMemoryLoginItems* login_ = nullptr;
@@ -207,8 +204,6 @@ TEST_F(ShellFacilitiesTest, BadCallsAreRejectedNamingTheArgumentOrTheProblem) {
         {"menu.insert", R"({"rid":)" + m + R"(,"position":-1,"item":{"text":"x"}})", "`position`"},
         {"menu.remove", R"({"rid":)" + m + R"(,"item":4242})", "4242"},
         {"tray.setIcon", R"({"id":"other-tray","path":"/x.ico"})", "other-tray"},
-        {"window.setSize", R"({"width":282,"height":0})", "`height`"},
-        {"window.setSize", R"({"width":"wide","height":300})", "`width`"},
         {"store.load", R"({"path":"../escape.json"})", "relative"},
         {"store.load", R"({"path":"/etc/passwd"})", "relative"},
         {"store.load", R"({"path":"store.json","defaults":[1]})", "`defaults`"},
@@ -350,15 +345,6 @@ TEST_F(ShellFacilitiesTest, MenusAreBoundedInTextAndRows) {
     EXPECT_NE(rejection("menu.create", nlohmann::json{{"items", many}}.dump()).find("256 rows"),
               std::string::npos);
     call("menu.setText", {{"rid", status}, {"text", std::string(1024, 'x')}});
-}
-
-TEST_F(ShellFacilitiesTest, TheWindowNeverGrowsPastTheScreen) {
-    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
-    call("window.setSize", {{"width", 16384}, {"height", 16384}});
-    EXPECT_LE(window_.width(), available.width());
-    EXPECT_LE(window_.height(), available.height());
-    call("window.setSize", {{"width", 282}, {"height", 301}});
-    EXPECT_EQ(window_.size(), QSize(282, 301));
 }
 
 TEST(StatusImages, DotsKeepTheirColourOnDisabledRows) {

@@ -1,4 +1,4 @@
-#include "shell/web_engine_switches.h"
+#include "web_engine_switches.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "popover_window.h"
 
-#include "bridge/popover_page.h"
-#include "bridge/ui_scheme_handler.h"
-#include "product.h"
+#include "popover_page.h"
+#include "shell/product.h"
+#include "ui_scheme_handler.h"
 
 #include <QCloseEvent>
 #include <QFile>

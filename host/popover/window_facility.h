@@ -5,20 +5,22 @@
 #include <QObject>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace kelo {
 
-class TrayFacility;
-
 // The popover window's operations for the page, and its focus changes as the event
 // "window-focus" with {"focused": bool}.
 class WindowFacility final : public QObject {
     Q_OBJECT
 public:
-    WindowFacility(QWidget& window, const TrayFacility& tray, EventSink& events,
+    // Where the tray icon is, if known: the resident sends it with each show.
+    using IconRect = std::function<std::optional<QRect>()>;
+
+    WindowFacility(QWidget& window, IconRect iconRect, EventSink& events,
                    QObject* parent = nullptr);
 
     bool isVisible() const;
@@ -40,7 +42,7 @@ private:
     void placeAtAnchor(const QSize& size);
 
     QWidget& window_;
-    const TrayFacility& tray_;
+    IconRect iconRect_;
     EventSink& events_;
     std::optional<QRect> anchor_;
 };

@@ -1,7 +1,6 @@
 #include "window_facility.h"
 
-#include "tray_facility.h"
-#include "tray_position.h"
+#include "facilities/tray_position.h"
 #include "x11_window_hints.h"
 
 #include <QCursor>
@@ -21,9 +20,9 @@ Rect toRect(const QRect& r) {
 }
 } // namespace
 
-WindowFacility::WindowFacility(QWidget& window, const TrayFacility& tray, EventSink& events,
+WindowFacility::WindowFacility(QWidget& window, IconRect iconRect, EventSink& events,
                                QObject* parent)
-    : QObject(parent), window_(window), tray_(tray), events_(events) {
+    : QObject(parent), window_(window), iconRect_(std::move(iconRect)), events_(events) {
     window_.installEventFilter(this);
 }
 
@@ -79,9 +78,10 @@ void WindowFacility::setSizeLogical(double width, double height) {
 }
 
 void WindowFacility::moveToTrayCenter() {
-    // Before any tray event the icon's place is unknown: the pointer is the best guess, as the
-    // user has just used the tray.
-    anchor_ = tray_.iconRect().value_or(QRect(QCursor::pos(), QSize(1, 1)));
+    // When the icon's place is unknown the pointer is the best guess, as the user has just
+    // used the tray.
+    const std::optional<QRect> icon = iconRect_ ? iconRect_() : std::nullopt;
+    anchor_ = icon.value_or(QRect(QCursor::pos(), QSize(1, 1)));
     placeAtAnchor(window_.size());
 }
 

@@ -1,0 +1,102 @@
+#include "popover_relay.h"
+
+#include "popover_calls.h"
+#include "popover_process.h"
+
+namespace kelo {
+
+namespace {
+using json = nlohmann::json;
+
+constexpr std::size_t kMaxPaths = 1000;
+constexpr std::size_t kMaxPathLength = 4096;
+
+// The command's arguments as the controller expects them, or why not.
+std::variant<json, std::string> commandArguments(const std::string& command, const json& args) {
+    if (command == "start") {
+        const auto timeout = args.find("timeout");
+        if (timeout == args.end() || timeout->is_null())
+            return json::object();
+        if (!timeout->is_number() || timeout->get<double>() < 0)
+            return std::string("`timeout` must be a number of at least 0");
+        return json{{"timeout", *timeout}};
+    }
+    if (command == "watch" || command == "cleanup") {
+        const auto paths = args.find("paths");
+        if (paths == args.end() || !paths->is_array() || paths->size() > kMaxPaths)
+            return std::string("`paths` must be an array of at most 1000 paths");
+        for (const json& path : *paths)
+            if (!path.is_string() || path.get_ref<const std::string&>().size() > kMaxPathLength)
+                return std::string("`paths` must hold strings of at most 4096 bytes");
+        return json{{"paths", *paths}};
+    }
+    return json::object();
+}
+
+json valueOf(const Answer& answer) {
+    json value = json::parse(answer.json, nullptr, false);
+    return value.is_discarded() ? json(nullptr) : value;
+}
+} // namespace
+
+PopoverRelay::PopoverRelay(PopoverProcess& popover, EventSink& events, Answering answering,
+                           QObject* parent)
+    : QObject(parent), popover_(popover), events_(events), answering_(std::move(answering)) {
+    popover_.setCallHandler([this](std::uint64_t generation, std::uint32_t id,
+                                   const std::string& name,
+                                   const json& args) { handle(generation, id, name, args); });
+    // A popover that has gone cannot take answers; the controller's late replies find nothing.
+    connect(&popover_, &PopoverProcess::ended, this, [this](quint64 generation) {
+        std::erase_if(waiting_, [generation](const auto& entry) {
+            return entry.second.generation == generation;
+        });
+    });
+}
+
+void PopoverRelay::handle(std::uint64_t generation, std::uint32_t id, const std::string& name,
+                          const json& args) {
+    if (link::isForwardedCall(name)) {
+        const Answer answer =
+            answering_(name, args.dump(-1, ' ', false, json::error_handler_t::replace));
+        popover_.answer(generation, id, answer.ok, valueOf(answer));
+    } else if (const auto command = link::controllerCommand(name)) {
+        relayCommand(generation, id, std::string(*command), args);
+    } else {
+        refuse(generation, id, "command " + name + " not found");
+    }
+}
+
+void PopoverRelay::relayCommand(std::uint64_t generation, std::uint32_t id,
+                                const std::string& command, const json& args) {
+    auto checked = commandArguments(command, args);
+    if (const auto* why = std::get_if<std::string>(&checked)) {
+        refuse(generation, id, "controller." + command + ": " + *why);
+        return;
+    }
+    if (waiting_.size() >= kMaxWaitingCommands) {
+        refuse(generation, id, "controller." + command + ": too many commands waiting");
+        return;
+    }
+    std::uint32_t commandId = nextCommand_++;
+    while (commandId == 0 || waiting_.contains(commandId))
+        commandId = nextCommand_++;
+    waiting_[commandId] = Waiting{generation, id};
+    const json payload{{"id", commandId}, {"name", command}, {"args", std::get<json>(checked)}};
+    events_.emitEvent("popover-command", payload.dump());
+}
+
+bool PopoverRelay::reply(std::uint32_t commandId, bool ok, json value) {
+    const auto it = waiting_.find(commandId);
+    if (it == waiting_.end())
+        return false;
+    const Waiting waiting = it->second;
+    waiting_.erase(it);
+    popover_.answer(waiting.generation, waiting.callId, ok, std::move(value));
+    return true;
+}
+
+void PopoverRelay::refuse(std::uint64_t generation, std::uint32_t id, const std::string& why) {
+    popover_.answer(generation, id, false, why);
+}
+
+} // namespace kelo

@@ -1,0 +1,99 @@
+#include "popover_application.h"
+#include "popover_facade.h"
+#include "window_facility.h"
+#include "window_operations.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFuture>
+#include <QScreen>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace kelo {
+namespace {
+
+struct NoEvents final : EventSink {
+    void emitEvent(const std::string&, const std::string&) override {}
+};
+
+json envelope(const QFuture<QString>& future) {
+    EXPECT_TRUE(future.isFinished());
+    return json::parse(future.result().toStdString());
+}
+
+TEST(PopoverFacade, AnswersLocallyForwardsTheAllowedCallsAndRefusesTheRest) {
+    PopoverFacade facade;
+    facade.local().add("popover.pageReady", [](const CallArguments&) { return json("ready"); });
+    std::vector<std::string> forwarded;
+    facade.setForwarder([&](const std::string& name, const std::string&) {
+        forwarded.push_back(name);
+        return QtFuture::makeReadyFuture(PopoverFacade::envelope(true, "\"from kelo\""));
+    });
+
+    EXPECT_EQ(envelope(facade.call("popover.pageReady", "{}")),
+              (json{{"ok", true}, {"value", "ready"}}));
+    for (const char* name : {"app.name", "app.version", "get_build_number", "open_website",
+                             "get_installed_and_running", "icns_to_png_base64", "controller.start",
+                             "controller.stop", "controller.watch", "controller.cleanup"})
+        EXPECT_EQ(envelope(facade.call(name, "{}"))["value"], "from kelo") << name;
+    // The resident's other calls stay out of the popover's reach.
+    for (const char* name : {"start_caffeinate", "store.set", "tray.setIcon", "app.exit",
+                             "popover.state", "controller.", "controller.quit", "app.name2"}) {
+        const json answer = envelope(facade.call(name, "{}"));
+        EXPECT_FALSE(answer["ok"]) << name;
+        EXPECT_EQ(answer["value"], std::string("command ") + name + " not found");
+    }
+    EXPECT_EQ(forwarded.size(), 10u);
+
+    facade.setCallerCheck([] { return false; });
+    EXPECT_FALSE(envelope(facade.call("app.name", "{}"))["ok"]) << "not Kelo's page";
+}
+
+TEST(PopoverWindowOperations, PlacesBesideTheIconTheResidentSentAndStaysOnTheScreen) {
+    QWidget window;
+    NoEvents events;
+    std::optional<QRect> icon;
+    WindowFacility facility(
+        window, [&] { return icon; }, events);
+    CallTable calls;
+    addWindowOperations(calls, facility);
+
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(calls.dispatch("window.setSize", R"({"width":16384,"height":16384})")->ok);
+    EXPECT_LE(window.width(), available.width());
+    EXPECT_LE(window.height(), available.height());
+    for (const char* bad : {R"({"width":282,"height":0})", R"({"width":"wide","height":300})"})
+        EXPECT_FALSE(calls.dispatch("window.setSize", bad)->ok) << bad;
+
+    icon = QRect(available.center().x(), available.top(), 24, 24);
+    EXPECT_TRUE(calls.dispatch("window.setSize", R"({"width":282,"height":301})")->ok);
+    EXPECT_TRUE(calls.dispatch("positioner.moveToTrayCenter", "{}")->ok);
+    EXPECT_EQ(window.size(), QSize(282, 301));
+    EXPECT_EQ(window.geometry().center().x(), icon->center().x());
+}
+
+TEST(PopoverCommandLine, TakesTheLinkOnlyFromOneWellFormedDescriptor) {
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(linkDescriptorArgument(Args{"--link-fd", "3"}), 3);
+    EXPECT_EQ(linkDescriptorArgument(Args{"-platform", "xcb", "--link-fd", "17"}), 17);
+    for (const Args& bad :
+         {Args{}, Args{"--link-fd"}, Args{"--link-fd", "2"}, Args{"--link-fd", "3x"},
+          Args{"--link-fd", "-4"}, Args{"--link-fd", "99999999999"},
+          Args{"--link-fd", "3", "--link-fd", "4"}})
+        EXPECT_FALSE(linkDescriptorArgument(bad)) << ::testing::PrintToString(bad);
+}
+
+} // namespace
+} // namespace kelo
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,318 @@
+#include "popover_operations.h"
+#include "popover_process.h"
+#include "popover_relay.h"
+#include "recording_control_events.h"
+#include "spin_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace kelo {
+namespace {
+
+// The stand-in child's log: every line the resident sent it, parsed, across its starts.
+class StandInLog {
+public:
+    QString path() const { return dir_.filePath(QStringLiteral("link.log")); }
+    std::vector<json> messages() const {
+        std::vector<json> out;
+        QFile file(path());
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                out.push_back(json::parse(line.toStdString()));
+        return out;
+    }
+    std::vector<json> ofType(const std::string& type) const {
+        std::vector<json> out;
+        for (const json& message : messages())
+            if (message["type"] == type)
+                out.push_back(message);
+        return out;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+bool processGone(qint64 pid) {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0;
+}
+
+class PopoverProcessTest : public ::testing::Test {
+protected:
+    PopoverProcess::Settings settings(const char* behaviour) const {
+        PopoverProcess::Settings s;
+        s.program = QStringLiteral(KELO_POPOVER_STAND_IN);
+        s.arguments = {QStringLiteral("--behaviour"), QString::fromUtf8(behaviour),
+                       QStringLiteral("--log"), log_.path()};
+        s.keepAlive = 60s; // the tests that want it shorter say so
+        s.showAnswer = 60s;
+        s.exitGrace = 60s;
+        return s;
+    }
+
+    StandInLog log_;
+};
+
+TEST_F(PopoverProcessTest, StartsOnShowWithTheLatestStateThenShowsBesideTheIcon) {
+    PopoverProcess popover(settings("answering"));
+    int shown = 0;
+    QObject::connect(&popover, &PopoverProcess::shown, [&shown] { ++shown; });
+    popover.setState({{"n", 1}});
+    popover.setState({{"n", 2}});
+    EXPECT_FALSE(popover.running()) << "a state alone starts nothing";
+
+    popover.show("about", link::IconRect{10, 0, 24, 24});
+    EXPECT_TRUE(popover.running());
+    ASSERT_TRUE(spinUntil([&] { return shown == 1; }));
+    const auto messages = log_.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], (json{{"type", "state"}, {"state", {{"n", 2}}}}));
+    EXPECT_EQ(messages[1], (json{{"type", "show"},
+                                 {"route", "about"},
+                                 {"icon", {{"x", 10}, {"y", 0}, {"width", 24}, {"height", 24}}}}));
+
+    // A running popover gets later states at once, and a show without an icon says so.
+    popover.setState({{"n", 3}});
+    popover.show("", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return log_.messages().size() == 4; }));
+    EXPECT_EQ(log_.messages()[2]["state"], (json{{"n", 3}}));
+    EXPECT_TRUE(log_.messages()[3]["icon"].is_null());
+    EXPECT_EQ(popover.generation(), 1u) << "one process for all of it";
+}
+
+TEST_F(PopoverProcessTest, HiddenForTheKeepAliveItEndsAndTheNextShowStartsAnotherWithTheState) {
+    auto s = settings("answering");
+    s.keepAlive = 50ms;
+    PopoverProcess popover(s);
+    int ended = 0;
+    QObject::connect(&popover, &PopoverProcess::ended, [&ended] { ++ended; });
+    popover.setState({{"n", 1}});
+    popover.show("", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return log_.ofType("show").size() == 1; }));
+    const qint64 first = popover.processId();
+
+    popover.hide();
+    ASSERT_TRUE(spinUntil([&] { return processGone(first); }));
+    EXPECT_FALSE(popover.running());
+    EXPECT_EQ(ended, 1);
+
+    popover.show("app-list", std::nullopt);
+    EXPECT_EQ(popover.generation(), 2u);
+    ASSERT_TRUE(spinUntil([&] { return log_.ofType("show").size() == 2; }));
+    EXPECT_EQ(log_.ofType("state").size(), 2u) << "the new popover got the state first";
+    EXPECT_NE(popover.processId(), first);
+}
+
+TEST_F(PopoverProcessTest, APrestartedPopoverThatIsNeverShownEndsAfterTheKeepAlive) {
+    auto s = settings("answering");
+    s.keepAlive = 50ms;
+    PopoverProcess popover(s);
+    popover.prestart();
+    const qint64 pid = popover.processId();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(spinUntil([&] { return processGone(pid); }));
+    EXPECT_FALSE(popover.running());
+}
+
+TEST_F(PopoverProcessTest, HiddenBeforeItShowedThePopoverRestsForTheKeepAliveNotAsHung) {
+    auto s = settings("silent");
+    s.keepAlive = 50ms;
+    PopoverProcess popover(s);
+    int ended = 0;
+    QObject::connect(&popover, &PopoverProcess::ended, [&ended] { ++ended; });
+    popover.show("", std::nullopt);
+    popover.hide();
+    const qint64 pid = popover.processId();
+    ASSERT_TRUE(spinUntil([&] { return ended == 1; }));
+    EXPECT_TRUE(spinUntil([&] { return log_.ofType("hide").size() == 1; }));
+    EXPECT_TRUE(spinUntil([&] { return processGone(pid); })) << "left when its link closed";
+}
+
+TEST_F(PopoverProcessTest, AKilledPopoverIsForgottenAndTheNextShowStartsAgain) {
+    PopoverProcess popover(settings("answering"));
+    int shown = 0;
+    QObject::connect(&popover, &PopoverProcess::shown, [&shown] { ++shown; });
+    popover.show("", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return shown == 1; }));
+    ::kill(static_cast<pid_t>(popover.processId()), SIGKILL);
+    ASSERT_TRUE(spinUntil([&] { return !popover.running(); }));
+
+    popover.show("about", std::nullopt);
+    EXPECT_TRUE(popover.running());
+    ASSERT_TRUE(spinUntil([&] { return shown == 2; }));
+}
+
+TEST_F(PopoverProcessTest, APopoverThatDoesNotShowIsKilledAndReplacedOnTheNextShow) {
+    auto s = settings("silent");
+    s.showAnswer = 100ms;
+    PopoverProcess popover(s);
+    popover.show("", std::nullopt);
+    const qint64 hung = popover.processId();
+    ASSERT_TRUE(spinUntil([&] { return processGone(hung); }));
+    EXPECT_FALSE(popover.running());
+
+    popover.show("", std::nullopt);
+    EXPECT_TRUE(popover.running());
+    EXPECT_NE(popover.processId(), hung);
+}
+
+TEST_F(PopoverProcessTest, APopoverThatStaysAfterItsLinkClosedIsKilledAfterTheGrace) {
+    auto s = settings("lingering");
+    s.keepAlive = 0ms;
+    s.exitGrace = 100ms;
+    PopoverProcess popover(s);
+    int shown = 0;
+    QObject::connect(&popover, &PopoverProcess::shown, [&shown] { ++shown; });
+    popover.show("", std::nullopt);
+    const qint64 pid = popover.processId();
+    ASSERT_TRUE(spinUntil([&] { return shown == 1; }));
+    popover.hide();
+    ASSERT_TRUE(spinUntil([&] { return !popover.running(); }));
+    EXPECT_TRUE(spinUntil([&] { return processGone(pid); }));
+}
+
+TEST_F(PopoverProcessTest, AMissingProgramStartsNothingAndLaterShowsTryAgain) {
+    auto s = settings("answering");
+    s.program = QStringLiteral("/nonexistent/kelo-popover");
+    PopoverProcess popover(s);
+    popover.show("", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return !popover.running(); }));
+    popover.show("", std::nullopt);
+    EXPECT_EQ(popover.generation(), 2u);
+}
+
+// The relay between the popover page's calls and the resident.
+class PopoverRelayTest : public PopoverProcessTest {
+protected:
+    PopoverRelayTest()
+        : popover_(settings("answering")),
+          relay_(popover_, events_, [this](const std::string& name, const std::string& args) {
+              answered_.emplace_back(name, json::parse(args));
+              return Answer::resolve(R"("Kelo")");
+          }) {}
+
+    std::vector<json> commands() const {
+        std::vector<json> out;
+        for (const auto& [name, payload] : events_.events)
+            if (name == "popover-command")
+                out.push_back(payload);
+        return out;
+    }
+    // The replies the stand-in got, by call id.
+    std::map<int, json> replies() const {
+        std::map<int, json> out;
+        for (const json& reply : log_.ofType("reply"))
+            out[reply["id"].get<int>()] = reply;
+        return out;
+    }
+
+    PopoverProcess popover_;
+    RecordingControlEvents events_;
+    std::vector<std::pair<std::string, json>> answered_;
+    PopoverRelay relay_;
+};
+
+TEST_F(PopoverRelayTest, AnswersAllowedCallsRelaysCommandsAndRefusesEverythingElse) {
+    popover_.show("calls", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return replies().size() == 3 && commands().size() == 2; }));
+
+    // Forwarded: the facade's answer, and only for the allowed name.
+    ASSERT_EQ(answered_.size(), 1u);
+    EXPECT_EQ(answered_[0], (std::pair<std::string, json>{"app.name", {{"x", 1}}}));
+    EXPECT_EQ(replies()[1], (json{{"type", "reply"}, {"id", 1}, {"ok", true}, {"value", "Kelo"}}));
+    // Not on the allowlist: refused like an unknown command, never reaching the facade.
+    EXPECT_EQ(replies()[3]["ok"], false);
+    EXPECT_EQ(replies()[3]["value"], "command store.load not found");
+    // A command with arguments the controller would not understand is refused here.
+    EXPECT_EQ(replies()[4]["ok"], false);
+    EXPECT_NE(replies()[4]["value"].get<std::string>().find("timeout"), std::string::npos);
+
+    const auto relayed = commands();
+    EXPECT_EQ(relayed[0]["name"], "watch");
+    EXPECT_EQ(relayed[0]["args"], (json{{"paths", {"/usr/bin/make"}}}));
+    EXPECT_EQ(relayed[1]["name"], "stop");
+    EXPECT_NE(relayed[0]["id"], relayed[1]["id"]);
+
+    // The controller's answers go back to the calls they belong to, each once.
+    EXPECT_TRUE(relay_.reply(relayed[1]["id"].get<std::uint32_t>(), false, "not running"));
+    EXPECT_TRUE(relay_.reply(relayed[0]["id"].get<std::uint32_t>(), true, {{"watching", 1}}));
+    EXPECT_FALSE(relay_.reply(relayed[0]["id"].get<std::uint32_t>(), true, nullptr));
+    EXPECT_FALSE(relay_.reply(4242, true, nullptr));
+    ASSERT_TRUE(spinUntil([&] { return replies().size() == 5; }));
+    EXPECT_EQ(replies()[2],
+              (json{{"type", "reply"}, {"id", 2}, {"ok", true}, {"value", {{"watching", 1}}}}));
+    EXPECT_EQ(replies()[5],
+              (json{{"type", "reply"}, {"id", 5}, {"ok", false}, {"value", "not running"}}));
+}
+
+TEST_F(PopoverRelayTest, CommandsOfAPopoverThatWentAwayAreNotAnsweredToTheNextOne) {
+    popover_.show("calls", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return commands().size() == 2; }));
+    ::kill(static_cast<pid_t>(popover_.processId()), SIGKILL);
+    ASSERT_TRUE(spinUntil([&] { return !popover_.running(); }));
+    popover_.show("", std::nullopt);
+
+    EXPECT_FALSE(relay_.reply(commands()[0]["id"].get<std::uint32_t>(), true, nullptr));
+    ASSERT_TRUE(spinUntil([&] { return log_.ofType("show").size() == 2; }));
+    EXPECT_EQ(replies().count(2), 0u);
+}
+
+TEST_F(PopoverRelayTest, TheControllersCallsAreCheckedBeforeTheyReachThePopover) {
+    CallTable calls;
+    addPopoverOperations(calls, popover_, relay_, [] { return QRect(5, 6, 22, 22); });
+    struct Case {
+        const char* name;
+        std::string args;
+        const char* mentions;
+    };
+    const Case refused[] = {
+        {"popover.show", R"({})", "`route`"},
+        {"popover.show", R"({"route":"App"})", "`route`"},
+        {"popover.show", R"({"route":"../about"})", "`route`"},
+        {"popover.show", R"({"route":")" + std::string(65, 'a') + R"("})", "`route`"},
+        {"popover.state", R"({"state":[1]})", "`state`"},
+        {"popover.state", R"({"state":{"big":")" + std::string(256 * 1024, 'x') + R"("}})",
+         "256 KiB"},
+        {"popover.reply", R"({"id":-1,"ok":true})", "`id`"},
+        {"popover.reply", R"({"id":1,"ok":"yes"})", "`ok`"},
+    };
+    for (const Case& c : refused) {
+        const auto answer = calls.dispatch(c.name, c.args);
+        ASSERT_TRUE(answer) << c.name;
+        EXPECT_FALSE(answer->ok) << c.name << " " << c.args.substr(0, 60);
+        EXPECT_NE(answer->json.find(c.mentions), std::string::npos) << answer->json;
+    }
+    EXPECT_FALSE(popover_.running()) << "nothing refused started the popover";
+
+    // A reply nobody waits for is no error; a good show starts the popover beside the icon.
+    EXPECT_TRUE(calls.dispatch("popover.reply", R"({"id":77,"ok":true,"value":null})")->ok);
+    EXPECT_TRUE(calls.dispatch("popover.state", R"({"state":{"n":1}})")->ok);
+    EXPECT_TRUE(calls.dispatch("popover.show", R"({"route":"app-list"})")->ok);
+    ASSERT_TRUE(spinUntil([&] { return log_.ofType("show").size() == 1; }));
+    EXPECT_EQ(log_.ofType("state")[0]["state"], (json{{"n", 1}}));
+    EXPECT_EQ(log_.ofType("show")[0]["icon"],
+              (json{{"x", 5}, {"y", 6}, {"width", 22}, {"height", 22}}));
+    EXPECT_TRUE(calls.dispatch("popover.hide", "{}")->ok);
+    ASSERT_TRUE(spinUntil([&] { return log_.ofType("hide").size() == 1; }));
+}
+
+} // namespace
+} // namespace kelo
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
