@@ -6,8 +6,10 @@
 #include "command_line_main.h"
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
+#include "controller_engine.h"
 #include "dbus_activation.h"
 #include "dbus_control.h"
+#include "dbus_debug_hook.h"
 #include "dbus_power_assertions.h"
 #include "desktop_notifications.h"
 #include "facilities/shell_facilities.h"
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -102,6 +105,8 @@ Host::~Host() {
         std::lock_guard lock(signalHostMutex);
         signalHostAlive = false;
     }
+    // The controller first: nothing it set off may reach the services going away below.
+    controller_.reset();
     facade_->finishPendingCalls();
     // Run timers may still stop the state; they must not reach a monitor that is gone.
     awake_->setActivityListener({});
@@ -115,6 +120,7 @@ void Host::setUp() {
     registerFacilities();
     createTrayIcon();
     connectPopover();
+    createController();
     awake_->reset();
     monitor_ = std::make_unique<StateMonitor>([this] { return awake_->isActive(); }, *events_,
                                               static_cast<std::uint32_t>(::getpid()));
@@ -126,8 +132,12 @@ void Host::setUp() {
     activation_ = new DBusActivation(
         QDBusConnection::sessionBus(), product::kApplicationId,
         [events = events_.get()] { events->emitEvent("activate", "null"); }, this,
-        [control = control_](QObject& object) {
+        [control = control_, controller = controller_.get()](QObject& object) {
             new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control);
+            DebugHookAdaptor::addIfEnabled(object, QDBusConnection::sessionBus(),
+                                           [controller](const QString& expression) {
+                                               return controller->evaluateJson(expression);
+                                           });
         });
     installInterruptHandler([this] {
         {
@@ -167,6 +177,25 @@ void Host::createTrayIcon() {
     // Until the page names the state, the tooltip at least says whose icon it is.
     facilities_->tray().setTitle(QString::fromUtf8(product::kDisplayName));
     facilities_->tray().create(product::kTrayId);
+}
+
+void Host::createController() {
+    // Calls go through the facade as the page's did; its events reach every script receiver.
+    controller_ = std::make_unique<ControllerEngine>(
+        ScriptHostCalls{[facade = facade_](const QString& name, const QString& argsJson) {
+            return facade->call(name, argsJson);
+        }});
+    connect(facade_, &BridgeFacade::hostEvent, &controller_->host(),
+            &ScriptHostObject::deliverEvent);
+}
+
+bool Host::startController() {
+    QFile bundle(QStringLiteral(":/controller/controller.js"));
+    if (!bundle.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "kelo: the UI controller is missing from this build\n");
+        return false;
+    }
+    return controller_->run(QString::fromUtf8(bundle.readAll()), QStringLiteral("controller.js"));
 }
 
 void Host::connectPopover() {
@@ -224,6 +253,8 @@ int runApplication(int argc, char** argv) {
 
     Host host;
     host.setUp();
+    if (!host.startController())
+        return EXIT_FAILURE;
     return QApplication::exec();
 }
 

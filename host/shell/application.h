@@ -15,6 +15,7 @@ namespace kelo {
 class AppearanceObserver;
 class BatterySource;
 class ControlRelay;
+class ControllerEngine;
 class DBusActivation;
 class PopoverProcess;
 class PopoverRelay;
@@ -33,11 +34,14 @@ public:
     AwakeController& awake() { return *awake_; }
     BridgeFacade& bridge() { return *facade_; }
     PopoverProcess& popover() { return *popover_; }
+    // Runs the UI controller's script; false (after saying why) when it cannot start.
+    bool startController();
 
 private:
     void registerFacilities();
     void createTrayIcon();
     void connectPopover();
+    void createController();
 
     BridgeFacade* facade_;
     std::unique_ptr<QtEventSink> events_;
@@ -51,6 +55,7 @@ private:
     DBusActivation* activation_ = nullptr;
     PopoverProcess* popover_ = nullptr;
     PopoverRelay* popoverRelay_ = nullptr;
+    std::unique_ptr<ControllerEngine> controller_;
 };
 
 // Builds the application and the host and runs the event loop; returns the exit code.
