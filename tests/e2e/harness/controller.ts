@@ -10,7 +10,8 @@ export class ControllerProbe {
 
   /**
    * Evaluates an expression in the controller's global scope and returns its value as JSON
-   * gives it back (a promise is not awaited). `keloServices` holds the controller's services.
+   * gives it back (a promise is not awaited; undefined reads as null). `keloServices` holds the
+   * controller's services.
    */
   async evaluate<T>(expression: string): Promise<T> {
     const reply = await dbusCall(
@@ -18,12 +19,15 @@ export class ControllerProbe {
       'app.kelo.Kelo',
       '/app/kelo/Kelo',
       'app.kelo.Debug1.Evaluate',
-      [`string:${expression}`],
+      // Undefined has no JSON form; it comes back as null.
+      [
+        `string:(() => { const value = (${expression}); return value === undefined ? null : value; })()`,
+      ],
     );
     // dbus-send prints the one string unescaped, between the first and the last quote.
     const json = /string "([\s\S]*)"\s*$/.exec(reply)?.[1];
     if (json === undefined) throw new Error(`unexpected reply: ${reply}`);
-    return (json === '' || json === 'undefined' ? undefined : JSON.parse(json)) as T;
+    return JSON.parse(json) as T;
   }
 
   /** Resolves once the controller has started and its tray menu is built. */

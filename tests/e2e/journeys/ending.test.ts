@@ -80,8 +80,10 @@ describe('ending Kelo during a run', () => {
     async (signal) => {
       const { desktop: d, menu } = await kelo.ready();
       await runWithDisplay(d, menu);
+      // The popover process and its web engine helpers must end with Kelo too.
+      (await d.popover('/')).close();
       const helpers = descendants(d.kelo.process.pid!);
-      expect(helpers.length).toBeGreaterThan(0); // the popover's web engine processes
+      expect(helpers.length).toBeGreaterThan(0);
 
       await menu.clickIn('Preferences', PREVENT_DISPLAY_SLEEP);
       await waitFor('the unchecked mark', async () =>
