@@ -152,4 +152,8 @@ void TrayFacility::setTitle(const QString& title) {
         icon_->setToolTip(title);
 }
 
+QMenu* TrayFacility::attachedMenu() const {
+    return menu_.data();
+}
+
 } // namespace kelo

@@ -46,6 +46,8 @@ public:
 
     // The icon's rectangle (or a 1x1 one at the pointer) in screen pixels, once known.
     std::optional<QRect> iconRect() const { return iconRect_; }
+    // The menu the controller attached, whether or not a tray shows it yet.
+    QMenu* attachedMenu() const;
     // The menu the icon carries; empty until the page attaches one.
     QMenu* shownMenu() const { return shown_.get(); }
 

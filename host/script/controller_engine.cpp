@@ -1,5 +1,6 @@
 #include "controller_engine.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <utility>
@@ -9,6 +10,9 @@ namespace kelo {
 ControllerEngine::ControllerEngine(ScriptHostCalls calls, ScriptErrorReport report)
     : report_(std::move(report)), callbacks_(engine_, report_), timers_(engine_, callbacks_),
       host_(engine_, callbacks_, std::move(calls)) {
+    // The compiler notes every function that names a `let` declared further down, which the
+    // bundler's hoisting makes common and harmless; errors still come through.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.compiler.warning=false"));
     engine_.installExtensions(QJSEngine::ConsoleExtension);
     QJSValue global = engine_.globalObject();
     global.setProperty(QStringLiteral("globalThis"), global);
