@@ -29,13 +29,13 @@ std::string dump(const json& value) {
 } // namespace
 
 QColor popoverBackground(const std::optional<json>& state) {
-    if (state && state->is_object()) {
-        const auto background = state->find("background");
-        if (background != state->end() && background->is_string()) {
-            const QColor colour(QString::fromStdString(background->get<std::string>()));
-            if (colour.isValid())
-                return colour;
-        }
+    // The page paints its background in the theme's window colour, as "#rrggbb" among the
+    // controller's theme colours.
+    static const json::json_pointer kHex("/theme/colors/windowBackgroundColor/hex");
+    if (state && state->is_object() && state->contains(kHex) && state->at(kHex).is_string()) {
+        const QColor colour(QString::fromStdString(state->at(kHex).get<std::string>()));
+        if (colour.isValid())
+            return colour;
     }
     return QApplication::palette().color(QPalette::Window);
 }

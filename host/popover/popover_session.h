@@ -74,7 +74,7 @@ private:
 };
 
 // The page background before the page paints, so a window shown early is not white: the
-// state's "background" colour if it names one, else the desktop's window colour.
+// state's theme window colour if it names one, else the desktop's window colour.
 QColor popoverBackground(const std::optional<nlohmann::json>& state);
 
 } // namespace kelo

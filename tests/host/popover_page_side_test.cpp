@@ -1,5 +1,6 @@
 #include "popover_application.h"
 #include "popover_facade.h"
+#include "popover_session.h"
 #include "window_facility.h"
 #include "window_operations.h"
 
@@ -24,6 +25,22 @@ struct NoEvents final : EventSink {
 json envelope(const QFuture<QString>& future) {
     EXPECT_TRUE(future.isFinished());
     return json::parse(future.result().toStdString());
+}
+
+TEST(PopoverBackground, IsTheThemeWindowColourOrElseTheDesktops) {
+    const QColor desktop = QApplication::palette().color(QPalette::Window);
+    const auto state = [](const char* text) {
+        return std::optional<nlohmann::json>(nlohmann::json::parse(text));
+    };
+    EXPECT_EQ(popoverBackground(
+                  state(R"({"theme":{"colors":{"windowBackgroundColor":{"hex":"#1e2022"}}}})")),
+              QColor(0x1e, 0x20, 0x22));
+    for (const char* unusable :
+         {R"({})", R"({"theme":{"colors":null}})", R"({"theme":{"colors":{}}})",
+          R"({"theme":{"colors":{"windowBackgroundColor":{"hex":"not a colour"}}}})",
+          R"({"theme":{"colors":{"windowBackgroundColor":{"hex":7}}}})", R"([1])"})
+        EXPECT_EQ(popoverBackground(state(unusable)), desktop) << unusable;
+    EXPECT_EQ(popoverBackground(std::nullopt), desktop);
 }
 
 TEST(PopoverFacade, AnswersLocallyForwardsTheAllowedCallsAndRefusesTheRest) {
