@@ -87,14 +87,19 @@ void PopoverProcess::show(const std::string& route, std::optional<link::IconRect
     keepAlive_.stop();
     send(link::ShowMessage{route, icon});
     // A popover already on screen shows the page without appearing anew.
-    if (!visible_ && !showAnswer_.isActive())
-        showAnswer_.start();
+    if (!visible_) {
+        pendingShow_ = link::ShowMessage{route, icon};
+        if (!showAnswer_.isActive())
+            showAnswer_.start();
+    }
 }
 
 void PopoverProcess::hide() {
     if (!process_)
         return;
     send(link::HideMessage{});
+    pendingShow_.reset();
+    pendingShowRetried_ = false;
     // Hidden before it ever showed: not hung, just no longer wanted on screen.
     if (!visible_) {
         showAnswer_.stop();
@@ -128,7 +133,7 @@ bool PopoverProcess::start() {
     visible_ = false;
     link_ = new link::ProcessLink(pair->parent, this);
     connect(link_, &link::ProcessLink::lineReceived, this, &PopoverProcess::receive);
-    connect(link_, &link::ProcessLink::closed, this, [this] { forget(settings_.exitGrace); });
+    connect(link_, &link::ProcessLink::closed, this, [this] { lost(settings_.exitGrace); });
 
     auto* process = new QProcess(this);
     process_ = process;
@@ -139,12 +144,20 @@ bool PopoverProcess::start() {
     process->setStandardInputFile(QProcess::nullDevice());
     // Only the child end crosses exec; it keeps its number.
     process->setChildProcessModifier([fd = pair->child] { link::keepAcrossExec(fd); });
+    ran_ = false;
+    connect(process, &QProcess::started, this, [this, process] {
+        if (process == process_)
+            ran_ = true;
+    });
     connect(process, &QProcess::finished, this, [this, process] { processGone(process); });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             std::fprintf(stderr, "kelo: cannot start the popover %s: %s\n",
                          qPrintable(process->program()), qPrintable(process->errorString()));
-            processGone(process);
+            // Starting again at once would fail the same way; the next show tries.
+            if (process == process_)
+                forget(std::chrono::milliseconds(0));
+            process->deleteLater();
         }
     });
     process->start();
@@ -175,6 +188,8 @@ void PopoverProcess::receive(const QByteArray& line) {
                     onCall_(generation_, message.id, message.name, message.args);
             } else if constexpr (std::is_same_v<M, link::ShownMessage>) {
                 visible_ = true;
+                pendingShow_.reset();
+                pendingShowRetried_ = false;
                 showAnswer_.stop();
                 keepAlive_.stop();
                 emit shown();
@@ -192,14 +207,24 @@ void PopoverProcess::processGone(QProcess* process) {
     if (process == process_) {
         if (process->exitStatus() == QProcess::CrashExit || process->exitCode() != 0)
             std::fprintf(stderr, "kelo: the popover ended unexpectedly\n");
-        forget(std::chrono::milliseconds(0));
+        lost(std::chrono::milliseconds(0));
     }
     process->deleteLater();
+}
+
+void PopoverProcess::lost(std::chrono::milliseconds grace) {
+    std::optional<link::ShowMessage> unanswered = std::exchange(pendingShow_, std::nullopt);
+    // A program that never ran would fail the same way again; the next show tries.
+    const bool ran = process_ && process_->processId() > 0 && ran_;
+    forget(grace);
+    if (unanswered && ran && !std::exchange(pendingShowRetried_, true))
+        show(unanswered->route, unanswered->icon);
 }
 
 void PopoverProcess::forget(std::chrono::milliseconds grace) {
     if (!process_)
         return;
+    pendingShow_.reset();
     keepAlive_.stop();
     showAnswer_.stop();
     visible_ = false;

@@ -83,6 +83,9 @@ private:
     // Lets go of the running popover: closes the link and kills the process unless it has
     // left within `grace`.
     void forget(std::chrono::milliseconds grace);
+    // The process died or dropped its link: forgotten, and a show it left unanswered goes to a
+    // new one (once in a row).
+    void lost(std::chrono::milliseconds grace);
 
     Settings settings_;
     CallHandler onCall_;
@@ -91,6 +94,12 @@ private:
     std::uint64_t generation_ = 0;
     bool visible_ = false;
     std::optional<nlohmann::json> state_;
+    // The show sent and not yet answered: a popover that dies before answering it is started
+    // again once with it, so the person's click is not lost.
+    std::optional<link::ShowMessage> pendingShow_;
+    bool pendingShowRetried_ = false;
+    // Whether the current process got as far as running the program.
+    bool ran_ = false;
     QTimer keepAlive_;
     QTimer showAnswer_;
 };

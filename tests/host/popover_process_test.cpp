@@ -154,6 +154,34 @@ TEST_F(PopoverProcessTest, AKilledPopoverIsForgottenAndTheNextShowStartsAgain) {
     ASSERT_TRUE(spinUntil([&] { return shown == 2; }));
 }
 
+TEST_F(PopoverProcessTest, AShowThatMetADyingPopoverIsGivenToANewOneOnce) {
+    PopoverProcess popover(settings("answering"));
+    int shown = 0;
+    int hidden = 0;
+    QObject::connect(&popover, &PopoverProcess::shown, [&shown] { ++shown; });
+    QObject::connect(&popover, &PopoverProcess::hidden, [&hidden] { ++hidden; });
+    popover.show("", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return shown == 1; }));
+    popover.hide();
+    ASSERT_TRUE(spinUntil([&] { return hidden == 1; }));
+    const qint64 dying = popover.processId();
+    ::kill(static_cast<pid_t>(dying), SIGKILL);
+    // Before the resident hears of the death: the click must not be lost with the process.
+    popover.show("about", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return shown == 2; }));
+    EXPECT_NE(popover.processId(), dying);
+    EXPECT_EQ(log_.ofType("show").back()["route"], "about");
+
+    // A popover that dies on every show is tried once more, not forever.
+    PopoverProcess crashing(settings("crashing"));
+    int ended = 0;
+    QObject::connect(&crashing, &PopoverProcess::ended, [&ended] { ++ended; });
+    crashing.show("", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return ended == 2; }));
+    EXPECT_FALSE(spinUntil([&] { return ended > 2; }, 500));
+    EXPECT_FALSE(crashing.running());
+}
+
 TEST_F(PopoverProcessTest, APopoverThatDoesNotShowIsKilledAndReplacedOnTheNextShow) {
     auto s = settings("silent");
     s.showAnswer = 100ms;

@@ -4,8 +4,10 @@
 //                          the calls the tests expect answers to
 //   --behaviour silent     never answers (a hung popover)
 //   --behaviour lingering  answers, but stays when the link closes
+//   --behaviour crashing   dies (SIGKILL) on each show, before answering it
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
                 continue;
             const nlohmann::json message = nlohmann::json::parse(line, nullptr, false);
             const std::string type = message.value("type", "");
+            if (type == "show" && behaviour == "crashing")
+                ::kill(::getpid(), SIGKILL);
             if (type == "show") {
                 if (message.value("route", "") == "calls")
                     sendCalls();
