@@ -50,7 +50,7 @@ export interface PaintSteps {
  * Watches for the About page to be painted, connecting to the popover's page as soon as its
  * target appears (a popover process that starts on the click has none before). `attempted`
  * settles after the first try, so a page that is already there is watched before the click.
- * `painted` resolves with the driver's clock when the page reports it.
+ * `painted` resolves with the page's steps and the driver's clock when it heard of them.
  */
 export function watchAboutPainted(
   debugPort: number,

@@ -121,13 +121,16 @@ async function aboutOpens(
   const watch = watchAboutPainted(desktop.debugPort);
   await watch.attempted;
   const [painted, clickedAt] = await Promise.all([watch.painted, sender.click(aboutRow)]);
+  // Both clocks are the wall clock of this machine. The page's own time of painting is taken:
+  // the DevTools answer can reach the driver hundreds of ms later while the browser is busy
+  // with a first show, which the person does not see.
   const { visibleAt, foundAt, paintedAt } = painted.steps;
   log(
-    `  ${opening ? 'pre-started' : 'cold'}: ${painted.at - clickedAt} ms; page visible at ` +
-      `${visibleAt - clickedAt} ms, About found at ${foundAt - clickedAt} ms, painted at ` +
-      `${paintedAt - clickedAt} ms`,
+    `  ${opening ? 'menu opened first' : 'cold'}: painted at ${paintedAt - clickedAt} ms ` +
+      `(page visible at ${visibleAt - clickedAt} ms, About found at ${foundAt - clickedAt} ms, ` +
+      `the driver heard it at ${painted.at - clickedAt} ms)`,
   );
-  return painted.at - clickedAt;
+  return paintedAt - clickedAt;
 }
 
 function popoverRunning(pid: number): boolean {
