@@ -49,25 +49,28 @@ export async function residentRun(
   const samples = new Map<string, ResidentSample[]>();
   for (const program of programs.filter((p) => !p.skipped)) {
     const runs: ResidentSample[] = [];
-    try {
-      for (let run = 1; run <= options.runs; run++) {
-        log(`${program.name}: run ${run}/${options.runs}`);
+    const failures: string[] = [];
+    for (let run = 1; run <= options.runs; run++) {
+      log(`${program.name}: run ${run}/${options.runs}`);
+      try {
         runs.push(await residentSample(program, tools, log));
+      } catch (error) {
+        // Kelo is the point; another program's failed run is left out of its medians.
+        if (program.kind === 'resident') throw error;
+        failures.push(error instanceof Error ? error.message : String(error));
+        log(`${program.name}: run ${run} failed: ${failures.at(-1)}`);
       }
-      samples.set(program.name, runs);
-    } catch (error) {
-      // A program that cannot be measured loses its column, not the table; Kelo is the point.
-      if (program.kind === 'resident') throw error;
-      program.skipped = `failed: ${error instanceof Error ? error.message : String(error)}`;
-      log(`${program.name}: ${program.skipped}`);
     }
+    samples.set(program.name, runs);
+    if (failures.length)
+      program.skipped = `${failures.length} of ${options.runs} runs failed, first: ${failures[0]}`;
   }
   const out = [
     `Kelo resident benchmark, ${startedAt.toISOString()} (${options.runs} runs per program)`,
     `kelo: ${options.keloBinary}`,
     `kelo-single: ${options.keloSingleBinary ?? '-'}`,
     `load average (1, 5, 15 min) before: ${loadBefore}, after: ${loadAverage()}; ${cpus().length} cores`,
-    ...programs.filter((p) => p.skipped).map((p) => `${p.name}: ${p.skipped}; its column is empty`),
+    ...programs.filter((p) => p.skipped).map((p) => `${p.name}: ${p.skipped}`),
     '',
     renderResident(programs, samples),
     '',

@@ -182,6 +182,13 @@ export async function residentSample(
     sample.coldMs = await aboutOpens(desktop, sender, about.id, false, log);
     await hidePopover(desktop.debugPort);
     return sample;
+  } catch (error) {
+    // What the program said last is where to start.
+    const said = desktop.program?.output.slice(-5).join('\n  ') ?? '';
+    throw new Error(
+      `${error instanceof Error ? error.message : String(error)}${said ? `; it said:\n  ${said}` : ''}`,
+      { cause: error },
+    );
   } finally {
     await sender?.stop();
     await desktop.stop();
