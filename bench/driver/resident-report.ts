@@ -108,8 +108,8 @@ descendants: "counted once" is every resident page of the tree once (pagemap, ne
 is summed over the tree. The tray click is sent over dbusmenu by a helper that stays on the bus
 and is timed from when the click leaves it until the popover page (DevTools port) is visible
 with the About page, two animation frames later, by the page's own wall clock (the DevTools
-answer may reach the driver later; the progress lines give both). "Pre-started" sends AboutToShow for the
-root menu first, as a panel does when the menu opens; it is the first show since start-up, and
-"shown again" repeats it 3 s after hiding; "cold" clicks with no popover process running (the
-single-process build has none, so its cold figure is its first show). The
+answer may reach the driver later; the progress lines give both). "Pre-started" sends
+AboutToShow for the root menu first, as a panel does when the menu opens; it is the first show
+since start-up, and "shown again" repeats it 3 s after hiding. "Cold" clicks with no popover
+process running (the single-process build has none, so its cold figure is its first show). The
 countdown is a one-hour run started from the tray menu; caffeine has none.`;
