@@ -4,6 +4,8 @@
 #
 #   bench/run.sh [--runs N] [--sessions N] [--window SECONDS] [--ten-minutes | --minutes M]
 #                [--programs kelo,floor,caffeine] [--kelo PATH]
+#   bench/run.sh --menu-calls [--runs N] [--kelo PATH]
+#   bench/run.sh --resident [--runs N] [--kelo PATH] [--kelo-single PATH]
 #
 # Builds Kelo (Release, with the fake desktop services and the services benchmark) in
 # KELO_BUILD_DIR (default build/bench) and the benchmark's own programs beside it. Progress goes
@@ -19,8 +21,17 @@ driver="$build/driver"
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELO_BUILD_TESTS=ON >&2
 fi
+resident=false
+for argument in "$@"; do
+  [[ "$argument" == --resident ]] && resident=true
+done
+available="$(ninja -C "$build" -t targets all 2>/dev/null || true)"
 targets=(kelo kelo-fake-desktop)
-if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^kelo_services_benchmark:'; then
+# The resident starts its popover from the same folder.
+if grep -q '^kelo-popover:' <<<"$available"; then
+  targets+=(kelo-popover)
+fi
+if [[ "$resident" == false ]] && grep -q '^kelo_services_benchmark:' <<<"$available"; then
   targets+=(kelo_services_benchmark)
 fi
 ninja -C "$build" "${targets[@]}" >&2

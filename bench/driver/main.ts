@@ -7,6 +7,7 @@ import { liveDesktops, type BenchTools } from './bench-desktop';
 import { MENU_CALL_WINDOW_MS, menuCallCounts, renderMenuCalls } from './menu-calls';
 import { sessionSample, startupSample, type SessionSample, type StartupSample } from './measure';
 import { loadAverage } from './proc-tree';
+import { residentRun } from './resident-run';
 import { nativeScan } from './services-benchmark';
 import { medianOf, renderTable, type Row } from './table';
 import { targets, type Target } from './targets';
@@ -16,23 +17,32 @@ interface Options {
   toolsDir: string;
   keloBinary: string;
   programs: string[];
+  programsGiven: boolean;
   runs: number;
   sessions: number;
   windowSeconds: number;
   longMinutes: number;
   menuCalls: boolean;
+  resident: boolean;
+  keloSingle: string | undefined;
+  runsGiven: boolean;
 }
 
 const usage = `usage: run.sh [--runs N] [--sessions N] [--window SECONDS] [--ten-minutes | --minutes M]
               [--programs kelo,floor,caffeine] [--kelo PATH]
        run.sh --menu-calls [--runs N] [--kelo PATH]
+       run.sh --resident [--runs N] [--kelo PATH] [--kelo-single PATH]
+                         [--programs kelo,kelo-single,caffeine]
   --runs      launches for start-up time and start-up memory (default 5)
   --sessions  long runs for idle cost, bridge figures and late memory (default 3)
   --window    length of each idle window (default 60)
   --minutes   when the late memory is read, in minutes after start-up (default: when Kelo's
               countdown window has ended, 2 windows + 40 s); --ten-minutes is --minutes 10
   --kelo      the Kelo executable to measure (default: BUILD_DIR/host/kelo)
-  --menu-calls  only count Kelo's bridge calls per tray menu click, by name (--runs rounds, default 5)`;
+  --menu-calls  only count Kelo's bridge calls per tray menu click, by name (--runs rounds, default 5)
+  --resident  the resident Kelo beside the single-process build (--kelo-single) and caffeine:
+              memory at rest and around the popover, tray click to painted page, idle cost
+              (--runs launches per program, default 3)`;
 
 function parseOptions(argv: string[]): Options {
   const buildDir = resolve(process.env['KELO_BUILD_DIR'] ?? 'build/bench');
@@ -41,11 +51,15 @@ function parseOptions(argv: string[]): Options {
     toolsDir: resolve(process.env['KELO_BENCH_TOOLS_DIR'] ?? join(buildDir, 'bench-tools')),
     keloBinary: join(buildDir, 'host/kelo'),
     programs: ['kelo', 'floor', 'caffeine'],
+    programsGiven: false,
     runs: 5,
     sessions: 3,
     windowSeconds: 60,
     longMinutes: 0,
     menuCalls: false,
+    resident: false,
+    keloSingle: undefined,
+    runsGiven: false,
   };
   for (let i = 0; i < argv.length; i++) {
     const flag = argv[i];
@@ -59,17 +73,24 @@ function parseOptions(argv: string[]): Options {
       if (!Number.isFinite(n) || n <= 0) throw new Error(`${flag} needs a positive number`);
       return n;
     };
-    if (flag === '--runs') options.runs = Math.round(count());
-    else if (flag === '--sessions') options.sessions = Math.round(count());
+    if (flag === '--runs') {
+      options.runs = Math.round(count());
+      options.runsGiven = true;
+    } else if (flag === '--sessions') options.sessions = Math.round(count());
     else if (flag === '--window') options.windowSeconds = count();
     else if (flag === '--minutes') options.longMinutes = count();
     else if (flag === '--ten-minutes') options.longMinutes = 10;
-    else if (flag === '--programs') options.programs = value().split(',');
-    else if (flag === '--kelo') options.keloBinary = resolve(value());
+    else if (flag === '--programs') {
+      options.programs = value().split(',');
+      options.programsGiven = true;
+    } else if (flag === '--kelo') options.keloBinary = resolve(value());
     else if (flag === '--menu-calls') options.menuCalls = true;
+    else if (flag === '--resident') options.resident = true;
+    else if (flag === '--kelo-single') options.keloSingle = resolve(value());
     else throw new Error(`unknown option ${flag}\n${usage}`);
   }
-  if (!options.programs.includes('kelo')) throw new Error('--programs must include kelo');
+  if (!options.resident && !options.programs.includes('kelo'))
+    throw new Error('--programs must include kelo');
   // By default every program's late memory is read when Kelo's countdown window has ended.
   if (options.longMinutes === 0) options.longMinutes = (2 * options.windowSeconds + 40) / 60;
   return options;
@@ -85,6 +106,19 @@ async function main(): Promise<void> {
     fakeDesktop: join(options.buildDir, 'tests/fakes/kelo-fake-desktop'),
     trayProbe: join(options.toolsDir, 'kelo-bench-tray-probe'),
   };
+  if (options.resident) {
+    await residentRun(
+      {
+        keloBinary: options.keloBinary,
+        keloSingleBinary: options.keloSingle,
+        runs: options.runsGiven ? options.runs : 3,
+        ...(options.programsGiven && { programs: options.programs }),
+      },
+      { ...tools, menuSender: join(options.toolsDir, 'kelo-bench-menu-sender') },
+      log,
+    );
+    return;
+  }
   const programs = targets(
     options.programs,
     options.keloBinary,

@@ -133,6 +133,16 @@ export interface ThreadCounters {
 
 export type TreeCounters = Map<string, ThreadCounters>;
 
+/** Names (comm) of the processes of the tree, "kelo-popover" and "QtWebEngineProc" among them. */
+export function treeProcessNames(root: number): string[] {
+  return processTree(root).map((pid) => read(`/proc/${pid}/comm`)?.trim() ?? '?');
+}
+
+/** How many processes of the tree have a library whose path holds `library` mapped. */
+export function processesMapping(root: number, library: string): number {
+  return processTree(root).filter((pid) => read(`/proc/${pid}/maps`)?.includes(library)).length;
+}
+
 export function treeCounters(root: number): TreeCounters {
   const counters: TreeCounters = new Map();
   for (const pid of processTree(root)) {

@@ -20,7 +20,8 @@ function ratio(a: number, b: number): string {
 /** The table: one column per program, Kelo's ratios to the others, and the target. */
 export function renderTable(programs: string[], rows: Row[]): string {
   const keloIndex = programs.indexOf('kelo');
-  const others = programs.filter((_, i) => i !== keloIndex);
+  // Ratios to Kelo only where Kelo has a column.
+  const others = keloIndex < 0 ? [] : programs.filter((_, i) => i !== keloIndex);
   const header = ['measure (median)', ...programs, ...others.map((o) => `kelo/${o}`), 'target'];
   const body = rows.map((row) => {
     const kelo = row.values[keloIndex] ?? Number.NaN;
