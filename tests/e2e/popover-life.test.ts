@@ -118,10 +118,9 @@ describe('the popover process', () => {
     const page = await showAbout(d);
     const [killed] = popoverProcesses(d).popovers;
     expect(killed).toBeDefined();
-    process.kill(killed!, 'SIGKILL');
+    process.kill(killed, 'SIGKILL');
     page.close();
     // The next show may come before Kelo has noticed the death; it still works.
-
     const again = await showAbout(d);
     expect(popoverProcesses(d).popovers).not.toContain(killed);
     expect(d.kelo.running).toBe(true);
