@@ -1,10 +1,9 @@
-import { readFileSync, readdirSync } from 'node:fs';
-
 import { describe, expect, it } from 'vitest';
 
 import type { CdpPage } from './harness/cdp';
 import type { KeloDesktop } from './harness/desktop';
 import { keloForEachTest } from './harness/kelo-for-each-test';
+import { descendantsOf } from './harness/process-tree';
 import { waitFor } from './harness/processes';
 
 // Short, so that the test sees the popover process end; the program's own is 45 s.
@@ -12,30 +11,10 @@ const KEEP_ALIVE_MS = 2000;
 
 /** Kelo's popover processes (and their web engine helpers) under the resident. */
 function popoverProcesses(desktop: KeloDesktop): { popovers: number[]; helpers: number[] } {
-  const root = desktop.kelo.process.pid ?? 0;
-  const parentOf = new Map<number, number>();
-  const commands = new Map<number, string>();
-  for (const entry of readdirSync('/proc')) {
-    const pid = Number(entry);
-    if (!Number.isInteger(pid)) continue;
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      parentOf.set(pid, Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-      commands.set(pid, readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const below = (pid: number): boolean => {
-    for (let at = parentOf.get(pid); at !== undefined && at > 1; at = parentOf.get(at))
-      if (at === root) return true;
-    return false;
-  };
-  const descendants = [...commands.keys()].filter(below);
-  return {
-    popovers: descendants.filter((pid) => commands.get(pid)?.includes('kelo-popover')),
-    helpers: descendants.filter((pid) => commands.get(pid)?.includes('QtWebEngineProcess')),
-  };
+  const below = descendantsOf(desktop.kelo.process.pid ?? 0);
+  const running = (program: string) =>
+    below.filter(({ command }) => command.includes(program)).map(({ pid }) => pid);
+  return { popovers: running('kelo-popover'), helpers: running('QtWebEngineProcess') };
 }
 
 /** Shows the About page from the tray menu's controller and returns the page once it is visible. */

@@ -1,5 +1,3 @@
-import { readFileSync, readdirSync } from 'node:fs';
-
 import { describe, expect, it } from 'vitest';
 
 import { installBridgeProbe, probeCall } from '../harness/bridge-probe';
@@ -15,30 +13,14 @@ import {
   menuShows,
 } from '../harness/journey';
 import { panelMenu } from '../harness/panel-menu';
+import { descendantsOf } from '../harness/process-tree';
 import { holdsFor, sleep, waitFor } from '../harness/processes';
 
 /** The web engine's renderer processes that descend from `ancestor`. */
 function renderers(ancestor: number): number[] {
-  const parentOf = new Map<number, number>();
-  const renderer = new Set<number>();
-  for (const entry of readdirSync('/proc')) {
-    const pid = Number(entry);
-    if (!Number.isInteger(pid)) continue;
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      parentOf.set(pid, Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer'))
-        renderer.add(pid);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const descends = (pid: number): boolean => {
-    for (let at = parentOf.get(pid); at !== undefined && at > 1; at = parentOf.get(at))
-      if (at === ancestor) return true;
-    return false;
-  };
-  return [...renderer].filter(descends);
+  return descendantsOf(ancestor)
+    .filter(({ command }) => command.includes('--type=renderer'))
+    .map(({ pid }) => pid);
 }
 
 async function killRenderer(desktop: KeloDesktop): Promise<void> {
