@@ -32,7 +32,9 @@ export class AppRoot extends LitElement {
   readonly windowControl = new Popover(this.router);
   /** What the router hands to each page. */
   readonly pages: PageServices;
-  private readonly session = new PopoverSession(this.controller, this.windowControl);
+  private readonly session = new PopoverSession(this.controller, this.windowControl, () =>
+    this.router.preload(),
+  );
   private readonly appResize = new AppResize();
   private stopObserving: (() => void) | undefined;
   private stopEscape: (() => void) | undefined;

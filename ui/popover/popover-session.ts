@@ -31,6 +31,8 @@ export class PopoverSession {
   constructor(
     private readonly receiver: StateReceiver,
     private readonly shower: PageShower,
+    /** Prepares the pages once the page has announced itself, ahead of the person's click. */
+    private readonly warmUp: () => void = () => undefined,
   ) {}
 
   /** Resolves once the ready call is answered and what it brought is applied. */
@@ -57,6 +59,8 @@ export class PopoverSession {
       this.receiver.apply(ready.state);
     if (!this.heardShow && ready.route !== null && ready.route !== undefined)
       this.show(ready.route);
+    // The resident usually starts the popover as its menu opens: the click is still to come.
+    this.warmUp();
   }
 
   dispose(): void {

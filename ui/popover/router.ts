@@ -61,6 +61,15 @@ export class Router {
     return true;
   }
 
+  /**
+   * Loads every page's module ahead of its first navigation, so that the first showing of a
+   * page does not wait for it. A module that fails here is tried again when navigated to.
+   */
+  preload(): void {
+    for (const definition of this.routes)
+      if (definition.load) this.load(definition).catch(() => undefined);
+  }
+
   private load(definition: RouteDefinition): Promise<unknown> {
     let loading = this.loads.get(definition.path);
     if (!loading) {

@@ -9,6 +9,7 @@ let ready: Deferred<unknown>;
 let applied: unknown[];
 let shown: string[];
 let session: PopoverSession;
+let warmUps: number;
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -17,6 +18,7 @@ beforeEach(() => {
   host.handle('popover.pageReady', () => ready.promise);
   applied = [];
   shown = [];
+  warmUps = 0;
   session = new PopoverSession(
     { apply: (state) => void applied.push(state) },
     {
@@ -25,6 +27,7 @@ beforeEach(() => {
         return Promise.resolve();
       },
     },
+    () => warmUps++,
   );
 });
 
@@ -38,10 +41,13 @@ describe('the page in the popover process', () => {
     const started = session.start();
     await settle();
     expect(host.callsTo('popover.pageReady')).toHaveLength(1);
+    expect(warmUps).toBe(0);
     ready.resolve({ state: { n: 1 }, route: 'about' });
     await started;
     expect(applied).toEqual([{ n: 1 }]);
     expect(shown).toEqual(['about']);
+    // The pages are prepared once the page is known to the process, not before.
+    expect(warmUps).toBe(1);
 
     host.emit('controller-state', { n: 2 });
     host.emit('popover-show', { route: 'app-list' });

@@ -31,6 +31,33 @@ describe('Router', () => {
     expect(router.current.value).toBe('');
   });
 
+  it('preloads every page once, so a later navigation loads nothing; a failed preload is retried', async () => {
+    const pages = new FakePages();
+    const about = pages.routes[2];
+    let failures = 1;
+    const routes = pages.routes.map((route) =>
+      route === about
+        ? {
+            ...about,
+            load: () =>
+              failures-- > 0 ? Promise.reject(new Error('unreadable chunk')) : about.load!(),
+          }
+        : route,
+    );
+    const router = new Router(routes);
+    const outlet = new FakeOutlet();
+    router.attach(outlet);
+
+    router.preload();
+    await Promise.resolve();
+    expect(pages.loads).toEqual({ 'app-app-list': 1, 'app-caffeinate-control': 1 });
+
+    expect(await router.navigate('/app-list')).toBe(true);
+    expect(await router.navigate('/about')).toBe(true);
+    expect(pages.loads).toEqual({ 'app-app-list': 1, 'app-caffeinate-control': 1, 'app-about': 1 });
+    expect(outlet.shown).toEqual(['app-app-list', 'app-about']);
+  });
+
   it('counts a navigation to the route already shown, keeping its page', async () => {
     const { router, outlet } = setUp();
     await router.navigate('app-list');
