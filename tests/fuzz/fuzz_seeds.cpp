@@ -105,5 +105,6 @@ int main(int argc, char** argv) {
     writeSeeds(root, "command_dispatcher", kelo::fuzz::commandDispatcherSeeds(), ".txt");
     writeSeeds(root, "facility_arguments", kelo::fuzz::facilityArgumentSeeds(), ".txt");
     writeSeeds(root, "store_content", kelo::fuzz::storeContentSeeds(), ".json");
+    writeSeeds(root, "popover_link", kelo::fuzz::popoverLinkSeeds(), ".txt");
     return 0;
 }

@@ -65,4 +65,18 @@ std::vector<std::string> storeContentSeeds() {
     };
 }
 
+std::vector<std::string> popoverLinkSeeds() {
+    return {
+        "{\"type\":\"state\",\"state\":{\"caffeinate\":{\"running\":true},\"watchedApps\":[]}}\n"
+        "{\"type\":\"show\",\"route\":\"app-list\",\"icon\":{\"x\":10,\"y\":0,\"width\":24,"
+        "\"height\":24}}\n{\"type\":\"hide\"}\n",
+        "{\"type\":\"reply\",\"id\":7,\"ok\":false,\"value\":\"NotRunning\"}\n"
+        "{\"type\":\"show\",\"route\":\"\",\"icon\":null}\n",
+        "{\"type\":\"call\",\"id\":1,\"name\":\"controller.start\",\"args\":{\"timeout\":60}}\n"
+        "{\"type\":\"shown\"}\n{\"type\":\"hidden\"}\n",
+        "{\"type\":\"call\",\"id\":4294967296,\"name\":\"../x\",\"args\":[]}\n{\"type\":\"show\","
+        "\"route\":\"About\"}\n{\"type\":1}\n[]\n{\"type\":\"state\",\"state\":[[[[{}]]]]}\n",
+    };
+}
+
 } // namespace kelo::fuzz

@@ -9,5 +9,6 @@ namespace kelo::fuzz {
 std::vector<std::string> commandDispatcherSeeds();
 std::vector<std::string> facilityArgumentSeeds();
 std::vector<std::string> storeContentSeeds();
+std::vector<std::string> popoverLinkSeeds();
 
 } // namespace kelo::fuzz
