@@ -58,8 +58,11 @@ PopoverProcess::PopoverProcess(Settings settings, QObject* parent)
 PopoverProcess::~PopoverProcess() {
     // The popover leaves by itself when its link closes, which lets the web engine shut down
     // in order; what is still there a moment later is killed.
-    if (link_)
+    // Nothing said or started on the way out: the link's end is ours now, not news.
+    if (link_) {
+        link_->disconnect(this);
         link_->close();
+    }
     for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
         process->disconnect(this);
         if (process->state() != QProcess::NotRunning &&
