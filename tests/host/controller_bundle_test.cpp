@@ -160,6 +160,13 @@ TEST_P(ControllerBundleTest, BuildsTheStartUpMenuAndStartsARunFromIt) {
     EXPECT_EQ(state_["locale"]["tag"], GetParam().tag);
     EXPECT_EQ(state_["settings"]["keepDisplayOn"], true);
 
+    // The rows exist before the menu service follows their clicks.
+    ASSERT_TRUE(spinUntil([this] {
+        const auto ready = engine_->evaluateJson(
+            QStringLiteral("keloServices.trayMenu.initialized.value === true"));
+        const auto* json = std::get_if<QString>(&ready);
+        return json && *json == QLatin1String("true");
+    }));
     QAction* start = rowNamed(*trayMenu(), QString::fromUtf8(GetParam().start));
     ASSERT_NE(start, nullptr);
     start->trigger();
