@@ -113,6 +113,10 @@ void PopoverSession::apply(link::ShowMessage& message) {
         emitEvent("popover-show", dump(json{{"route", message.route}}));
     else
         pendingRoute_ = message.route;
+    // On screen already: the page changes within it. Said at once, so that the resident knows
+    // every show reached a living popover.
+    if (window_->isVisible())
+        send(link::ShownMessage{});
 }
 
 void PopoverSession::apply(link::HideMessage&) {

@@ -89,12 +89,10 @@ void PopoverProcess::show(const std::string& route, std::optional<link::IconRect
         return;
     keepAlive_.stop();
     send(link::ShowMessage{route, icon});
-    // A popover already on screen shows the page without appearing anew.
-    if (!visible_) {
-        pendingShow_ = link::ShowMessage{route, icon};
-        if (!showAnswer_.isActive())
-            showAnswer_.start();
-    }
+    // Every show is answered with "shown", also by a popover already on screen.
+    pendingShow_ = link::ShowMessage{route, icon};
+    if (!showAnswer_.isActive())
+        showAnswer_.start();
 }
 
 void PopoverProcess::hide() {

@@ -172,6 +172,14 @@ TEST_F(PopoverProcessTest, AShowThatMetADyingPopoverIsGivenToANewOneOnce) {
     EXPECT_NE(popover.processId(), dying);
     EXPECT_EQ(log_.ofType("show").back()["route"], "about");
 
+    // The same while it is on screen: a show there changes the page, and is answered too.
+    const qint64 shownDying = popover.processId();
+    ::kill(static_cast<pid_t>(shownDying), SIGKILL);
+    popover.show("app-list", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return shown == 3; }));
+    EXPECT_NE(popover.processId(), shownDying);
+    EXPECT_EQ(log_.ofType("show").back()["route"], "app-list");
+
     // A popover that dies on every show is tried once more, not forever.
     PopoverProcess crashing(settings("crashing"));
     int ended = 0;
