@@ -51,7 +51,8 @@ export interface SessionOptions {
   longMinutes: number;
 }
 
-async function measureWindow(pid: number, seconds: number): Promise<IdleCost> {
+/** CPU and wake-ups of the process tree over a window of `seconds`. */
+export async function measureWindow(pid: number, seconds: number): Promise<IdleCost> {
   const before = treeCounters(pid);
   const begin = process.hrtime.bigint();
   await sleep(seconds * 1000);
@@ -59,7 +60,8 @@ async function measureWindow(pid: number, seconds: number): Promise<IdleCost> {
   return idleCost(before, after, Number(process.hrtime.bigint() - begin) / 1e9);
 }
 
-async function trayService(desktop: BenchDesktop): Promise<string> {
+/** The bus name of the tray item the desktop's watcher lists first. */
+export async function trayService(desktop: BenchDesktop): Promise<string> {
   const reply = await dbusCall(
     desktop.sessionBus,
     'org.kde.StatusNotifierWatcher',
@@ -69,7 +71,8 @@ async function trayService(desktop: BenchDesktop): Promise<string> {
   return (replyStrings(reply)[0] ?? '').split('/')[0] ?? '';
 }
 
-async function heldCount(desktop: BenchDesktop): Promise<number> {
+/** How many inhibitions the fake desktop services hold. */
+export async function heldCount(desktop: BenchDesktop): Promise<number> {
   const reply = await dbusCall(
     desktop.sessionBus,
     'org.kde.StatusNotifierWatcher',

@@ -1,19 +1,12 @@
 // The lean resident beside the single-process build and the Debian package caffeine: memory at
 // rest and around the popover, time from a tray click to the painted page, and the idle cost.
-import { dbusCall, replyStrings } from '../../tests/e2e/harness/dbus';
 import { PanelMenu } from '../../tests/e2e/harness/panel-menu';
 import { sleep, waitFor } from '../../tests/e2e/harness/processes';
 import { BenchDesktop, type BenchTools } from './bench-desktop';
 import { MenuSender } from './menu-sender';
 import { hidePopover, watchAboutPainted } from './popover-paint';
-import {
-  idleCost,
-  processesMapping,
-  treeCounters,
-  treeMemory,
-  treeProcessNames,
-  type IdleCost,
-} from './proc-tree';
+import { heldCount, measureWindow, trayService } from './measure';
+import { processesMapping, treeMemory, treeProcessNames, type IdleCost } from './proc-tree';
 import type { Target } from './targets';
 
 /** A program of the side-by-side run; `kind` says which figures apply to it. */
@@ -67,38 +60,11 @@ function memoryFigures(pid: number): MemoryFigures {
   };
 }
 
-async function costWindow(pid: number, seconds: number): Promise<IdleCost> {
-  const before = treeCounters(pid);
-  const begin = process.hrtime.bigint();
-  await sleep(seconds * 1000);
-  return idleCost(before, treeCounters(pid), Number(process.hrtime.bigint() - begin) / 1e9);
-}
-
-async function trayService(desktop: BenchDesktop): Promise<string> {
-  const reply = await dbusCall(
-    desktop.sessionBus,
-    'org.kde.StatusNotifierWatcher',
-    '/app/kelo/FakeDesktop',
-    'app.kelo.FakeDesktop.Items',
-  );
-  return (replyStrings(reply)[0] ?? '').split('/')[0] ?? '';
-}
-
-async function heldCount(desktop: BenchDesktop): Promise<number> {
-  const reply = await dbusCall(
-    desktop.sessionBus,
-    'org.kde.StatusNotifierWatcher',
-    '/app/kelo/FakeDesktop',
-    'app.kelo.FakeDesktop.Held',
-  );
-  return replyStrings(reply).length;
-}
-
 /** A one-hour run started from the tray menu, the cost while it counts down, then stopped. */
 async function countdownCost(desktop: BenchDesktop, menu: PanelMenu, pid: number) {
   await menu.clickIn('Keep awake for...', '1 hour');
   await waitFor('the awake state', async () => ((await heldCount(desktop)) > 0 ? true : undefined));
-  const cost = await costWindow(pid, COST_WINDOW_S);
+  const cost = await measureWindow(pid, COST_WINDOW_S);
   await menu.click('Stop Kelo');
   await waitFor('the run to stop', async () =>
     (await heldCount(desktop)) === 0 ? true : undefined,
@@ -153,7 +119,7 @@ export async function residentSample(
     await sleep(Math.max(0, ready.at + RESTING_AFTER_READY_MS - Date.now()));
     const sample: ResidentSample = {
       resting: memoryFigures(pid),
-      restingCost: await costWindow(pid, COST_WINDOW_S),
+      restingCost: await measureWindow(pid, COST_WINDOW_S),
     };
     log(`  resting: ${JSON.stringify(sample.resting)}`);
     if (target.kind === 'other') return sample;
