@@ -308,9 +308,3 @@ TEST_F(ControlFacilitiesTest, BatteryIsReadAndEveryChangeRaisesAnEvent) {
 
 } // namespace
 } // namespace kelo
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -187,12 +187,3 @@ INSTANTIATE_TEST_SUITE_P(Languages, ControllerBundleTest,
 
 } // namespace
 } // namespace kelo
-
-int main(int argc, char** argv) {
-    // Menus need a GUI application, not a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -229,9 +229,3 @@ TEST(DBusPowerAssertions, ErrorNamesMapToReturnCodes) {
 
 } // namespace
 } // namespace kelo
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

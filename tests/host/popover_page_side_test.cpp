@@ -107,10 +107,3 @@ TEST(PopoverCommandLine, TakesTheLinkOnlyFromOneWellFormedDescriptor) {
 
 } // namespace
 } // namespace kelo
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

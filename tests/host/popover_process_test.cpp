@@ -347,9 +347,3 @@ TEST_F(PopoverRelayTest, TheControllersCallsAreCheckedBeforeTheyReachThePopover)
 
 } // namespace
 } // namespace kelo
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -408,10 +408,3 @@ TEST_F(ShellFacilitiesTest, ResolvesResourcesAndAnswersApplicationFacts) {
 
 } // namespace
 } // namespace kelo
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
