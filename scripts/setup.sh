@@ -11,10 +11,11 @@ packages=(
   nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
   libxcb1-dev libx11-dev libxss-dev libxext-dev librsvg2-bin icoutils
   xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata locales
-  openbox lxqt-panel x11-utils xdotool
+  openbox lxqt-panel xfce4-panel xfwm4 xfconf x11-utils xdotool imagemagick
   chromium fonts-dejavu-core
 )
 # fonts-dejavu-core: the sans-serif the pages render with, so the page screenshots match.
+# imagemagick: the whole-program tests read the screen as a person's screenshot tool does.
 # The tests run Kelo in these real locales: English, and two that write a decimal comma.
 locales=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8)
 

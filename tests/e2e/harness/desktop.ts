@@ -5,7 +5,7 @@ import { join, resolve } from 'node:path';
 import { CdpPage } from './cdp';
 import { ControllerProbe } from './controller';
 import { dbusCall, replyStrings } from './dbus';
-import { lxqtEnvironment, lxqtTrayItems, prepareLxqtHome, startLxqtPanel } from './lxqt-panel';
+import { panelTrayItems, startRealPanel, type RealPanel } from './real-panels';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import type { Readable } from 'node:stream';
@@ -24,11 +24,11 @@ export interface DesktopOptions {
   /** Runs on the empty home folder before Kelo starts. */
   prepareHome?: (home: string) => void;
   /**
-   * A real panel instead of the fake StatusNotifierWatcher: `lxqt-panel` under `openbox`,
-   * with its own watcher and tray host. The fake services still stand in for logind and the
-   * screen saver.
+   * A real panel instead of the fake StatusNotifierWatcher: `lxqt-panel` under `openbox`, or
+   * `xfce4-panel` under `xfwm4`, with its own watcher and tray host. The fake services still
+   * stand in for logind and the screen saver.
    */
-  panel?: 'lxqt';
+  panel?: RealPanel;
   /**
    * Starts programs on the display before Kelo (a window manager, a tray), in its environment;
    * each process goes to `keep`, to end with the desktop.
@@ -78,11 +78,11 @@ export class KeloDesktop {
     this.systemBus = session.systemBus;
     this.sessionBus = session.sessionBus;
     let env = session.env;
-    if (options.panel === 'lxqt') {
+    if (options.panel) {
       this.realPanel = true;
-      prepareLxqtHome(this.home);
-      env = lxqtEnvironment(env);
-      this.panel = await startLxqtPanel(env, keep);
+      const started = await startRealPanel(options.panel, this.home, env, keep);
+      env = started.env;
+      this.panel = started.child;
     }
     const services = this.realPanel ? [...fakeOptions, '--no-watcher'] : fakeOptions;
     const fake = start('fake desktop', fakeDesktopBinary, services, env);
@@ -210,7 +210,7 @@ export class KeloDesktop {
 
   /** The items registered with the desktop's watcher, the real panel's or the fake one. */
   async trayItems(): Promise<string[]> {
-    if (this.realPanel) return lxqtTrayItems(this.sessionBus);
+    if (this.realPanel) return panelTrayItems(this.sessionBus);
     const reply = await dbusCall(
       this.sessionBus,
       'app.kelo.FakeDesktop',
