@@ -19,6 +19,7 @@
 #include "popover_relay.h"
 #include "preferred_language.h"
 #include "product.h"
+#include "service_commands.h"
 #include "system_commands_wiring.h"
 #include "theme_command.h"
 #include "upower_battery.h"
@@ -204,7 +205,7 @@ void Host::connectPopover() {
         [facade = facade_](const std::string& name, const std::string& args) {
             return facade->answer(name, args);
         },
-        this);
+        iconFileAnswer, this);
     TrayFacility& tray = facilities_->tray();
     addPopoverOperations(facade_->calls(), *popover_, *popoverRelay_,
                          [&tray] { return tray.iconRect(); });
