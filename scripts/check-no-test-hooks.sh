@@ -9,6 +9,7 @@ if [ "${1:-}" = --expect-hooks ]; then
   shift
 fi
 binary=${1:?usage: check-no-test-hooks.sh [--expect-hooks] BINARY}
+[ -f "$binary" ] || { echo "check-no-test-hooks: $binary is missing" >&2; exit 1; }
 found=$(grep -a -o -E 'app\.kelo\.Debug1|KELO_DEBUG_HOOKS' "$binary" | sort -u || true)
 if [ "$expect" = absent ] && [ -n "$found" ]; then
   echo "check-no-test-hooks: $binary holds test hooks: $(tr '\n' ' ' <<<"$found")" >&2

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -197,6 +198,8 @@ void endBySignal(int signal) {
     // A core file would be this wrapper's, not the command's.
     const struct rlimit noCore { 0, 0 };
     ::setrlimit(RLIMIT_CORE, &noCore);
+    // A core handler behind a pipe ignores the limit, but not a process that cannot dump.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
