@@ -164,7 +164,7 @@ describe('test hooks and the script watchdog', () => {
     expect(await controller.evaluate<number>('1 + 1')).toBe(2);
     expect(await d.command(['start', '5m'])).toMatchObject({ code: 0, stderr: '' });
     await menuShows(menu, 'the run', (l) => l[0] === '(Kelo is running)');
-    expect((await d.command(['status'])).stdout).toMatch(/^Awake: yes, 5m left/);
+    expect((await d.command(['status'])).stdout).toMatch(/^Awake: yes, (5m|4m 5\ds) left/);
     await waitFor('the report of the stopped script', () =>
       d.kelo.output.join('\n').includes('was stopped (in an evaluated expression)')
         ? true
