@@ -12,7 +12,7 @@ struct StatusReport {
     bool running = false;
     std::int64_t startedAt = 0;    // Unix seconds, 0 when not running
     std::uint32_t duration = 0;    // seconds, 0 = no limit or not running
-    std::int32_t secondsLeft = -1; // -1 = no limit or not running
+    std::int64_t secondsLeft = -1; // -1 = no limit or not running
     bool display = false;
     std::uint32_t watchedApps = 0;
 };

@@ -70,7 +70,7 @@ QVariantMap statusDictionary(const ControlSnapshot& snapshot) {
     return {{QStringLiteral("running"), snapshot.running},
             {QStringLiteral("started_at"), QVariant::fromValue<qint64>(snapshot.startedAt)},
             {QStringLiteral("duration"), QVariant::fromValue<uint>(snapshot.duration)},
-            {QStringLiteral("seconds_left"), QVariant::fromValue<int>(snapshot.secondsLeft)},
+            {QStringLiteral("seconds_left"), QVariant::fromValue<qint64>(snapshot.secondsLeft)},
             {QStringLiteral("display"), snapshot.display},
             {QStringLiteral("watched_apps"), QVariant::fromValue<uint>(snapshot.watchedApps)}};
 }

@@ -9,7 +9,6 @@
 #include "controller_engine.h"
 #include "dbus_activation.h"
 #include "dbus_control.h"
-#include "dbus_debug_hook.h"
 #include "dbus_power_assertions.h"
 #include "desktop_notifications.h"
 #include "facilities/shell_facilities.h"
@@ -20,6 +19,7 @@
 #include "popover_relay.h"
 #include "preferred_language.h"
 #include "product.h"
+#include "service_commands.h"
 #include "system_commands_wiring.h"
 #include "theme_command.h"
 #include "upower_battery.h"
@@ -88,12 +88,13 @@ QStringList resourceFolders() {
 }
 } // namespace
 
-Host::Host()
+Host::Host(TestHooks testHooks)
     : facade_(new BridgeFacade(this)), events_(std::make_unique<QtEventSink>(*facade_)),
       assertions_(std::make_unique<DBusPowerAssertions>(
           QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
           makeX11Suspension())),
-      awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())) {
+      awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
+      testHooks_(std::move(testHooks)) {
     // The commands are in place before the page can call them.
     addHostCommands(facade_->calls(), *awake_, allSystemCommands());
     // These may wait on the power services, which must not hold up the page or the menus.
@@ -132,12 +133,10 @@ void Host::setUp() {
     activation_ = new DBusActivation(
         QDBusConnection::sessionBus(), product::kApplicationId,
         [events = events_.get()] { events->emitEvent("activate", "null"); }, this,
-        [control = control_, controller = controller_.get()](QObject& object) {
-            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control);
-            DebugHookAdaptor::addIfEnabled(object, QDBusConnection::sessionBus(),
-                                           [controller](const QString& expression) {
-                                               return controller->evaluateJson(expression);
-                                           });
+        [this](QObject& object) {
+            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control_);
+            if (testHooks_)
+                testHooks_(object, QDBusConnection::sessionBus(), *controller_);
         });
     installInterruptHandler([this] {
         {
@@ -206,7 +205,7 @@ void Host::connectPopover() {
         [facade = facade_](const std::string& name, const std::string& args) {
             return facade->answer(name, args);
         },
-        this);
+        iconFileAnswer, this);
     TrayFacility& tray = facilities_->tray();
     addPopoverOperations(facade_->calls(), *popover_, *popoverRelay_,
                          [&tray] { return tray.iconRect(); });
@@ -219,7 +218,7 @@ namespace {
 constexpr int kActivationTimeoutMs = 3000;
 } // namespace
 
-int runApplication(int argc, char** argv) {
+int runApplication(int argc, char** argv, TestHooks testHooks) {
     // Commands are told apart before anything of the tray program (display, tray) starts.
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     const cli::ParseResult parsed = cli::parseCommandLine(arguments, std::time(nullptr));
@@ -251,7 +250,7 @@ int runApplication(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
 
-    Host host;
+    Host host(std::move(testHooks));
     host.setUp();
     if (!host.startController())
         return EXIT_FAILURE;

@@ -5,9 +5,11 @@
 #include "bridge/qt_event_sink.h"
 #include "state_monitor.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace kelo {
@@ -21,11 +23,16 @@ class PopoverProcess;
 class PopoverRelay;
 class ShellFacilities;
 
+// Adds interfaces of a test build to Kelo's object on the session bus (before it is
+// registered), given the controller they may reach. The product has none.
+using TestHooks =
+    std::function<void(QObject& object, QDBusConnection bus, ControllerEngine& controller)>;
+
 // Everything the process holds between start-up and exit, built in start-up order.
 class Host final : public QObject {
     Q_OBJECT
 public:
-    Host();
+    explicit Host(TestHooks testHooks = {});
     ~Host() override;
 
     // The start-up sequence after the window exists.
@@ -56,9 +63,10 @@ private:
     PopoverProcess* popover_ = nullptr;
     PopoverRelay* popoverRelay_ = nullptr;
     std::unique_ptr<ControllerEngine> controller_;
+    TestHooks testHooks_;
 };
 
 // Builds the application and the host and runs the event loop; returns the exit code.
-int runApplication(int argc, char** argv);
+int runApplication(int argc, char** argv, TestHooks testHooks = {});
 
 } // namespace kelo

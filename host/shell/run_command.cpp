@@ -10,6 +10,7 @@
 
 #include <QDBusConnection>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -87,10 +88,17 @@ int runCommand(const cli::Invocation& invocation) {
         }
     }
     std::string failure;
-    const int status = runForwardingSignals(lookup.path, invocation.command, &failure);
+    const ChildEnding ending = runForwardingSignals(lookup.path, invocation.command, &failure);
     if (!failure.empty())
         printError(failure);
-    return status;
+    if (ending.signal != 0) {
+        // Our own inhibitors go before the process does; a run in the running Kelo ends when
+        // this process leaves the bus.
+        own.reset();
+        std::fflush(nullptr);
+        endBySignal(ending.signal);
+    }
+    return ending.exitStatus;
 }
 
 } // namespace kelo

@@ -21,6 +21,12 @@ TEST(StatusReport, SaysWhatRunsForPeopleAndForScripts) {
                        .display = true,
                        .watchedApps = 2};
     StatusReport open{.keloRunning = true, .running = true, .startedAt = kNow};
+    // The longest run the interface takes: the time left and the end tell the same moment.
+    StatusReport longest{.keloRunning = true,
+                         .running = true,
+                         .startedAt = kNow,
+                         .duration = 4294967295u,
+                         .secondsLeft = 4294967295};
 
     EXPECT_EQ(statusText(notRunning), "Kelo is not running.\n");
     EXPECT_EQ(statusText(idle), "Awake: no\nWatching: 1 application\n");
@@ -28,6 +34,8 @@ TEST(StatusReport, SaysWhatRunsForPeopleAndForScripts) {
                                  "Display: kept on\nWatching: 2 applications\n");
     EXPECT_EQ(statusText(open),
               "Awake: yes, no time limit (since 2026-03-28 12:00)\nDisplay: may sleep\n");
+    EXPECT_EQ(statusText(longest),
+              "Awake: yes, 49710d 6h 28m 15s left (until 2162-05-04 19:28)\nDisplay: may sleep\n");
 
     EXPECT_EQ(statusJson(notRunning),
               R"({"kelo_running":false,"running":false,"started_at":0,"duration":0,)"

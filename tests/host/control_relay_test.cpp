@@ -112,7 +112,7 @@ TEST_F(ControlRelayTest, SecondsLeftAreComputedWhenRead) {
         {"longest run",
          {true, kNow, 4294967295u, true, 0},
          kNow,
-         {true, kNow / 1000, 4294967295u, 2147483647, true, 0}},
+         {true, kNow / 1000, 4294967295u, 4294967295, true, 0}},
     };
     for (const Case& c : cases) {
         relay_.updateStatus(c.status);

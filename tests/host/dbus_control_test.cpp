@@ -242,9 +242,9 @@ TEST_F(DBusControlTest, StatusIsTypedAndCountsDownWhenRead) {
     EXPECT_EQ(map.value("started_at").toLongLong(), startedAt / 1000);
     EXPECT_EQ(map.value("duration").typeId(), QMetaType::UInt);
     EXPECT_EQ(map.value("duration").toUInt(), 60u);
-    EXPECT_EQ(map.value("seconds_left").typeId(), QMetaType::Int);
-    EXPECT_GE(map.value("seconds_left").toInt(), 48);
-    EXPECT_LE(map.value("seconds_left").toInt(), 50);
+    EXPECT_EQ(map.value("seconds_left").typeId(), QMetaType::LongLong);
+    EXPECT_GE(map.value("seconds_left").toLongLong(), 48);
+    EXPECT_LE(map.value("seconds_left").toLongLong(), 50);
     EXPECT_EQ(map.value("display").typeId(), QMetaType::Bool);
     EXPECT_EQ(map.value("watched_apps").typeId(), QMetaType::UInt);
     EXPECT_EQ(map.size(), 6);
@@ -267,7 +267,7 @@ TEST_F(DBusControlTest, StateChangedCarriesTheStatusOnRealChangesOnly) {
     EXPECT_FALSE(recorder.states[0].value("running").toBool());
     EXPECT_TRUE(recorder.states[1].value("running").toBool());
     EXPECT_EQ(recorder.states[1].value("duration").toUInt(), 3600u);
-    EXPECT_EQ(recorder.states[1].value("seconds_left").toInt(), 3600);
+    EXPECT_EQ(recorder.states[1].value("seconds_left").toLongLong(), 3600);
 }
 
 TEST_F(DBusControlTest, ABoundCallerLeavingStopsOnlyItsOwnRun) {

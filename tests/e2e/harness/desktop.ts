@@ -1,4 +1,4 @@
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
@@ -15,6 +15,8 @@ import { freePort, privateSession } from './local-services';
 
 export const buildDir = resolve(process.env['KELO_BUILD_DIR'] ?? 'build/dev');
 export const keloBinary = process.env['KELO_BIN'] ?? join(buildDir, 'host/kelo');
+/** The product's kelo, built beside the test build's: the same program without the test hooks. */
+export const productKeloBinary = join(buildDir, 'host/kelo-without-test-hooks');
 const fakeDesktopBinary = join(buildDir, 'tests/fakes/kelo-fake-desktop');
 
 /** How a desktop differs from the plain one. */
@@ -36,6 +38,8 @@ export interface DesktopOptions {
   beforeKelo?: (env: NodeJS.ProcessEnv, keep: (child: Child) => void) => Promise<void>;
   /** Variables Kelo gets beside (or instead of) the desktop's own, given the home folder. */
   env?: (home: string) => NodeJS.ProcessEnv;
+  /** The resident program to start, the test build's kelo unless given. */
+  binary?: string;
 }
 
 /**
@@ -54,6 +58,7 @@ export class KeloDesktop {
   debugPort!: number;
   private env: NodeJS.ProcessEnv = {};
   private realPanel = false;
+  private binary = keloBinary;
 
   static async start(
     fakeOptions: string[] = [],
@@ -97,7 +102,8 @@ export class KeloDesktop {
       QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort),
       KELO_DEBUG_HOOKS: '1',
     };
-    this.kelo = start('kelo', keloBinary, [], this.env);
+    this.binary = options.binary ?? keloBinary;
+    this.kelo = start('kelo', this.binary, [], this.env);
     this.children.push(this.kelo);
   }
 
@@ -113,7 +119,7 @@ export class KeloDesktop {
   async restartKelo(): Promise<void> {
     if (this.kelo.running) throw new Error('kelo is still running');
     const before = new Set(await this.trayItems());
-    this.kelo = start('kelo', keloBinary, [], this.env);
+    this.kelo = start('kelo', this.binary, [], this.env);
     this.children.push(this.kelo);
     // The watcher keeps listing the old item: wait for the new process's own.
     await waitFor('the new tray item', async () =>
@@ -149,6 +155,40 @@ export class KeloDesktop {
     );
     this.children.push(child);
     return child;
+  }
+
+  /**
+   * Runs `script` with `sh -c` in the desktop's session, as a person's shell would, with `$KELO`
+   * naming Kelo's program and `env` added; ended with the desktop at the latest.
+   */
+  startShell(script: string, env: NodeJS.ProcessEnv = {}): CommandChild {
+    const { QTWEBENGINE_REMOTE_DEBUGGING: _port, ...session } = this.env;
+    const child = new CommandChild(
+      spawn('sh', ['-c', script], {
+        env: { ...session, ...env, KELO: keloBinary },
+        stdio: ['pipe', 'pipe', 'pipe'],
+      }),
+      `sh -c ${script}`,
+    );
+    this.children.push(child);
+    return child;
+  }
+
+  /** Kelo processes on this desktop's session bus other than the one the desktop started. */
+  otherKelos(): number[] {
+    const found: number[] = [];
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry) || Number(entry) === this.kelo.process.pid) continue;
+      try {
+        const environ = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+        const exe = readlinkSync(`/proc/${entry}/exe`);
+        if (exe === keloBinary && environ.includes(`DBUS_SESSION_BUS_ADDRESS=${this.sessionBus}`))
+          found.push(Number(entry));
+      } catch {
+        // ended, or not ours to read
+      }
+    }
+    return found;
   }
 
   /** Starts one more Kelo on this desktop while the first still runs, as a second launch does. */

@@ -37,9 +37,11 @@ describe('kelo run with Kelo running', () => {
   });
 
   it.each([
-    ['the command is killed', 'SIGKILL', 'command', { code: 128 + 9, signal: null }],
+    // A wrapper ends as its command did, so the shell sees the signal.
+    ['the command is killed', 'SIGKILL', 'command', { code: null, signal: 'SIGKILL' }],
     ['kelo run itself is killed', 'SIGKILL', 'kelo', { code: null, signal: 'SIGKILL' }],
-    ['kelo run is interrupted', 'SIGINT', 'kelo', { code: 128 + 2, signal: null }],
+    ['kelo run is interrupted', 'SIGINT', 'kelo', { code: null, signal: 'SIGINT' }],
+    ['kelo run is terminated', 'SIGTERM', 'kelo', { code: null, signal: 'SIGTERM' }],
   ] as const)('releases the run when %s', async (_, signal, target, ending) => {
     const { desktop: d, menu } = await kelo.ready();
     const pidFile = join(d.home, 'pid');
