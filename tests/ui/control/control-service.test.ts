@@ -125,19 +125,18 @@ describe('start requests', () => {
     await kelo.caffeinate.restart();
     await settle();
     expect(kelo.awakeCommands().slice(-1)).toEqual([
-      { name: 'start_caffeinate', args: { duration: 3590, keepDisplayOn: true } },
+      { name: 'start_caffeinate', args: { duration: 3590, keepDisplayOn: true, replace: true } },
     ]);
     expect(kelo.control.lastStatus?.display).toBe(true);
   });
 
-  it('stops a run in progress before starting anew', async () => {
+  it('replaces a run in progress, holding the new one before the old is given back', async () => {
     const kelo = await start({ before: (fixture) => fixture.awake.runSince(null) });
     const id = kelo.control.request({ action: 'start', seconds: 1200 });
     await settle();
     expect(kelo.control.replyTo(id)).toEqual({ id, ok: true });
     expect(kelo.awakeCommands()).toEqual([
-      { name: 'stop_caffeinate', args: {} },
-      { name: 'start_caffeinate', args: { duration: 1200, keepDisplayOn: true } },
+      { name: 'start_caffeinate', args: { duration: 1200, keepDisplayOn: true, replace: true } },
     ]);
     expect(kelo.caffeinate.status.value.duration).toBe(1200);
   });

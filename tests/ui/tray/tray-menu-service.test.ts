@@ -210,8 +210,19 @@ describe('timed runs', () => {
     expect(t.host.callsTo('start_caffeinate').map((c) => c.args['duration'])).toEqual([
       0, 600, 1800, 3600, 7200, 14400, 28800, 43200, 86400,
     ]);
-    // Each start ended the run before it.
-    expect(t.host.callsTo('stop_caffeinate')).toHaveLength(8);
+    // Each start after the first replaced the run before it, without a stop in between.
+    expect(t.host.callsTo('start_caffeinate').map((c) => c.args['replace'] ?? false)).toEqual([
+      false,
+      true,
+      true,
+      true,
+      true,
+      true,
+      true,
+      true,
+      true,
+    ]);
+    expect(t.host.callsTo('stop_caffeinate')).toHaveLength(0);
 
     t.menus.click({ parentId: 'timeout', position: 9 });
     await settle();
@@ -320,8 +331,10 @@ describe('preferences', () => {
     expect(awakeCalls).toEqual(
       running
         ? [
-            { name: 'stop_caffeinate', args: {} },
-            { name: 'start_caffeinate', args: { duration: 1200, keepDisplayOn: false } },
+            {
+              name: 'start_caffeinate',
+              args: { duration: 1200, keepDisplayOn: false, replace: true },
+            },
           ]
         : [],
     );
