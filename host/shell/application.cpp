@@ -4,6 +4,7 @@
 #include "bridge/host_commands.h"
 #include "cli/command_line.h"
 #include "command_line_main.h"
+#include "control/caller_holds.h"
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
 #include "controller_engine.h"
@@ -93,7 +94,8 @@ Host::Host()
       assertions_(std::make_unique<DBusPowerAssertions>(
           QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
           makeX11Suspension())),
-      awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())) {
+      awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
+      commandHolds_(std::make_unique<CommandHolds>(*assertions_)) {
     // The commands are in place before the page can call them.
     addHostCommands(facade_->calls(), *awake_, allSystemCommands());
     // These may wait on the power services, which must not hold up the page or the menus.
@@ -132,8 +134,9 @@ void Host::setUp() {
     activation_ = new DBusActivation(
         QDBusConnection::sessionBus(), product::kApplicationId,
         [events = events_.get()] { events->emitEvent("activate", "null"); }, this,
-        [control = control_, controller = controller_.get()](QObject& object) {
-            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control);
+        [control = control_, holds = callerHolds_,
+         controller = controller_.get()](QObject& object) {
+            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control, *holds);
             DebugHookAdaptor::addIfEnabled(object, QDBusConnection::sessionBus(),
                                            [controller](const QString& expression) {
                                                return controller->evaluateJson(expression);
@@ -170,6 +173,16 @@ void Host::registerFacilities() {
     control_ = new ControlRelay(*events_, {}, ControlRelay::kAnswerTime, this);
     battery_ = std::make_unique<UPowerBattery>(QDBusConnection::systemBus());
     addControlOperations(facade_->calls(), *control_, *battery_, *events_);
+    // Holds are taken and given back on the thread that starts and stops the person's run: the
+    // power services are asked one thing at a time, and the menus never wait for them.
+    callerHolds_ = new CallerHolds(
+        *commandHolds_,
+        [facade = facade_](std::function<void()> work) {
+            facade->runOffGuiThread(std::move(work));
+        },
+        [](const QString& caller) { return callerOnBus(QDBusConnection::sessionBus(), caller); },
+        ControlRelay::kAnswerTime, this);
+    addCommandHoldOperations(facade_->calls(), *callerHolds_, *events_);
 }
 
 void Host::createTrayIcon() {

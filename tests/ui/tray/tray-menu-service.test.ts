@@ -311,6 +311,56 @@ describe('watched applications', () => {
   });
 });
 
+describe('commands keeping the computer awake', () => {
+  const submenuTexts = (t: TrayFixture) =>
+    (t.menus.row('commands').items ?? []).map((row) => `${row.text}${row.enabled ? '' : ' (off)'}`);
+
+  it('shows a row with the commands in its submenu while any runs, beside a run of its own', async () => {
+    const t = await start();
+    t.commandHolds.names.value = ['make', 'sleep'];
+    await settle();
+    expect(t.menus.outline().slice(0, 3)).toEqual([
+      '(Kelo is not running)',
+      'Kept awake by 2 commands',
+      '---',
+    ]);
+    expect(submenuTexts(t)).toEqual(['make (off)', 'sleep (off)']);
+
+    // The person's run comes and goes on its own; the commands' row stays.
+    t.menus.click({ parentId: 'timeout', position: 3 });
+    await t.advance(500);
+    expect(t.menus.outline().slice(0, 4)).toEqual([
+      '(Kelo is running)',
+      '(Time left: 1h 0s)',
+      'Kept awake by 2 commands',
+      '---',
+    ]);
+    t.menus.click('toggle');
+    await settle();
+    expect(t.menus.has('commands')).toBe(true);
+
+    t.commandHolds.names.value = ['sleep'];
+    await settle();
+    expect(t.menus.row('commands').text).toBe('Kept awake by 1 command');
+    expect(submenuTexts(t)).toEqual(['sleep (off)']);
+
+    t.commandHolds.names.value = [];
+    await settle();
+    expect(t.menus.outline()).toEqual(IDLE_MENU);
+  });
+
+  it('names the row in the menu’s language', async () => {
+    const t = await start({ locale: 'de-DE' });
+    t.commandHolds.names.value = ['make'];
+    await settle();
+    expect(t.menus.row('commands').text).toBe('Wach gehalten von 1 Befehl');
+    t.commandHolds.names.value = ['make', 'rsync', 'cp'];
+    await settle();
+    expect(t.menus.row('commands').text).toBe('Wach gehalten von 3 Befehlen');
+    expect(submenuTexts(t)).toEqual(['make (off)', 'rsync (off)', 'cp (off)']);
+  });
+});
+
 describe('preferences', () => {
   it.each([
     ['during a 30-minute run with 20 minutes left restarts it with the time left', true],
