@@ -152,20 +152,10 @@ TEST_F(HoldSetTest, ARefusedHoldLeavesNothingAndTouchesNoOther) {
     EXPECT_EQ(holds_.take(2, "sleep", true),
               AwakeError{AssertionCreationFailed{iokit::kNotPermitted}});
     // The display refused after the system was granted: the system hold is given back too.
-    struct RefuseDisplay final : PowerAssertions {
-        SimulatedPowerAssertions& inner;
-        explicit RefuseDisplay(SimulatedPowerAssertions& i) : inner(i) {}
-        CreateResult create(AssertionType type, const std::string& name) override {
-            if (type == AssertionType::PreventUserIdleDisplaySleep)
-                return iokit::kUnsupported;
-            return inner.create(type, name);
-        }
-        ReturnCode release(AssertionId id) override { return inner.release(id); }
-    } refusing(assertions_);
-    CommandHolds other(refusing);
-    EXPECT_EQ(other.take(3, "sleep", true),
+    assertions_.refuseType(AssertionType::PreventUserIdleDisplaySleep, iokit::kUnsupported);
+    EXPECT_EQ(holds_.take(3, "sleep", true),
               AwakeError{AssertionCreationFailed{iokit::kUnsupported}});
-    EXPECT_TRUE(other.list().empty());
+    assertions_.refuseType(std::nullopt);
 
     EXPECT_EQ(held(), sorted({kRunSystem, commandSystem("make")}));
     EXPECT_EQ(listed(), std::vector<std::string>{"make"});

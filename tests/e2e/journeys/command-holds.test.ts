@@ -30,7 +30,9 @@ interface Status {
 async function status(d: KeloDesktop): Promise<Status> {
   const answer = await d.command(['status', '--json']);
   expect(answer).toMatchObject({ code: 0, stderr: '' });
-  return JSON.parse(answer.stdout) as Status;
+  const parsed = JSON.parse(answer.stdout) as Partial<Status>;
+  // A Kelo that lists no commands has none to list.
+  return { ...parsed, commands: parsed.commands ?? [] } as Status;
 }
 
 /** Waits until `kelo status` lists exactly these commands. */

@@ -44,7 +44,7 @@ describe('kelo run with Kelo running', () => {
     ['the command is killed', 'SIGKILL', 'command', { code: 128 + 9, signal: null }],
     ['kelo run itself is killed', 'SIGKILL', 'kelo', { code: null, signal: 'SIGKILL' }],
     ['kelo run is interrupted', 'SIGINT', 'kelo', { code: 128 + 2, signal: null }],
-  ] as const)('releases the run when %s', async (_, signal, target, ending) => {
+  ] as const)('releases the hold when %s', async (_, signal, target, ending) => {
     const { desktop: d, menu } = await kelo.ready();
     const pidFile = join(d.home, 'pid');
     const run = d.startCommand([
