@@ -1,6 +1,10 @@
+#include "command_holds.h"
+#include "control/caller_holds.h"
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
+#include "iokit_return.h"
 #include "recording_control_events.h"
+#include "simulated_power_assertions.h"
 #include "spin_until.h"
 
 #include <QCoreApplication>
@@ -8,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace kelo {
 namespace {
@@ -186,6 +191,85 @@ TEST_F(ControlRelayTest, OneRequestMoreThanMayWaitIsRefusedAtOnce) {
     ASSERT_TRUE(relay_.reply(sink_.requests().back()["id"], {}));
     relay_.stop({}, answers.recorder());
     EXPECT_EQ(answers.outcomes.size(), 2u);
+}
+
+// Holds for bus callers, with the worker thread played by the test: its work runs when told.
+class CallerHoldsTest : public ::testing::Test {
+protected:
+    void runWork() {
+        while (!work_.empty()) {
+            auto next = std::move(work_.front());
+            work_.erase(work_.begin());
+            next();
+        }
+        QCoreApplication::processEvents(); // the grants come back to this thread
+    }
+    std::vector<std::string> held() const {
+        std::vector<std::string> names;
+        for (const auto& assertion : assertions_.held())
+            names.push_back(assertion.name);
+        return names;
+    }
+
+    SimulatedPowerAssertions assertions_;
+    CommandHolds commandHolds_{assertions_};
+    std::vector<std::function<void()>> work_;
+    std::set<QString> present_{":1.1", ":1.2"};
+    CallerHolds holds_{commandHolds_, [this](std::function<void()> w) { work_.push_back(w); },
+                       [this](const QString& caller) { return present_.contains(caller); },
+                       std::chrono::milliseconds(300)};
+};
+
+TEST_F(CallerHoldsTest, AHoldIsGrantedOnlyToACallerStillWaitingForIt) {
+    Answers timedOut;
+    Answers gone;
+    Answers left;
+    Answers granted;
+    holds_.take(":1.1", {"late", false, 0, false}, timedOut.recorder());
+    ASSERT_TRUE(spinUntil([&] { return timedOut.outcomes.size() == 1; }));
+    EXPECT_EQ(timedOut.outcomes[0].failure, ControlFailure::NotReady);
+    holds_.take(":1.9", {"gone", false, 0, false}, gone.recorder()); // left before it was asked
+    holds_.take(":1.2", {"left", false, 0, false}, left.recorder());
+    holds_.callerLeft(":1.2");
+    holds_.take(":1.1", {"make", true, 0, false}, granted.recorder());
+    runWork();
+
+    EXPECT_EQ(timedOut.outcomes.size(), 1u) << "told once, and then never carried out";
+    EXPECT_TRUE(gone.outcomes.empty());
+    EXPECT_TRUE(left.outcomes.empty());
+    ASSERT_EQ(granted.outcomes.size(), 1u);
+    EXPECT_EQ(granted.outcomes[0].failure, std::nullopt);
+    EXPECT_EQ(held(),
+              (std::vector<std::string>{std::string(kCommandSystemAssertionPrefix) + "make",
+                                        std::string(kCommandDisplayAssertionPrefix) + "make"}));
+    EXPECT_EQ(holds_.names(), QStringList{"make"});
+
+    holds_.callerLeft(":1.1");
+    EXPECT_EQ(holds_.names(), QStringList{});
+    runWork();
+    EXPECT_TRUE(assertions_.held().empty());
+}
+
+TEST_F(CallerHoldsTest, ARefusalIsToldAndHoldsNothing) {
+    Answers refused;
+    assertions_.refuseNextCreate(iokit::kNotPermitted);
+    holds_.take(":1.1", {"make", false, 0, false}, refused.recorder());
+    runWork();
+    ASSERT_EQ(refused.outcomes.size(), 1u);
+    EXPECT_EQ(refused.outcomes[0].failure, ControlFailure::StartFailed);
+    EXPECT_TRUE(holds_.names().isEmpty());
+}
+
+TEST_F(CallerHoldsTest, OneRequestMoreThanMayWaitIsRefusedAtOnce) {
+    Answers answers;
+    for (std::size_t i = 0; i < CallerHolds::kMaxWaiting; ++i)
+        holds_.take(":1.1", {"make", false, 0, false}, answers.recorder());
+    EXPECT_TRUE(answers.outcomes.empty());
+    holds_.take(":1.1", {"one more", false, 0, false}, answers.recorder());
+    ASSERT_EQ(answers.outcomes.size(), 1u);
+    EXPECT_EQ(answers.outcomes[0].failure, ControlFailure::Busy);
+    runWork();
+    EXPECT_EQ(holds_.names().size(), static_cast<qsizetype>(CallerHolds::kMaxWaiting));
 }
 
 struct FixedBattery final : BatterySource {
