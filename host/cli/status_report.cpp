@@ -21,7 +21,7 @@ std::string statusText(const StatusReport& status) {
         return "Kelo is not running.\n";
     std::string out;
     if (!status.running) {
-        out = "Awake: no\n";
+        out = status.commands.empty() ? "Awake: no\n" : "Awake: only for commands\n";
     } else if (status.secondsLeft < 0) {
         out = "Awake: yes, no time limit (since " + localTime(status.startedAt) + ")\n";
     } else {
@@ -30,6 +30,12 @@ std::string statusText(const StatusReport& status) {
     }
     if (status.running)
         out += status.display ? "Display: kept on\n" : "Display: may sleep\n";
+    if (!status.commands.empty()) {
+        out += "Kept awake by " + std::to_string(status.commands.size()) +
+               (status.commands.size() == 1 ? " command:\n" : " commands:\n");
+        for (const std::string& command : status.commands)
+            out += "  " + command + "\n";
+    }
     if (status.watchedApps > 0)
         out += "Watching: " + std::to_string(status.watchedApps) +
                (status.watchedApps == 1 ? " application\n" : " applications\n");
@@ -45,6 +51,7 @@ std::string statusJson(const StatusReport& status) {
     json["seconds_left"] = status.secondsLeft;
     json["display"] = status.display;
     json["watched_apps"] = status.watchedApps;
+    json["commands"] = status.commands;
     return json.dump() + "\n";
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace kelo::cli {
 
@@ -15,6 +16,8 @@ struct StatusReport {
     std::int64_t secondsLeft = -1; // -1 = no limit or not running
     bool display = false;
     std::uint32_t watchedApps = 0;
+    // The commands whose holds keep the computer awake, apart from the run above.
+    std::vector<std::string> commands = {};
 };
 
 // A few lines for people; times in the local time zone.

@@ -13,6 +13,8 @@ struct ControlStatus {
     std::uint32_t duration = 0;
     bool display = false;
     std::uint32_t watchedApps = 0;
+    // Whether the person's setting keeps the display on, whatever the run does.
+    bool displaySetting = false;
 
     bool operator==(const ControlStatus&) const = default;
 };

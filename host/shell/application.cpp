@@ -4,6 +4,7 @@
 #include "bridge/host_commands.h"
 #include "cli/command_line.h"
 #include "command_line_main.h"
+#include "control/caller_holds.h"
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
 #include "controller_engine.h"
@@ -94,6 +95,7 @@ Host::Host(TestHooks testHooks)
           QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
           makeX11Suspension())),
       awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
+      commandHolds_(std::make_unique<CommandHolds>(*assertions_)),
       testHooks_(std::move(testHooks)) {
     // The commands are in place before the page can call them.
     addHostCommands(facade_->calls(), *awake_, allSystemCommands());
@@ -134,7 +136,7 @@ void Host::setUp() {
         QDBusConnection::sessionBus(), product::kApplicationId,
         [events = events_.get()] { events->emitEvent("activate", "null"); }, this,
         [this](QObject& object) {
-            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control_);
+            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control_, *callerHolds_);
             if (testHooks_)
                 testHooks_(object, QDBusConnection::sessionBus(), *controller_);
         });
@@ -169,6 +171,16 @@ void Host::registerFacilities() {
     control_ = new ControlRelay(*events_, {}, ControlRelay::kAnswerTime, this);
     battery_ = std::make_unique<UPowerBattery>(QDBusConnection::systemBus());
     addControlOperations(facade_->calls(), *control_, *battery_, *events_);
+    // Holds are taken and given back on the thread that starts and stops the person's run: the
+    // power services are asked one thing at a time, and the menus never wait for them.
+    callerHolds_ = new CallerHolds(
+        *commandHolds_,
+        [facade = facade_](std::function<void()> work) {
+            facade->runOffGuiThread(std::move(work));
+        },
+        [](const QString& caller) { return callerOnBus(QDBusConnection::sessionBus(), caller); },
+        ControlRelay::kAnswerTime, this);
+    addCommandHoldOperations(facade_->calls(), *callerHolds_, *events_);
 }
 
 void Host::createTrayIcon() {

@@ -3,6 +3,7 @@
 #include "awake_controller.h"
 #include "bridge/bridge_facade.h"
 #include "bridge/qt_event_sink.h"
+#include "command_holds.h"
 #include "state_monitor.h"
 
 #include <QDBusConnection>
@@ -16,6 +17,7 @@ namespace kelo {
 
 class AppearanceObserver;
 class BatterySource;
+class CallerHolds;
 class ControlRelay;
 class ControllerEngine;
 class DBusActivation;
@@ -54,10 +56,13 @@ private:
     std::unique_ptr<QtEventSink> events_;
     std::unique_ptr<PowerAssertions> assertions_;
     std::unique_ptr<AwakeController> awake_;
+    // Commands' holds, beside the person's run on the same power services.
+    std::unique_ptr<CommandHolds> commandHolds_;
     std::unique_ptr<StateMonitor> monitor_;
     std::unique_ptr<ShellFacilities> facilities_;
     AppearanceObserver* appearance_ = nullptr;
     ControlRelay* control_ = nullptr;
+    CallerHolds* callerHolds_ = nullptr;
     std::unique_ptr<BatterySource> battery_;
     DBusActivation* activation_ = nullptr;
     PopoverProcess* popover_ = nullptr;

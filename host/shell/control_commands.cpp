@@ -73,6 +73,8 @@ std::string describeControlError(const ControlError& error) {
         return "cannot keep the computer awake: " + error.message.toStdString();
     if (error.name == QLatin1String(KeloControlClient::kNotReady))
         return "Kelo did not answer in time";
+    if (error.name == QLatin1String(KeloControlClient::kBusy))
+        return "Kelo is busy with other requests; try again in a moment";
     if (KeloControlClient::isMissingInterface(error))
         return "the running Kelo cannot be controlled from the command line; quit it and start "
                "it again";
@@ -141,6 +143,8 @@ int statusCommand(const cli::Invocation& invocation) {
         report.secondsLeft = map.value(QStringLiteral("seconds_left"), -1).toLongLong();
         report.display = map.value(QStringLiteral("display")).toBool();
         report.watchedApps = map.value(QStringLiteral("watched_apps")).toUInt();
+        for (const QString& command : map.value(QStringLiteral("commands")).toStringList())
+            report.commands.push_back(command.toStdString());
     }
     const std::string text = invocation.json ? cli::statusJson(report) : cli::statusText(report);
     std::fputs(text.c_str(), stdout);

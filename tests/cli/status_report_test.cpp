@@ -39,11 +39,30 @@ TEST(StatusReport, SaysWhatRunsForPeopleAndForScripts) {
 
     EXPECT_EQ(statusJson(notRunning),
               R"({"kelo_running":false,"running":false,"started_at":0,"duration":0,)"
-              R"("seconds_left":-1,"display":false,"watched_apps":0})"
+              R"("seconds_left":-1,"display":false,"watched_apps":0,"commands":[]})"
               "\n");
     EXPECT_EQ(statusJson(timed),
               R"({"kelo_running":true,"running":true,"started_at":1774695000,"duration":5400,)"
-              R"("seconds_left":4800,"display":true,"watched_apps":2})"
+              R"("seconds_left":4800,"display":true,"watched_apps":2,"commands":[]})"
+              "\n");
+}
+
+TEST(StatusReport, ListsTheCommandsThatKeepTheComputerAwake) {
+    FixedTimeZone zone;
+    StatusReport onlyCommands{.keloRunning = true, .commands = {"make", "sleep"}};
+    StatusReport both{.keloRunning = true,
+                      .running = true,
+                      .startedAt = kNow,
+                      .display = true,
+                      .commands = {"rsync"}};
+
+    EXPECT_EQ(statusText(onlyCommands),
+              "Awake: only for commands\nKept awake by 2 commands:\n  make\n  sleep\n");
+    EXPECT_EQ(statusText(both), "Awake: yes, no time limit (since 2026-03-28 12:00)\n"
+                                "Display: kept on\nKept awake by 1 command:\n  rsync\n");
+    EXPECT_EQ(statusJson(onlyCommands),
+              R"({"kelo_running":true,"running":false,"started_at":0,"duration":0,)"
+              R"("seconds_left":-1,"display":false,"watched_apps":0,"commands":["make","sleep"]})"
               "\n");
 }
 

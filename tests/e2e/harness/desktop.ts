@@ -276,6 +276,11 @@ export class KeloDesktop {
     await this.fakeControl('SetDelay', [`string:${service}`, `int32:${ms}`]);
   }
 
+  /** Makes the fake "logind" or "screensaver" refuse its next Inhibit, as a policy saying no. */
+  async refuseNextInhibit(service: 'logind' | 'screensaver'): Promise<void> {
+    await this.fakeControl('RefuseNext', [`string:${service}`]);
+  }
+
   /** Takes the fake screen saver service off the bus (it forgets its grants), or brings it back. */
   async screenSaverUp(up: boolean): Promise<void> {
     await this.fakeControl(up ? 'StartScreenSaver' : 'StopScreenSaver');

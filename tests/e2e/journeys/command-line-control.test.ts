@@ -86,6 +86,7 @@ describe('controlling Kelo from the command line', () => {
       // The same table over D-Bus, with the time left computed at read time.
       const table = await getStatus(d);
       expect(Object.keys(table).sort()).toEqual([
+        'commands',
         'display',
         'duration',
         'running',
@@ -113,7 +114,7 @@ describe('controlling Kelo from the command line', () => {
         (l) => JSON.stringify(l) === JSON.stringify(IDLE_MENU),
       );
       await heldBecomes(d, []);
-      expect(await getStatus(d)).toEqual({
+      expect(await getStatus(d)).toMatchObject({
         running: false,
         started_at: 0,
         duration: 0,
