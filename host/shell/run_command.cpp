@@ -28,7 +28,9 @@ public:
         : assertions_(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
                       QString::fromLatin1(product::kApplicationId), x11Suspension()),
           awake_(assertions_, std::make_unique<ThreadRunTimers>()) {}
-    ~OwnInhibitors() { awake_.stop(); }
+    ~OwnInhibitors() { release(); }
+
+    void release() { awake_.stop(); }
 
     std::optional<std::string> hold(bool display) {
         const StartResult result = awake_.start(std::nullopt, display);
@@ -94,9 +96,9 @@ int runCommand(const cli::Invocation& invocation) {
     if (!failure.empty())
         printError(failure);
     if (ending.signal != 0) {
-        // Our own inhibitors go before the process does; a run in the running Kelo ends when
-        // this process leaves the bus.
-        own.reset();
+        // Our own inhibitors go before the process does; the running Kelo stops listing the
+        // command when this process leaves the bus.
+        own.release();
         std::fflush(nullptr);
         endBySignal(ending.signal);
     }
