@@ -118,11 +118,25 @@ async function expectOnScreen(
   }
 }
 
-async function hideWithEscape(screen: X11Screen, page: CdpPage): Promise<void> {
-  await screen.keys('Escape');
-  await waitFor('the popover hidden', async () =>
-    (await page.evaluate<string>('document.visibilityState')) === 'hidden' ? true : undefined,
-  );
+/** The page on screen as `expectOnScreen` requires, then hidden again with Escape. */
+async function shownThenHidden(
+  screen: X11Screen,
+  desktop: KeloDesktop,
+  tag: string,
+  shot: string,
+): Promise<void> {
+  // Connected afresh: under load the popover that the menu started may have ended before the
+  // click, and the click then started another.
+  const page = await desktop.page();
+  try {
+    await expectOnScreen(screen, page, tag, shot);
+    await screen.keys('Escape');
+    await waitFor('the popover hidden', async () =>
+      (await page.evaluate<string>('document.visibilityState')) === 'hidden' ? true : undefined,
+    );
+  } finally {
+    page.close();
+  }
 }
 
 // Every page on LXQt; on XFCE the two pages that the app list's full height does not cover.
@@ -149,24 +163,19 @@ describe('the popover as the screen shows it, in a real panel', () => {
 
       // The menu opens: the popover starts and loads its page while the person reads the rows.
       await menu.aboutToShow();
-      let page = await loadedPage(desktop);
+      (await loadedPage(desktop)).close();
       await pick(menu, rows, true);
-      await expectOnScreen(screen, page, tag, `${shot}-prestarted`);
-      await hideWithEscape(screen, page);
+      await shownThenHidden(screen, desktop, tag, `${shot}-prestarted`);
 
       await pick(menu, rows, true);
-      await expectOnScreen(screen, page, tag, `${shot}-again`);
-      await hideWithEscape(screen, page);
-      page.close();
+      await shownThenHidden(screen, desktop, tag, `${shot}-again`);
 
       await waitFor('the popover process to end', () =>
         popoverProcesses(desktop).length === 0 ? true : undefined,
       );
       await pick(menu, rows, false);
-      page = await desktop.page();
-      await expectOnScreen(screen, page, tag, `${shot}-cold`);
+      await shownThenHidden(screen, desktop, tag, `${shot}-cold`);
       expect(popoverProcesses(desktop)).toHaveLength(1);
-      page.close();
     },
   );
 });
