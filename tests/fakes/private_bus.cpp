@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QFile>
 #include <QUuid>
 
 #include <chrono>
@@ -10,9 +11,32 @@
 
 namespace kelo::testing {
 
+namespace {
+// The stock session configuration without its service folders.
+constexpr const char* kConfiguration = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+} // namespace
+
 PrivateBus::PrivateBus() {
+    const QString configuration = folder_.filePath(QStringLiteral("bus.conf"));
+    QFile file(configuration);
+    if (!folder_.isValid() || !file.open(QIODevice::WriteOnly) || file.write(kConfiguration) < 0)
+        throw std::runtime_error("the private bus's configuration could not be written");
+    file.close();
     daemon_.start("dbus-daemon",
-                  {"--session", "--nofork", "--print-address=1", "--address=unix:tmpdir=/tmp"});
+                  {"--config-file=" + configuration, "--nofork", "--print-address=1"});
     if (!daemon_.waitForStarted(10000) || !daemon_.waitForReadyRead(10000))
         throw std::runtime_error("dbus-daemon did not start");
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
