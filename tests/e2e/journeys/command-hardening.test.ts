@@ -49,7 +49,7 @@ function alive(pid: number): boolean {
 describe('kelo run ends as a well-made wrapper does', () => {
   const kelo = keloForEachTest();
 
-  it('Ctrl-C in a shell loop of kelo run stops the loop and releases the run', async () => {
+  it('Ctrl-C in a shell loop of kelo run stops the loop and releases the hold', async () => {
     const { desktop: d, menu } = await kelo.ready();
     const log = join(d.home, 'done');
     // A real terminal: `script` gives the loop a pseudo-terminal, and the ^C typed into it
@@ -59,7 +59,7 @@ describe('kelo run ends as a well-made wrapper does', () => {
     const terminal = d.startShell(`exec script -qec ${shellQuote(loop)} /dev/null`, {
       SHELL: '/bin/bash',
     });
-    await menuShows(menu, 'the first command', (l) => l[0] === '(Kelo is running)');
+    await menuShows(menu, 'the first command', (l) => l.includes('Kept awake by 1 command'));
     await waitFor('the first item', () => (existsSync(log) ? true : undefined));
     terminal.process.stdin?.write('\x03');
     expect(await terminal.exitWithin(20000)).not.toBe('still running');

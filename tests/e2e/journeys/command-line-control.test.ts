@@ -166,7 +166,7 @@ describe('controlling Kelo from the command line', () => {
     expect(refused.code).toBe(1);
     expect(refused.stdout).toBe('');
     expect(refused.stderr).toMatch(/watching applications/);
-    expect(refused.stderr.trim().split('\n')).toHaveLength(1);
+    expect(refused.stderr.trim().split('\n'), refused.stderr).toHaveLength(1);
     expect(await getStatus(d)).toMatchObject({ running: false, watched_apps: 1 });
     expect(await d.held()).toEqual([]);
     expect((await d.command(['status'])).stdout).toBe('Awake: no\nWatching: 1 application\n');
