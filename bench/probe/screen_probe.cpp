@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     int frames = 0;
     bool announced = false;
     while (frames < kMaxFrames && !inputClosed()) {
-        const xcb_get_image_cookie_t cookie = xcb_get_image(
-            connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width, height, ~0u);
+        const xcb_get_image_cookie_t cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                            screen->root, 0, 0, width, height, ~0u);
         std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
             xcb_get_image_reply(connection, cookie, nullptr), &std::free);
         const long long at = nowMs();
