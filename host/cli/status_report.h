@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kelo::cli {
 
@@ -15,6 +17,10 @@ struct StatusReport {
     std::int32_t secondsLeft = -1; // -1 = no limit or not running
     bool display = false;
     std::uint32_t watchedApps = 0;
+    // What keeps the system and the display awake, by name; absent from a Kelo that does not
+    // say. An empty display list while the display is wanted: nothing here can keep it on.
+    std::optional<std::vector<std::string>> heldSystem = std::nullopt;
+    std::optional<std::vector<std::string>> heldDisplay = std::nullopt;
 };
 
 // A few lines for people; times in the local time zone.

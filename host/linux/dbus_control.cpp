@@ -75,13 +75,25 @@ QVariantMap statusDictionary(const ControlSnapshot& snapshot) {
             {QStringLiteral("watched_apps"), QVariant::fromValue<uint>(snapshot.watchedApps)}};
 }
 
-ControlAdaptor::ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay)
-    : QDBusAbstractAdaptor(object), bus_(std::move(bus)), relay_(relay),
+QVariantMap statusWithHeldBy(const ControlSnapshot& snapshot,
+                             const ControlAdaptor::HeldByReader& heldBy) {
+    QVariantMap dictionary = statusDictionary(snapshot);
+    if (heldBy) {
+        const ControlAdaptor::HeldBy held = heldBy();
+        dictionary.insert(QStringLiteral("held_system"), held.system);
+        dictionary.insert(QStringLiteral("held_display"), held.display);
+    }
+    return dictionary;
+}
+
+ControlAdaptor::ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay,
+                               HeldByReader heldBy)
+    : QDBusAbstractAdaptor(object), bus_(std::move(bus)), relay_(relay), heldBy_(std::move(heldBy)),
       boundCallers_(new QDBusServiceWatcher(QString(), bus_,
                                             QDBusServiceWatcher::WatchForUnregistration, this)) {
     setAutoRelaySignals(true);
     connect(&relay_, &ControlRelay::stateChanged, this,
-            [this] { emit StateChanged(statusDictionary(relay_.snapshot())); });
+            [this] { emit StateChanged(statusWithHeldBy(relay_.snapshot(), heldBy_)); });
     connect(boundCallers_, &QDBusServiceWatcher::serviceUnregistered, this,
             [this](const QString& caller) {
                 boundCallers_->removeWatchedService(caller);
@@ -113,14 +125,15 @@ void ControlAdaptor::Stop(const QDBusMessage& message) {
 
 QVariantMap ControlAdaptor::GetStatus(const QDBusMessage& message) {
     message.setDelayedReply(true);
-    relay_.status([bus = bus_, message](const std::optional<ControlSnapshot>& snapshot) mutable {
+    relay_.status([heldBy = heldBy_, bus = bus_,
+                   message](const std::optional<ControlSnapshot>& snapshot) mutable {
         if (!snapshot) {
             bus.send(message.createErrorReply(
                 errorName(ControlFailure::NotReady),
                 QStringLiteral("Kelo's controller did not answer within 10 seconds")));
             return;
         }
-        bus.send(message.createReply(QVariant(statusDictionary(*snapshot))));
+        bus.send(message.createReply(QVariant(statusWithHeldBy(*snapshot, heldBy))));
     });
     return {};
 }

@@ -6,6 +6,8 @@
 #include <QDBusConnection>
 #include <QVariantMap>
 
+#include <functional>
+
 class QDBusMessage;
 class QDBusServiceWatcher;
 
@@ -18,8 +20,17 @@ class ControlAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.kelo.Kelo1")
 public:
+    // What keeps the system and the display awake now, as names ("logind", "xscreensaver").
+    struct HeldBy {
+        QStringList system;
+        QStringList display;
+    };
+    using HeldByReader = std::function<HeldBy()>;
+
     // Add to the exported object before it is registered, so StateChanged reaches the bus.
-    ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay);
+    // `heldBy` (may be empty) adds held_system and held_display to the status.
+    ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay,
+                   HeldByReader heldBy = {});
 
     static constexpr const char* kInterface = "app.kelo.Kelo1";
 
@@ -34,10 +45,14 @@ signals:
 private:
     QDBusConnection bus_;
     ControlRelay& relay_;
+    HeldByReader heldBy_;
     QDBusServiceWatcher* boundCallers_;
 };
 
 // The dictionary GetStatus answers and StateChanged carries.
 QVariantMap statusDictionary(const ControlSnapshot& snapshot);
+// The same with what holds it, where the adaptor knows.
+QVariantMap statusWithHeldBy(const ControlSnapshot& snapshot,
+                             const ControlAdaptor::HeldByReader& heldBy);
 
 } // namespace kelo

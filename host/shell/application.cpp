@@ -81,6 +81,22 @@ std::unique_ptr<X11ScreenSaverSuspension> makeX11Suspension() {
     return std::make_unique<X11ScreenSaverSuspension>(*display, runtime.toStdString());
 }
 
+// Keeps LXQt's idle watcher and xscreensaver from acting, where they take no requests.
+std::unique_ptr<X11ActivityPulse> makeX11Pulse() {
+    const std::optional<std::string> display = applicationX11Display();
+    return display ? std::make_unique<X11ActivityPulse>(*display) : nullptr;
+}
+
+ControlAdaptor::HeldBy heldBy(const HeldMeans& held) {
+    const auto list = [](const std::vector<std::string>& names) {
+        QStringList out;
+        for (const std::string& name : names)
+            out << QString::fromStdString(name);
+        return out;
+    };
+    return {list(held.systemBy), list(held.displayBy)};
+}
+
 QStringList resourceFolders() {
     return {QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelo"),
             QStringLiteral(KELO_INSTALLED_RESOURCES), QStringLiteral(KELO_BUILD_RESOURCES),
@@ -92,7 +108,7 @@ Host::Host()
     : facade_(new BridgeFacade(this)), events_(std::make_unique<QtEventSink>(*facade_)),
       assertions_(std::make_unique<DBusPowerAssertions>(
           QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
-          makeX11Suspension())),
+          makeX11Suspension(), makeX11Pulse())),
       awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())) {
     // The commands are in place before the page can call them.
     addHostCommands(facade_->calls(), *awake_, allSystemCommands());
@@ -132,8 +148,10 @@ void Host::setUp() {
     activation_ = new DBusActivation(
         QDBusConnection::sessionBus(), product::kApplicationId,
         [events = events_.get()] { events->emitEvent("activate", "null"); }, this,
-        [control = control_, controller = controller_.get()](QObject& object) {
-            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control);
+        [control = control_, controller = controller_.get(),
+         assertions = assertions_.get()](QObject& object) {
+            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control,
+                               [assertions] { return heldBy(assertions->held()); });
             DebugHookAdaptor::addIfEnabled(object, QDBusConnection::sessionBus(),
                                            [controller](const QString& expression) {
                                                return controller->evaluateJson(expression);

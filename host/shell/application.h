@@ -15,6 +15,7 @@ namespace kelo {
 class AppearanceObserver;
 class BatterySource;
 class ControlRelay;
+class DBusPowerAssertions;
 class ControllerEngine;
 class DBusActivation;
 class PopoverProcess;
@@ -45,7 +46,7 @@ private:
 
     BridgeFacade* facade_;
     std::unique_ptr<QtEventSink> events_;
-    std::unique_ptr<PowerAssertions> assertions_;
+    std::unique_ptr<DBusPowerAssertions> assertions_;
     std::unique_ptr<AwakeController> awake_;
     std::unique_ptr<StateMonitor> monitor_;
     std::unique_ptr<ShellFacilities> facilities_;

@@ -75,7 +75,9 @@ protected:
         addControlOperations(router_, relay_, battery_, sink_);
         activation_ = std::make_unique<DBusActivation>(
             serverBus_, kName, [] {}, nullptr,
-            [this](QObject& object) { new ControlAdaptor(&object, serverBus_, relay_); });
+            [this](QObject& object) {
+                new ControlAdaptor(&object, serverBus_, relay_, [this] { return heldBy_; });
+            });
     }
     ~DBusControlTest() override {
         activation_.reset();
@@ -108,6 +110,7 @@ protected:
     ControlRelay relay_;
     NoBattery battery_;
     CallTable router_;
+    ControlAdaptor::HeldBy heldBy_;
     std::unique_ptr<DBusActivation> activation_;
 };
 
@@ -247,7 +250,25 @@ TEST_F(DBusControlTest, StatusIsTypedAndCountsDownWhenRead) {
     EXPECT_LE(map.value("seconds_left").toInt(), 50);
     EXPECT_EQ(map.value("display").typeId(), QMetaType::Bool);
     EXPECT_EQ(map.value("watched_apps").typeId(), QMetaType::UInt);
-    EXPECT_EQ(map.size(), 6);
+    EXPECT_EQ(map.value("held_system").typeId(), QMetaType::QStringList);
+    EXPECT_EQ(map.value("held_display").typeId(), QMetaType::QStringList);
+    EXPECT_EQ(map.size(), 8);
+}
+
+TEST_F(DBusControlTest, StatusSaysWhatHoldsTheRunAsItIsNow) {
+    Client script(bus_);
+    status(true, QDateTime::currentMSecsSinceEpoch(), 60);
+    const auto held = [&] {
+        const QDBusMessage reply = Client::answer(script.call("GetStatus"));
+        const QVariantMap map = qdbus_cast<QVariantMap>(reply.arguments().at(0));
+        return std::pair{map.value("held_system").toStringList(),
+                         map.value("held_display").toStringList()};
+    };
+    heldBy_ = {{"logind", "X idle time"}, {"xscreensaver"}};
+    EXPECT_EQ(held(), std::pair(QStringList{"logind", "X idle time"}, QStringList{"xscreensaver"}));
+    // A service that came up meanwhile shows at the next question.
+    heldBy_.display << "screen saver";
+    EXPECT_EQ(held().second, (QStringList{"xscreensaver", "screen saver"}));
 }
 
 TEST_F(DBusControlTest, StateChangedCarriesTheStatusOnRealChangesOnly) {
