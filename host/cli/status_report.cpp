@@ -25,7 +25,7 @@ std::string displayLine(const StatusReport& status) {
     if (!status.display)
         return status.heldDisplay && !status.heldDisplay->empty()
                    ? "Display: kept on too (" + joined(*status.heldDisplay) +
-                         ": the only way to keep this desktop awake)\n"
+                         ": what keeps this desktop awake keeps it on)\n"
                    : "Display: may sleep\n";
     if (!status.heldDisplay)
         return "Display: kept on\n";

@@ -264,11 +264,7 @@ ReturnCode DBusPowerAssertions::release(AssertionId id) {
         handle = std::move(it->second);
         handles_.erase(it);
     }
-    const ReturnCode code = giveBack(handle);
-    // The desktop's idle timers start again from the end of the hold, as after a key press.
-    if (pulse_)
-        pulse_->resetIdleTime();
-    return code;
+    return giveBack(handle);
 }
 
 ReturnCode DBusPowerAssertions::giveBack(Handle& handle) {
@@ -324,6 +320,17 @@ std::vector<AwakeMeans> DBusPowerAssertions::heldBy(const Handle& handle) const 
     return by;
 }
 
+// Some means of a system assertion hold back the display as well: the X idle time (xscreensaver
+// and the X server's saver read it) and XFCE's power manager, which stops blanking while any
+// inhibition is held. KDE's, under the other name, does not.
+bool DBusPowerAssertions::keepsDisplayOnToo(AwakeMeans means, const Handle& handle) {
+    if (means == AwakeMeans::XIdleReset)
+        return true;
+    const auto it = handle.cookies.find(Service::PowerManager);
+    return means == AwakeMeans::PowerManager && it != handle.cookies.end() &&
+           it->second.service == kPowerManagerService;
+}
+
 HeldMeans DBusPowerAssertions::held() {
     const bool x11 = x11_ || pulse_;
     HeldMeans held;
@@ -339,7 +346,7 @@ HeldMeans DBusPowerAssertions::held() {
         for (const AwakeMeans means : heldBy(handle)) {
             if (system)
                 add(held.systemBy, means);
-            if (system ? means == AwakeMeans::XIdleReset : keepsDisplayOn(means, x11))
+            if (system ? keepsDisplayOnToo(means, handle) : keepsDisplayOn(means, x11))
                 add(held.displayBy, means);
         }
     }

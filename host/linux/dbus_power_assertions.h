@@ -24,8 +24,8 @@ struct HeldMeans {
     bool system = false;               // a system assertion is held
     bool display = false;              // a display assertion is held
     std::vector<std::string> systemBy; // what keeps the system awake
-    // What keeps the display on; empty while it is held: nothing here can. The X idle time
-    // that keeps the system awake keeps the display on too, also when it is not held.
+    // What keeps the display on; empty while it is held: nothing here can. Some means of the
+    // system (the X idle time, XFCE's power manager) keep it on too, also when it is not held.
     std::vector<std::string> displayBy;
 };
 
@@ -45,7 +45,6 @@ enum class InhibitService { Logind, ScreenSaver, Session, PowerManager };
 //    assertion only when nothing else keeps the display on; where nothing can (no service, no
 //    X11), the assertion is granted holding what it could, and held() says the display is not
 //    kept on.
-// A release resets the X idle time once, so that the desktop's idle actions come on time again.
 // All but the two logind locks are optional: their failure is not an error.
 // Every call waits a bounded time; a grant that comes after the wait is given back at once.
 // The services' bus names are watched: one that restarts (and so forgot what it granted) or
@@ -97,6 +96,7 @@ private:
     ReturnCode hold(AwakeMeans means, Handle& handle);
     ReturnCode giveBack(Handle& handle);
     std::vector<AwakeMeans> heldBy(const Handle& handle) const;
+    static bool keepsDisplayOnToo(AwakeMeans means, const Handle& handle);
 
     void watchServices();
     void serviceGone(Service service, const QString& name);

@@ -106,15 +106,6 @@ void X11ActivityPulse::release(Kind kind) {
     closeIfUnheldLocked();
 }
 
-void X11ActivityPulse::resetIdleTime() {
-    std::lock_guard lock(mutex_);
-    if (!openLocked())
-        return;
-    XResetScreenSaver(display_);
-    XSync(display_, False);
-    closeIfUnheldLocked();
-}
-
 void X11ActivityPulse::run() {
     std::unique_lock lock(mutex_);
     while (!ending_) {

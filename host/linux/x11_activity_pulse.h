@@ -39,9 +39,6 @@ public:
     // False, holding nothing, when the display cannot be reached.
     bool hold(Kind kind);
     void release(Kind kind);
-    // One idle reset now. Idle watchers act once when the idle time passes their timeout; one
-    // that passed it while held would otherwise not act until the next input.
-    void resetIdleTime();
 
 private:
     void run();

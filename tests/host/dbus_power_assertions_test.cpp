@@ -225,6 +225,8 @@ TEST(DBusPowerAssertions, AsksThePowerManagerWhereOneRunsAndOneThatComesLater) {
         ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, false)));
         EXPECT_EQ(desktop.held(), (QStringList{kSystemHeld, kPowerHeld}));
         EXPECT_EQ(backend->held().systemBy, (std::vector<std::string>{"logind", "power manager"}));
+        // XFCE's power manager (this name) also stops blanking while it holds anything.
+        EXPECT_EQ(backend->held().displayBy, std::vector<std::string>{"power manager"});
         EXPECT_FALSE(awake.stop().has_value());
         EXPECT_EQ(desktop.held(), QStringList{});
     }
@@ -251,8 +253,13 @@ TEST(DBusPowerAssertions, ResetsTheXIdleTimeWhereNoInhibitServiceRuns) {
             backendOn(desktop, nullptr, std::make_unique<X11ActivityPulse>(display.name()));
         AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
         ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, false)));
-        const std::vector<std::string> by = backend->held().systemBy;
-        EXPECT_EQ(std::find(by.begin(), by.end(), "X idle time") != by.end(), !powerManager);
+        const HeldMeans held = backend->held();
+        const auto has = [](const std::vector<std::string>& by) {
+            return std::find(by.begin(), by.end(), "X idle time") != by.end();
+        };
+        EXPECT_EQ(has(held.systemBy), !powerManager);
+        // The reset keeps the display on too, which the status must say.
+        EXPECT_EQ(has(held.displayBy), !powerManager);
         EXPECT_FALSE(awake.stop().has_value());
         EXPECT_EQ(backend->held().systemBy, std::vector<std::string>{});
     }

@@ -86,10 +86,6 @@ TEST(X11ActivityPulse, KeepsTheServerIdleTimeLowWhileHeldAndLetsItRunAfter) {
     pulse.release(Kind::IdleReset);
     std::this_thread::sleep_for(5 * kInterval);
     EXPECT_GE(client.idleMs(), 4 * kInterval.count());
-
-    // Once, at the end of a hold: the idle time starts again from there.
-    pulse.resetIdleTime();
-    EXPECT_LT(client.idleMs(), kInterval.count());
 }
 
 TEST(X11ActivityPulse, TellsXScreenSaverToDeactivateOnlyWhileHeldAndWhereItRuns) {
