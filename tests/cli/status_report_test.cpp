@@ -67,6 +67,12 @@ TEST(StatusReport, SaysWhatKeepsItAwakeAndWhenTheDisplayCannotBeKeptOn) {
          {"logind", "power manager"},
          {},
          "Kept awake by: logind, power manager\nDisplay: may sleep\n"},
+        {"display not wanted, kept on by what keeps the system awake",
+         false,
+         {"logind", "X idle time"},
+         {"X idle time"},
+         "Kept awake by: logind, X idle time\nDisplay: kept on too (X idle time: what keeps this "
+         "desktop awake keeps it on)\n"},
     };
     for (const Case& c : cases) {
         StatusReport report = base;
