@@ -17,7 +17,8 @@
 # XFCE and MATE count whole minutes: values are rounded up.
 # Switches: LOGIND=strict (fake logind refuses Suspend while a block lock is held),
 #   LIGHTLOCKER=0 (xfce without light-locker), XSCREENSAVER=0 (lxqt without xscreensaver),
-#   XSS_HELPER=0 (xscreensaver without its D-Bus helper xscreensaver-systemd).
+#   XSS_HELPER=0 (xscreensaver without its D-Bus helper xscreensaver-systemd),
+#   XFCE_DPMS=true (xfce4-power-manager's DPMS setting on; it crashes under Xvfb, see the README).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 kind=${1:-}
@@ -134,7 +135,8 @@ xfce)
   # xfce4-power-manager's settings (xfconf; minutes). xfconfd is activated on the session bus.
   xfpm() { xfconf-query -c xfce4-power-manager -p "/xfce4-power-manager/$1" -n -t "$2" -s "$3"; }
   xfpm blank-on-ac int "$(minutes "$BLANK")"            # becomes the X server's saver timeout
-  xfpm dpms-enabled bool true
+  # Xvfb has no DPMS, and xfce4-power-manager 4.18 with DPMS on crashes there when inhibitions end.
+  xfpm dpms-enabled bool "${XFCE_DPMS:-false}"
   xfpm dpms-on-ac-sleep uint $(( $(minutes "$BLANK") + 1 ))
   xfpm dpms-on-ac-off uint $(( $(minutes "$BLANK") + 2 ))
   xfpm inactivity-on-ac uint "$(minutes "$SUSPEND")"    # idle suspend
