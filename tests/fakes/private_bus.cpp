@@ -2,6 +2,8 @@
 
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <chrono>
@@ -10,9 +12,37 @@
 
 namespace kelo::testing {
 
+namespace {
+// A session bus that starts none of the services installed on the machine: a test sees only
+// what it brings up (an installed notification daemon would answer in place of none).
+QString busConfig() {
+    static QTemporaryDir folder;
+    const QString path = folder.filePath("bus.conf");
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly)) {
+        file.write(
+            R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+    }
+    return path;
+}
+} // namespace
+
 PrivateBus::PrivateBus() {
-    daemon_.start("dbus-daemon",
-                  {"--session", "--nofork", "--print-address=1", "--address=unix:tmpdir=/tmp"});
+    daemon_.start("dbus-daemon", {"--config-file=" + busConfig(), "--nofork", "--print-address=1",
+                                  "--address=unix:tmpdir=/tmp"});
     if (!daemon_.waitForStarted(10000) || !daemon_.waitForReadyRead(10000))
         throw std::runtime_error("dbus-daemon did not start");
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
