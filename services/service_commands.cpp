@@ -32,10 +32,7 @@ void addServiceCommands(SystemCommands& commands, ServicePorts ports) {
     commands.areAppsRunning = [state](const std::vector<std::string>& apps) {
         return Answer::resolve(state->apps.anyRunning(apps) ? "true" : "false");
     };
-    commands.icnsToPngBase64 = [](const std::string& icon) {
-        const IconConversion result = iconFileToPngBase64(icon);
-        return result.ok ? Answer::resolve(jsonText(result.text)) : Answer::rejectText(result.text);
-    };
+    commands.icnsToPngBase64 = iconFileAnswer;
     commands.getBuildNumber = [state] {
         const auto& number = state->ports.buildNumber;
         return Answer::resolve(number ? jsonText(*number) : "null");
@@ -44,6 +41,11 @@ void addServiceCommands(SystemCommands& commands, ServicePorts ports) {
         state->ports.webAddressOpener->open(state->ports.website);
         return Answer::resolve("null");
     };
+}
+
+Answer iconFileAnswer(const std::string& iconPath) {
+    const IconConversion result = iconFileToPngBase64(iconPath);
+    return result.ok ? Answer::resolve(jsonText(result.text)) : Answer::rejectText(result.text);
 }
 
 } // namespace kelo

@@ -29,4 +29,7 @@ struct ServicePorts {
 // open_website; the commands share one application cache and keep the ports alive.
 void addServiceCommands(SystemCommands& commands, ServicePorts ports);
 
+// icns_to_png_base64's answer for one icon file; keeps no state, so any thread may call it.
+Answer iconFileAnswer(const std::string& iconPath);
+
 } // namespace kelo

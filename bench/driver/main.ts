@@ -114,7 +114,11 @@ async function main(): Promise<void> {
         runs: options.runsGiven ? options.runs : 3,
         ...(options.programsGiven && { programs: options.programs }),
       },
-      { ...tools, menuSender: join(options.toolsDir, 'kelo-bench-menu-sender') },
+      {
+        ...tools,
+        menuSender: join(options.toolsDir, 'kelo-bench-menu-sender'),
+        screenProbe: join(options.toolsDir, 'kelo-bench-screen-probe'),
+      },
       log,
     );
     return;

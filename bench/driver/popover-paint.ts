@@ -1,5 +1,6 @@
 import { CdpPage } from '../../tests/e2e/harness/cdp';
 import { sleep, waitFor } from '../../tests/e2e/harness/processes';
+import { renderedPixels, type Pixels } from '../../tests/e2e/harness/screen-pixels';
 
 const POPOVER_URL = 'kelo://app/';
 const POLL_MS = 10;
@@ -50,12 +51,16 @@ export interface PaintSteps {
  * Watches for the About page to be painted, connecting to the popover's page as soon as its
  * target appears (a popover process that starts on the click has none before). `attempted`
  * settles after the first try, so a page that is already there is watched before the click.
- * `painted` resolves with the page's steps and the driver's clock when it heard of them.
+ * `painted` resolves with the page's steps, the driver's clock when it heard of them, and the
+ * page as its renderer draws it (to look for on the screen).
  */
 export function watchAboutPainted(
   debugPort: number,
   timeoutMs = 30000,
-): { attempted: Promise<void>; painted: Promise<{ at: number; steps: PaintSteps }> } {
+): {
+  attempted: Promise<void>;
+  painted: Promise<{ at: number; steps: PaintSteps; rendered: Pixels }>;
+} {
   let firstTry: () => void = () => undefined;
   const attempted = new Promise<void>((resolve) => (firstTry = resolve));
   const painted = (async () => {
@@ -68,7 +73,8 @@ export function watchAboutPainted(
         if (page) {
           try {
             const steps = await withDeadline(page.evaluate<PaintSteps>(aboutPainted), deadline);
-            return { at: Date.now(), steps };
+            const at = Date.now();
+            return { at, steps, rendered: await renderedPixels(page) };
           } catch {
             // A page still loading replaces its document: watch the new one.
             page.close();

@@ -64,7 +64,7 @@ export function renderResident(
       true,
     ),
     {
-      label: `tray click to About painted, pre-started (menu opened ${HUMAN_PAUSE_MS} ms before), ms`,
+      label: `tray click to About on screen, pre-started (menu opened ${HUMAN_PAUSE_MS} ms before), ms`,
       values: row((s) => s.preStartedMs),
       digits: 0,
     },
@@ -74,7 +74,7 @@ export function renderResident(
       digits: 0,
     },
     {
-      label: 'tray click to About painted, cold (no popover process), ms',
+      label: 'tray click to About on screen, cold (no popover process), ms',
       values: coldRow,
       digits: 0,
     },
@@ -106,9 +106,10 @@ export const RESIDENT_NOTES = `Each program runs on a fresh private desktop per 
 services); each cell is the median over the runs. Memory covers the program and all its
 descendants: "counted once" is every resident page of the tree once (pagemap, needs root), PSS
 is summed over the tree. The tray click is sent over dbusmenu by a helper that stays on the bus
-and is timed from when the click leaves it until the popover page (DevTools port) is visible
-with the About page, two animation frames later, by the page's own wall clock (the DevTools
-answer may reach the driver later; the progress lines give both). "Pre-started" sends
+and is timed from when the click leaves it until the X server's screen shows the About page's
+own pixels (a probe reads the screen every few ms and keeps each distinct picture, which is
+compared with the page as its renderer draws it); the progress lines also give when the page
+said it painted, by its own clock. "Pre-started" sends
 AboutToShow for the root menu first, as a panel does when the menu opens; it is the first show
 since start-up, and "shown again" repeats it 3 s after hiding. "Cold" clicks with no popover
 process running (the single-process build has none, so its cold figure is its first show). The

@@ -1,8 +1,12 @@
 import { cpus } from 'node:os';
 
-import type { BenchTools } from './bench-desktop';
 import { loadAverage } from './proc-tree';
-import { residentSample, type ResidentSample, type ResidentTarget } from './resident';
+import {
+  residentSample,
+  type ResidentSample,
+  type ResidentTarget,
+  type ResidentTools,
+} from './resident';
 import { RESIDENT_NOTES, renderResident } from './resident-report';
 import { targets } from './targets';
 
@@ -40,7 +44,7 @@ function residentTargets(options: ResidentOptions): ResidentTarget[] {
 /** Every program, run after run, and the table of medians on standard output. */
 export async function residentRun(
   options: ResidentOptions,
-  tools: BenchTools & { menuSender: string },
+  tools: ResidentTools,
   log: (text: string) => void,
 ): Promise<void> {
   const loadBefore = loadAverage();

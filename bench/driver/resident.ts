@@ -5,6 +5,8 @@ import { sleep, waitFor } from '../../tests/e2e/harness/processes';
 import { BenchDesktop, type BenchTools } from './bench-desktop';
 import { MenuSender } from './menu-sender';
 import { hidePopover, watchAboutPainted } from './popover-paint';
+import { ScreenWatch } from './screen-watch';
+import { X11Screen } from '../../tests/e2e/harness/x11';
 import { heldCount, measureWindow, trayService } from './measure';
 import { processesMapping, treeMemory, treeProcessNames, type IdleCost } from './proc-tree';
 import type { Target } from './targets';
@@ -39,6 +41,9 @@ export interface ResidentSample {
   coldMs?: number;
 }
 
+/** The benchmark's own programs that the resident figures use. */
+export type ResidentTools = BenchTools & { menuSender: string; screenProbe: string };
+
 export const RESTING_AFTER_READY_MS = 10000;
 export const COST_WINDOW_S = 30;
 /** As long as a person takes from opening the menu to clicking a row. */
@@ -72,9 +77,13 @@ async function countdownCost(desktop: BenchDesktop, menu: PanelMenu, pid: number
   return cost;
 }
 
-/** Clicks "About kelo" (after opening the menu, when `opening`) and times the painted page. */
+/**
+ * Clicks "About kelo" (after opening the menu, when `opening`) and times the page until its own
+ * pixels are on the screen.
+ */
 async function aboutOpens(
   desktop: BenchDesktop,
+  tools: ResidentTools,
   sender: MenuSender,
   aboutRow: number,
   opening: boolean,
@@ -86,17 +95,22 @@ async function aboutOpens(
   }
   const watch = watchAboutPainted(desktop.debugPort);
   await watch.attempted;
+  const screen = await ScreenWatch.start(tools.screenProbe, desktop.env);
   const [painted, clickedAt] = await Promise.all([watch.painted, sender.click(aboutRow)]);
-  // Both clocks are the wall clock of this machine. The page's own time of painting is taken:
-  // the DevTools answer can reach the driver hundreds of ms later while the browser is busy
-  // with a first show, which the person does not see.
+  const display = new X11Screen(desktop.env['DISPLAY'] ?? '');
+  const window = await waitFor('the popover window', () => display.popoverWindow());
+  const onScreenAt = await screen.stop(await display.geometry(window), painted.rendered, clickedAt);
+  if (onScreenAt === undefined) throw new Error('the About page never reached the screen');
+  // Both clocks are the wall clock of this machine. The page's own clock says when it painted,
+  // the screen's pictures when that reached the screen, which is what the person sees.
   const { visibleAt, foundAt, paintedAt } = painted.steps;
   log(
-    `  ${opening ? 'menu opened first' : 'cold'}: painted at ${paintedAt - clickedAt} ms ` +
+    `  ${opening ? 'menu opened first' : 'cold'}: on screen at ${onScreenAt - clickedAt} ms ` +
       `(page visible at ${visibleAt - clickedAt} ms, About found at ${foundAt - clickedAt} ms, ` +
+      `painted by the page's clock at ${paintedAt - clickedAt} ms, ` +
       `the driver heard it at ${painted.at - clickedAt} ms)`,
   );
-  return paintedAt - clickedAt;
+  return onScreenAt - clickedAt;
 }
 
 function popoverRunning(pid: number): boolean {
@@ -106,7 +120,7 @@ function popoverRunning(pid: number): boolean {
 /** One launch on a fresh desktop, with every figure that applies to the program. */
 export async function residentSample(
   target: ResidentTarget,
-  tools: BenchTools & { menuSender: string },
+  tools: ResidentTools,
   log: (text: string) => void,
 ): Promise<ResidentSample> {
   const desktop = new BenchDesktop(tools);
@@ -131,13 +145,13 @@ export async function residentSample(
     const about = (await menu.rows()).find((row) => row.label === 'About kelo');
     if (!about) throw new Error('no "About kelo" row in the tray menu');
     sender = await MenuSender.start(tools.menuSender, service, '/MenuBar', desktop.env);
-    sample.preStartedMs = await aboutOpens(desktop, sender, about.id, true, log);
+    sample.preStartedMs = await aboutOpens(desktop, tools, sender, about.id, true, log);
     await hidePopover(desktop.debugPort);
     await sleep(1000);
     sample.afterHide = memoryFigures(pid);
     log(`  after hiding: ${JSON.stringify(sample.afterHide)}`);
     await sleep(AGAIN_AFTER_MS);
-    sample.againMs = await aboutOpens(desktop, sender, about.id, true, log);
+    sample.againMs = await aboutOpens(desktop, tools, sender, about.id, true, log);
     await hidePopover(desktop.debugPort);
     if (target.kind === 'single') return sample;
 
@@ -145,7 +159,7 @@ export async function residentSample(
     sample.afterKeepAlive = memoryFigures(pid);
     log(`  after the keep-alive: ${JSON.stringify(sample.afterKeepAlive)}`);
     await waitFor('the popover process to end', () => (popoverRunning(pid) ? undefined : true));
-    sample.coldMs = await aboutOpens(desktop, sender, about.id, false, log);
+    sample.coldMs = await aboutOpens(desktop, tools, sender, about.id, false, log);
     await hidePopover(desktop.debugPort);
     return sample;
   } catch (error) {

@@ -22,33 +22,34 @@ AwakeController::~AwakeController() {
     timers_.reset();
 }
 
-StartResult AwakeController::start(std::optional<std::uint32_t> duration, bool keepDisplayOn) {
+StartResult AwakeController::start(std::optional<std::uint32_t> duration, bool keepDisplayOn,
+                                   WhileRunning whileRunning) {
     std::lock_guard lock(mutex_);
-    if (systemAssertion_)
+    if (systemAssertion_ && whileRunning == WhileRunning::Refuse)
         return AlreadyRunning{};
-    if (displayAssertion_) {
+    if (!systemAssertion_ && displayAssertion_) {
         if (*displayAssertion_ != 0)
             assertions_.release(*displayAssertion_);
         displayAssertion_.reset();
     }
 
-    const CreateResult system =
-        assertions_.create(AssertionType::PreventUserIdleSystemSleep, kSystemAssertionName);
-    if (const auto* code = std::get_if<ReturnCode>(&system))
+    const auto created = createRunAssertions(keepDisplayOn);
+    if (const auto* code = std::get_if<ReturnCode>(&created))
         return AssertionCreationFailed{*code};
-    const AssertionId systemId = std::get<AssertionId>(system);
+    const RunAssertions taken = std::get<RunAssertions>(created);
 
-    if (keepDisplayOn) {
-        const CreateResult display =
-            assertions_.create(AssertionType::PreventUserIdleDisplaySleep, kDisplayAssertionName);
-        if (const auto* code = std::get_if<ReturnCode>(&display)) {
-            assertions_.release(systemId);
-            return AssertionCreationFailed{*code};
-        }
-        displayAssertion_ = std::get<AssertionId>(display);
-    }
+    // The new run holds; the old one, if any, is given back only now.
+    if (systemAssertion_)
+        assertions_.release(*std::exchange(systemAssertion_, std::nullopt));
+    if (displayAssertion_ && *displayAssertion_ != 0)
+        assertions_.release(*std::exchange(displayAssertion_, std::nullopt));
+    timers_->cancelAll();
 
-    systemAssertion_ = systemId;
+    systemAssertion_ = taken.system;
+    if (taken.display != 0)
+        displayAssertion_ = taken.display;
+    else
+        displayAssertion_.reset();
     startTime_ = env_.now();
     duration_ = duration;
     const std::uint64_t run = ++run_;
@@ -58,6 +59,25 @@ StartResult AwakeController::start(std::optional<std::uint32_t> duration, bool k
     activityChanged();
 
     return AwakeStatus{true, env_.pid, duration_, env_.formatTime(*startTime_)};
+}
+
+std::variant<AwakeController::RunAssertions, ReturnCode>
+AwakeController::createRunAssertions(bool keepDisplayOn) {
+    const CreateResult system =
+        assertions_.create(AssertionType::PreventUserIdleSystemSleep, kSystemAssertionName);
+    if (const auto* code = std::get_if<ReturnCode>(&system))
+        return *code;
+    RunAssertions taken{std::get<AssertionId>(system), 0};
+    if (!keepDisplayOn)
+        return taken;
+    const CreateResult display =
+        assertions_.create(AssertionType::PreventUserIdleDisplaySleep, kDisplayAssertionName);
+    if (const auto* code = std::get_if<ReturnCode>(&display)) {
+        assertions_.release(taken.system);
+        return *code;
+    }
+    taken.display = std::get<AssertionId>(display);
+    return taken;
 }
 
 std::optional<AwakeError> AwakeController::stop() {

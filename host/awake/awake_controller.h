@@ -25,6 +25,11 @@ struct AwakeEnvironment {
 
 using StartResult = std::variant<AwakeStatus, AwakeError>;
 
+// What a start does while a run is held: refuse, or take the new run's assertions first and only
+// then give back the old run's, so the computer is never left unheld between the two and a
+// refused start leaves the old run exactly as it was.
+enum class WhileRunning { Refuse, Replace };
+
 // The process-wide awake state: which assertions are held, since when and for how long.
 // Every operation holds the state lock for its whole run, including the assertion calls; the
 // questions (status, isActive) read what the last finished operation published, so they never
@@ -37,7 +42,8 @@ public:
     AwakeController(const AwakeController&) = delete;
     AwakeController& operator=(const AwakeController&) = delete;
 
-    StartResult start(std::optional<std::uint32_t> duration, bool keepDisplayOn);
+    StartResult start(std::optional<std::uint32_t> duration, bool keepDisplayOn,
+                      WhileRunning whileRunning = WhileRunning::Refuse);
     std::optional<AwakeError> stop();
     AwakeStatus status();
     bool isActive();
@@ -48,6 +54,13 @@ public:
 
 private:
     std::optional<AwakeError> stopLocked();
+    // A run's assertions; display 0 = none (identifiers are never 0).
+    struct RunAssertions {
+        AssertionId system = 0;
+        AssertionId display = 0;
+    };
+    // The run's assertions, or the code of the first refusal with nothing left held.
+    std::variant<RunAssertions, ReturnCode> createRunAssertions(bool keepDisplayOn);
     void stopIfStillRun(std::uint64_t run);
     void activityChanged();
     // Copies the state for the questions; under the state lock.

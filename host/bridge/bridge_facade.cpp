@@ -27,6 +27,10 @@ void BridgeFacade::finishPendingCalls() {
     worker_.waitForDone();
 }
 
+void BridgeFacade::runOffGuiThread(std::function<void()> work) {
+    worker_.start(std::move(work));
+}
+
 Answer BridgeFacade::answer(const std::string& name, const std::string& argsJson) {
     if (auto known = calls_.dispatch(name, argsJson))
         return *known;

@@ -31,6 +31,9 @@ public:
     // Names answered on the worker thread instead of the GUI thread.
     void answerOffGuiThread(std::set<std::string> names) { offGuiThread_ = std::move(names); }
 
+    // Runs `work` on the worker thread, after what was sent there before.
+    void runOffGuiThread(std::function<void()> work);
+
     Q_INVOKABLE QFuture<QString> call(const QString& name, const QString& argsJson);
     // Waits for the answers still being worked out (before what they use goes away).
     void finishPendingCalls();

@@ -63,6 +63,12 @@ bool CallArguments::requiredBool(const char* name) const {
     return value->get<bool>();
 }
 
+std::optional<bool> CallArguments::optionalBool(const char* name) const {
+    if (!member(name))
+        return std::nullopt;
+    return requiredBool(name);
+}
+
 std::string CallArguments::requiredString(const char* name) const {
     const nlohmann::json* value = member(name);
     if (!value)

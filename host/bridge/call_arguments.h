@@ -26,6 +26,7 @@ public:
 
     std::optional<std::uint32_t> optionalUint32(const char* name) const;
     bool requiredBool(const char* name) const;
+    std::optional<bool> optionalBool(const char* name) const;
     std::string requiredString(const char* name) const;
     std::vector<std::string> requiredStringArray(const char* name) const;
     std::uint32_t requiredUint32(const char* name) const;

@@ -22,7 +22,10 @@ void addHostCommands(CallTable& table, AwakeController& awake, SystemCommands sy
     table.addAnswering("start_caffeinate", [&awake](const CallArguments& a) {
         const auto duration = a.optionalUint32("duration");
         const bool keepDisplayOn = a.requiredBool("keepDisplayOn");
-        const StartResult result = awake.start(duration, keepDisplayOn);
+        // `replace`: a run in progress gives way to this one once this one holds.
+        const bool replace = a.optionalBool("replace").value_or(false);
+        const StartResult result = awake.start(
+            duration, keepDisplayOn, replace ? WhileRunning::Replace : WhileRunning::Refuse);
         if (const auto* status = std::get_if<AwakeStatus>(&result))
             return Answer::resolve(toJson(*status));
         return Answer::reject(toJson(std::get<AwakeError>(result)));

@@ -43,7 +43,8 @@ constexpr std::array kCommands{
         "Starts Kelo's tray program first when it is not running. Without DURATION or --until "
         "there is no time limit. DURATION is one or more numbers with units d, h, m or s from "
         "the largest to the smallest, such as 45m, 1h30m, 90s or 2h; plain digits count "
-        "seconds. A run in progress is replaced by the new one.\n\n"
+        "seconds. A run in progress is replaced by the new one, which is held before the old "
+        "one is let go; when the new one is refused, the old one goes on.\n\n"
         "Without --display or --no-display, Kelo's \"Prevent display sleep\" setting decides "
         "about the display.",
         kStartOptions},
@@ -54,15 +55,17 @@ constexpr std::array kCommands{
                 "Also succeeds when Kelo is not running, and says so. With --json the object has "
                 "the members kelo_running, running, started_at (Unix seconds, 0 when not "
                 "running), duration (seconds, 0 without a limit), seconds_left (-1 without a "
-                "limit), display and watched_apps.",
+                "limit), display, watched_apps and commands (the names of the commands that kelo "
+                "run keeps awake).",
                 kStatusOptions},
     CommandSpec{Verb::Run, "run", "[--display] [--] COMMAND [ARG...]",
                 "Keep the computer awake while COMMAND runs.",
                 "Runs COMMAND (looked up in PATH) and keeps the computer awake until it ends, "
-                "then exits with its exit status. When Kelo's tray program runs, the run shows "
-                "in its menu; otherwise, or while Kelo watches applications, kelo holds the "
-                "power inhibitors itself. SIGINT, SIGTERM, SIGHUP and SIGQUIT sent to kelo are "
-                "passed on to COMMAND.",
+                "then exits with its exit status. kelo holds the power inhibitors itself, so "
+                "they end with it however it ends; the run of \"kelo start\" is neither "
+                "started, changed nor ended by it. When Kelo's tray program runs, its menu lists "
+                "COMMAND. SIGINT, SIGTERM, SIGHUP and SIGQUIT sent to kelo are passed on to "
+                "COMMAND.",
                 kRunOptions},
     CommandSpec{Verb::Help, "help", "[COMMAND]", "Show the help of kelo or of one command.", "",
                 kPlainOptions},

@@ -41,17 +41,23 @@ std::string statusText(const StatusReport& status) {
         return "Kelo is not running.\n";
     std::string out;
     if (!status.running) {
-        out = "Awake: no\n";
+        out = status.commands.empty() ? "Awake: no\n" : "Awake: only for commands\n";
     } else if (status.secondsLeft < 0) {
         out = "Awake: yes, no time limit (since " + localTime(status.startedAt) + ")\n";
     } else {
         out = "Awake: yes, " + formatDuration(static_cast<std::uint64_t>(status.secondsLeft)) +
               " left (until " + localTime(status.startedAt + status.duration) + ")\n";
     }
-    if (status.running && status.heldSystem && !status.heldSystem->empty())
-        out += "Kept awake by: " + joined(*status.heldSystem) + "\n";
+    if (status.heldSystem && !status.heldSystem->empty())
+        out += "Held through: " + joined(*status.heldSystem) + "\n";
     if (status.running)
         out += displayLine(status);
+    if (!status.commands.empty()) {
+        out += "Kept awake by " + std::to_string(status.commands.size()) +
+               (status.commands.size() == 1 ? " command:\n" : " commands:\n");
+        for (const std::string& command : status.commands)
+            out += "  " + command + "\n";
+    }
     if (status.watchedApps > 0)
         out += "Watching: " + std::to_string(status.watchedApps) +
                (status.watchedApps == 1 ? " application\n" : " applications\n");
@@ -67,6 +73,7 @@ std::string statusJson(const StatusReport& status) {
     json["seconds_left"] = status.secondsLeft;
     json["display"] = status.display;
     json["watched_apps"] = status.watchedApps;
+    json["commands"] = status.commands;
     if (status.heldSystem)
         json["held_system"] = *status.heldSystem;
     if (status.heldDisplay)

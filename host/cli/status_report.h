@@ -14,9 +14,11 @@ struct StatusReport {
     bool running = false;
     std::int64_t startedAt = 0;    // Unix seconds, 0 when not running
     std::uint32_t duration = 0;    // seconds, 0 = no limit or not running
-    std::int32_t secondsLeft = -1; // -1 = no limit or not running
+    std::int64_t secondsLeft = -1; // -1 = no limit or not running
     bool display = false;
     std::uint32_t watchedApps = 0;
+    // The commands whose holds keep the computer awake, apart from the run above.
+    std::vector<std::string> commands = {};
     // What keeps the system and the display awake, by name; absent from a Kelo that does not
     // say. An empty display list while the display is wanted: nothing here can keep it on.
     std::optional<std::vector<std::string>> heldSystem = std::nullopt;

@@ -27,6 +27,7 @@ ControlStatus controlStatus(const CallArguments& a) {
     status.duration = a.optionalUint32("duration").value_or(0);
     status.display = a.requiredBool("display");
     status.watchedApps = a.requiredUint32("watchedApps");
+    status.displaySetting = a.optionalBool("displaySetting").value_or(status.display);
     return status;
 }
 
@@ -70,6 +71,18 @@ void addControlOperations(CallTable& router, ControlRelay& relay, BatterySource&
     battery.setListener([&events](const BatteryReading& reading) {
         events.emitEvent("battery", batteryJson(reading).dump());
     });
+}
+
+void addCommandHoldOperations(CallTable& router, CallerHolds& holds, EventSink& events) {
+    const auto commands = [&holds] {
+        nlohmann::json names = nlohmann::json::array();
+        for (const QString& name : holds.names())
+            names.push_back(name.toStdString());
+        return nlohmann::json{{"commands", names}};
+    };
+    router.add("control.commands", [commands](const CallArguments&) { return commands(); });
+    QObject::connect(&holds, &CallerHolds::changed, &holds,
+                     [&events, commands] { events.emitEvent("command-holds", commands().dump()); });
 }
 
 } // namespace kelo

@@ -2,6 +2,7 @@
 
 #include "battery_reading.h"
 #include "bridge/call_table.h"
+#include "caller_holds.h"
 #include "control_relay.h"
 #include "event_sink.h"
 
@@ -13,6 +14,10 @@ namespace kelo {
 // "control.status" and "battery.get", and the host event "battery" on every change.
 void addControlOperations(CallTable& router, ControlRelay& relay, BatterySource& battery,
                           EventSink& events);
+
+// The commands that keep the computer awake: the facility "control.commands" {commands: [name]}
+// and the host event "command-holds" with the same object on every change.
+void addCommandHoldOperations(CallTable& router, CallerHolds& holds, EventSink& events);
 
 // {"available", "onBattery", "percentage"}
 nlohmann::json batteryJson(const BatteryReading& reading);

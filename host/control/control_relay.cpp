@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace kelo {
 
 namespace {
-const char* const kNotReadyMessage = "Kelo's controller did not answer within 10 seconds";
+const char* const kNotReadyMessage = "Kelo's controller did not take the request within 10 seconds";
+const char* const kNotDoneMessage = "Kelo's controller did not finish the request in time";
+const char* const kBusyMessage = "Kelo has too many requests waiting; try again later";
 
 std::int64_t systemNowMs() {
     return QDateTime::currentMSecsSinceEpoch();
@@ -25,26 +28,31 @@ ControlRelay::ControlRelay(EventSink& events, Clock nowMs, std::chrono::millisec
 
 ControlRelay::~ControlRelay() = default;
 
-void ControlRelay::start(std::uint32_t seconds, std::optional<bool> display,
-                         const QString& boundCaller, Done done) {
+void ControlRelay::start(std::uint32_t seconds, std::optional<bool> display, const QString& caller,
+                         Done done) {
     Pending pending;
     pending.action = "start";
     pending.seconds = seconds;
     pending.display = display;
-    pending.boundCaller = boundCaller;
-    pending.startedBefore = status_.running ? status_.startedAtMs : 0;
+    pending.caller = caller;
     pending.done = std::move(done);
     submit(std::move(pending));
 }
 
-void ControlRelay::stop(Done done) {
+void ControlRelay::stop(const QString& caller, Done done) {
     Pending pending;
     pending.action = "stop";
+    pending.caller = caller;
     pending.done = std::move(done);
     submit(std::move(pending));
 }
 
-std::uint32_t ControlRelay::submit(Pending pending) {
+void ControlRelay::submit(Pending pending) {
+    if (waiting_.size() >= kMaxWaiting) {
+        if (pending.done)
+            pending.done({ControlFailure::Busy, kBusyMessage});
+        return;
+    }
     // Ids stay unique for as long as a request can wait; zero is never used.
     if (++lastId_ == 0)
         ++lastId_;
@@ -52,24 +60,29 @@ std::uint32_t ControlRelay::submit(Pending pending) {
     pending.timer = new QTimer(this);
     pending.timer->setSingleShot(true);
     connect(pending.timer, &QTimer::timeout, this, [this, id] {
-        finish(id, {ControlFailure::NotReady, kNotReadyMessage});
+        finish(id, {ControlFailure::NotReady, out_ == id ? kNotDoneMessage : kNotReadyMessage});
     });
     pending.timer->start(answerTime_);
-    auto [it, inserted] = pending_.emplace(id, std::move(pending));
-    (void)inserted;
-    if (ready_)
-        send(id, it->second);
-    return id;
+    pending_.emplace(id, std::move(pending));
+    waiting_.push_back(id);
+    sendNext();
 }
 
-void ControlRelay::send(std::uint32_t id, const Pending& pending) {
+void ControlRelay::sendNext() {
+    if (!ready_ || out_ || waiting_.empty())
+        return;
+    const std::uint32_t id = waiting_.front();
+    waiting_.pop_front();
+    Pending& pending = pending_.at(id);
+    out_ = id;
+    // From here the controller carries it out; its answer is awaited, not given up on.
+    pending.timer->start(answerTime_ * kCarryOutFactor);
     nlohmann::json payload{{"id", id}, {"action", pending.action}};
     if (pending.action == "start") {
         payload["seconds"] = pending.seconds;
         if (pending.display)
             payload["display"] = *pending.display;
     }
-    pending_.at(id).sent = true;
     events_.emitEvent("control-request", payload.dump());
 }
 
@@ -77,24 +90,42 @@ void ControlRelay::finish(std::uint32_t id, const ControlOutcome& outcome) {
     const auto it = pending_.find(id);
     if (it == pending_.end())
         return;
-    Pending pending = std::move(it->second);
+    Done done = std::move(it->second.done);
+    drop(id);
+    if (done)
+        done(outcome);
+    sendNext();
+}
+
+void ControlRelay::drop(std::uint32_t id) {
+    const auto it = pending_.find(id);
+    if (it == pending_.end())
+        return;
+    it->second.timer->deleteLater();
     pending_.erase(it);
-    pending.timer->deleteLater();
-    if (!outcome.failure && !pending.boundCaller.isEmpty()) {
-        bindings_.push_back({pending.boundCaller, pending.startedBefore, std::nullopt, false});
-        settleBindings();
-    }
-    if (pending.done)
-        pending.done(outcome);
+    std::erase(waiting_, id);
+    if (out_ == id)
+        out_.reset();
 }
 
 bool ControlRelay::reply(std::uint32_t id, const ControlOutcome& outcome) {
-    const auto it = pending_.find(id);
-    // Only requests the controller has seen can be answered by it.
-    if (it == pending_.end() || !it->second.sent)
+    // Only the request that went out can be answered by the controller.
+    if (out_ != id)
         return false;
     finish(id, outcome);
     return true;
+}
+
+void ControlRelay::callerLeft(const QString& caller) {
+    if (caller.isEmpty())
+        return;
+    std::vector<std::uint32_t> gone;
+    for (const std::uint32_t id : waiting_)
+        if (pending_.at(id).caller == caller)
+            gone.push_back(id);
+    // Nobody is left to answer, and nobody wants them done any more.
+    for (const std::uint32_t id : gone)
+        drop(id);
 }
 
 void ControlRelay::status(StatusDone done) {
@@ -128,66 +159,16 @@ void ControlRelay::updateStatus(const ControlStatus& status) {
     const bool changed = first || !(status == status_);
     status_ = status;
     ready_ = true;
-    settleBindings();
     if (first) {
         std::vector<std::uint64_t> waiters;
         for (const auto& [key, waiter] : statusWaiters_)
             waiters.push_back(key);
         for (const std::uint64_t key : waiters)
             answerStatusWaiter(key, false);
-        std::vector<std::uint32_t> waiting;
-        for (const auto& [id, pending] : pending_)
-            if (!pending.sent)
-                waiting.push_back(id);
-        for (const std::uint32_t id : waiting)
-            if (pending_.count(id))
-                send(id, pending_.at(id));
+        sendNext();
     }
     if (changed)
         emit stateChanged();
-}
-
-void ControlRelay::settleBindings() {
-    bool stopCurrent = false;
-    std::erase_if(bindings_, [&](Binding& binding) {
-        if (!binding.startedAtMs) {
-            // Waiting for the controller to report the run this caller started.
-            if (!status_.running || status_.startedAtMs == binding.startedBefore)
-                return false;
-            binding.startedAtMs = status_.startedAtMs;
-            if (binding.callerGone) {
-                stopCurrent = true;
-                return true;
-            }
-            return false;
-        }
-        // The bound run ended or was replaced: leaving no longer stops anything.
-        return !status_.running || status_.startedAtMs != *binding.startedAtMs;
-    });
-    if (stopCurrent)
-        stopBoundRun();
-}
-
-void ControlRelay::callerLeft(const QString& caller) {
-    bool stopCurrent = false;
-    std::erase_if(bindings_, [&](Binding& binding) {
-        if (binding.caller != caller)
-            return false;
-        if (!binding.startedAtMs) {
-            binding.callerGone = true;
-            return false;
-        }
-        if (status_.running && status_.startedAtMs == *binding.startedAtMs)
-            stopCurrent = true;
-        return true;
-    });
-    if (stopCurrent)
-        stopBoundRun();
-}
-
-void ControlRelay::stopBoundRun() {
-    // Nobody waits for this answer; a refusal (watched applications) leaves the run be.
-    stop({});
 }
 
 ControlSnapshot ControlRelay::snapshot() const {

@@ -1,7 +1,6 @@
 #include "control_status.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace kelo {
 
@@ -19,8 +18,7 @@ ControlSnapshot snapshotAt(const ControlStatus& status, std::int64_t nowMs) {
     const std::int64_t endMs = status.startedAtMs + std::int64_t{status.duration} * 1000;
     const std::int64_t leftMs = std::max<std::int64_t>(0, endMs - nowMs);
     const std::int64_t leftSeconds = (leftMs + 999) / 1000;
-    snapshot.secondsLeft = static_cast<std::int32_t>(
-        std::min<std::int64_t>(leftSeconds, std::numeric_limits<std::int32_t>::max()));
+    snapshot.secondsLeft = leftSeconds;
     return snapshot;
 }
 

@@ -13,6 +13,8 @@ struct ControlStatus {
     std::uint32_t duration = 0;
     bool display = false;
     std::uint32_t watchedApps = 0;
+    // Whether the person's setting keeps the display on, whatever the run does.
+    bool displaySetting = false;
 
     bool operator==(const ControlStatus&) const = default;
 };
@@ -22,7 +24,8 @@ struct ControlSnapshot {
     bool running = false;
     std::int64_t startedAt = 0; // Unix seconds, 0 when not running
     std::uint32_t duration = 0;
-    std::int32_t secondsLeft = -1; // -1 when no limit or not running
+    // -1 when no limit or not running; 64 bits, so every duration's end can be told.
+    std::int64_t secondsLeft = -1;
     bool display = false;
     std::uint32_t watchedApps = 0;
 };

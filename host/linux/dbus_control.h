@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/caller_holds.h"
 #include "control/control_relay.h"
 
 #include <QDBusAbstractAdaptor>
@@ -15,7 +16,11 @@ namespace kelo {
 
 // Scripting Kelo over the session bus: the app.kelo.Kelo1 interface beside
 // org.freedesktop.Application on Kelo's object. Every method answers later (the controller
-// in the UI decides), so the event loop never waits for it.
+// in the UI decides, or the power services grant a command's hold), so the event loop never
+// waits for it. A start with "bound" is a command's hold (CallerHolds), apart from the person's
+// run; any other start or stop goes to the person's run (ControlRelay). Every caller is watched
+// while it has something waiting or held: when it leaves the bus, its holds end and its
+// requests still waiting are withdrawn.
 class ControlAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.kelo.Kelo1")
@@ -29,7 +34,7 @@ public:
 
     // Add to the exported object before it is registered, so StateChanged reaches the bus.
     // `heldBy` (may be empty) adds held_system and held_display to the status.
-    ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay,
+    ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay, CallerHolds& holds,
                    HeldByReader heldBy = {});
 
     static constexpr const char* kInterface = "app.kelo.Kelo1";
@@ -43,16 +48,23 @@ signals:
     void StateChanged(const QVariantMap& status);
 
 private:
+    void watch(const QString& caller);
+
     QDBusConnection bus_;
     ControlRelay& relay_;
+    CallerHolds& holds_;
     HeldByReader heldBy_;
-    QDBusServiceWatcher* boundCallers_;
+    QDBusServiceWatcher* callers_;
 };
 
-// The dictionary GetStatus answers and StateChanged carries.
-QVariantMap statusDictionary(const ControlSnapshot& snapshot);
+// The dictionary GetStatus answers and StateChanged carries; `commands` names the commands
+// whose holds keep the computer awake.
+QVariantMap statusDictionary(const ControlSnapshot& snapshot, const QStringList& commands);
 // The same with what holds it, where the adaptor knows.
-QVariantMap statusWithHeldBy(const ControlSnapshot& snapshot,
+QVariantMap statusWithHeldBy(const ControlSnapshot& snapshot, const QStringList& commands,
                              const ControlAdaptor::HeldByReader& heldBy);
+
+// Whether `caller` is still on the bus; callable from any thread.
+bool callerOnBus(QDBusConnection bus, const QString& caller);
 
 } // namespace kelo

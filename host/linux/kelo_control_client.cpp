@@ -44,6 +44,17 @@ std::optional<ControlError> KeloControlClient::start(quint32 seconds,
     return errorOf(bus_.call(message, QDBus::Block, kCallTimeoutMs));
 }
 
+void KeloControlClient::announceBound(const QString& name, bool display) const {
+    QDBusMessage message = controlCall("Start");
+    message << quint32{0}
+            << QVariantMap{{QStringLiteral("bound"), true},
+                           {QStringLiteral("own_hold"), true},
+                           {QStringLiteral("command"), name},
+                           {QStringLiteral("display"), display}};
+    // The answer arrives on the connection's own thread and is dropped there.
+    bus_.asyncCall(message, kCallTimeoutMs);
+}
+
 std::optional<ControlError> KeloControlClient::stop() const {
     return errorOf(bus_.call(controlCall("Stop"), QDBus::Block, kCallTimeoutMs));
 }

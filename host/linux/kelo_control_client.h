@@ -25,6 +25,7 @@ public:
     static constexpr const char* kAppsWatched = "app.kelo.Kelo1.Error.AppsWatched";
     static constexpr const char* kStartFailed = "app.kelo.Kelo1.Error.StartFailed";
     static constexpr const char* kNotReady = "app.kelo.Kelo1.Error.NotReady";
+    static constexpr const char* kBusy = "app.kelo.Kelo1.Error.Busy";
     // Kelo answers NotReady itself after 10 s; this only guards against a hung process.
     static constexpr int kCallTimeoutMs = 25000;
 
@@ -36,6 +37,10 @@ public:
 
     std::optional<ControlError> start(quint32 seconds, const QVariantMap& options) const;
     std::optional<ControlError> stop() const;
+    // Tells the running Kelo that this process keeps the computer awake itself for the command
+    // `name` (a bound start with "own_hold"), without waiting for the answer: Kelo lists the
+    // command while this connection stays on the bus.
+    void announceBound(const QString& name, bool display) const;
     std::variant<QVariantMap, ControlError> status() const;
 
     // The error names of a Kelo that has no control interface (yet).

@@ -15,7 +15,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
 
 namespace kelo {
 
@@ -28,15 +31,27 @@ std::string dump(const json& value) {
 }
 } // namespace
 
+std::optional<QColor> opaqueColourFromHex(const std::string& text) {
+    // Qt reads eight hex digits as #AARRGGBB, so it would take the theme's opaque grey
+    // "#EFEFEFFF" for a translucent lavender, which the web view then lays over the page.
+    if (text.empty() || text.front() != '#' || (text.size() != 7 && text.size() != 9) ||
+        !std::all_of(text.begin() + 1, text.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+        return std::nullopt;
+    const auto component = [&text](std::size_t index) {
+        return std::stoi(text.substr(1 + 2 * index, 2), nullptr, 16);
+    };
+    // The window has no compositor to blend with: the colour's alpha is left out.
+    return QColor(component(0), component(1), component(2));
+}
+
 QColor popoverBackground(const std::optional<json>& state) {
-    // The page paints its background in the theme's window colour, as "#rrggbb" among the
+    // The page paints its background in the theme's window colour, "#RRGGBBAA" among the
     // controller's theme colours.
     static const json::json_pointer kHex("/theme/colors/windowBackgroundColor/hex");
-    if (state && state->is_object() && state->contains(kHex) && state->at(kHex).is_string()) {
-        const QColor colour(QString::fromStdString(state->at(kHex).get<std::string>()));
-        if (colour.isValid())
-            return colour;
-    }
+    if (state && state->is_object() && state->contains(kHex) && state->at(kHex).is_string())
+        if (const auto colour = opaqueColourFromHex(state->at(kHex).get<std::string>()))
+            return *colour;
     return QApplication::palette().color(QPalette::Window);
 }
 

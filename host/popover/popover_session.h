@@ -74,7 +74,10 @@ private:
 };
 
 // The page background before the page paints, so a window shown early is not white: the
-// state's theme window colour if it names one, else the desktop's window colour.
+// state's theme window colour if it names one, else the desktop's window colour. Always opaque.
 QColor popoverBackground(const std::optional<nlohmann::json>& state);
+
+// "#RRGGBB" or "#RRGGBBAA" (CSS order) as an opaque colour; nothing for any other text.
+std::optional<QColor> opaqueColourFromHex(const std::string& text);
 
 } // namespace kelo

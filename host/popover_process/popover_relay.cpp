@@ -3,11 +3,17 @@
 #include "popover_calls.h"
 #include "popover_process.h"
 
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
 namespace kelo {
 
 namespace {
 using json = nlohmann::json;
 
+constexpr std::string_view kIconCall = "icns_to_png_base64";
 constexpr std::size_t kMaxPaths = 1000;
 constexpr std::size_t kMaxPathLength = 4096;
 
@@ -40,8 +46,11 @@ json valueOf(const Answer& answer) {
 } // namespace
 
 PopoverRelay::PopoverRelay(PopoverProcess& popover, EventSink& events, Answering answering,
-                           QObject* parent)
-    : QObject(parent), popover_(popover), events_(events), answering_(std::move(answering)) {
+                           IconConverter convertIcon, QObject* parent,
+                           std::chrono::milliseconds iconTimeLimit)
+    : QObject(parent), popover_(popover), events_(events), answering_(std::move(answering)),
+      convertIcon_(std::move(convertIcon)), iconTimeLimit_(iconTimeLimit) {
+    iconThread_.setMaxThreadCount(1);
     popover_.setCallHandler([this](std::uint64_t generation, std::uint32_t id,
                                    const std::string& name,
                                    const json& args) { handle(generation, id, name, args); });
@@ -53,12 +62,23 @@ PopoverRelay::PopoverRelay(PopoverProcess& popover, EventSink& events, Answering
     });
 }
 
+PopoverRelay::~PopoverRelay() {
+    // A conversion under way finishes first; it posts to this object only.
+    iconThread_.clear();
+    iconThread_.waitForDone();
+}
+
 void PopoverRelay::handle(std::uint64_t generation, std::uint32_t id, const std::string& name,
                           const json& args) {
-    if (link::isForwardedCall(name)) {
+    if (name == kIconCall) {
+        convertIcon(generation, id, args);
+    } else if (link::isForwardedCall(name)) {
         const Answer answer =
             answering_(name, args.dump(-1, ' ', false, json::error_handler_t::replace));
-        popover_.answer(generation, id, answer.ok, valueOf(answer));
+        json value = valueOf(answer);
+        if (name == "get_installed_and_running" && answer.ok)
+            icons_.remember(value);
+        popover_.answer(generation, id, answer.ok, std::move(value));
     } else if (const auto command = link::controllerCommand(name)) {
         relayCommand(generation, id, std::string(*command), args);
     } else {
@@ -97,6 +117,55 @@ bool PopoverRelay::reply(std::uint32_t commandId, bool ok, json value) {
 
 void PopoverRelay::refuse(std::uint64_t generation, std::uint32_t id, const std::string& why) {
     popover_.answer(generation, id, false, why);
+}
+
+void PopoverRelay::convertIcon(std::uint64_t generation, std::uint32_t id, const json& args) {
+    const auto path = args.find("icns");
+    if (path == args.end() || !path->is_string()) {
+        refuse(generation, id, "icns_to_png_base64: `icns` must be the path of an icon");
+        return;
+    }
+    // The same answer whether the file exists or not.
+    if (!icons_.contains(path->get_ref<const std::string&>())) {
+        refuse(generation, id, "icns_to_png_base64: not an icon of the application list");
+        return;
+    }
+    if (iconsWaiting_ >= kMaxWaitingIcons) {
+        refuse(generation, id, "icns_to_png_base64: too many icons waiting");
+        return;
+    }
+    struct Conversion {
+        bool answered = false;             // resident's thread only
+        std::atomic<bool> givenUp = false; // read by the conversion thread
+    };
+    auto conversion = std::make_shared<Conversion>();
+    ++iconsWaiting_;
+    QTimer::singleShot(iconTimeLimit_, this, [this, conversion, generation, id] {
+        if (conversion->answered)
+            return;
+        conversion->answered = true;
+        conversion->givenUp = true;
+        refuse(generation, id, "icns_to_png_base64: the icon took too long to convert");
+    });
+    iconThread_.start([this, conversion, generation, id, file = path->get<std::string>(),
+                       convert = convertIcon_] {
+        std::optional<Answer> answer;
+        if (!conversion->givenUp && convert)
+            answer = convert(file);
+        QMetaObject::invokeMethod(
+            this,
+            [this, conversion, generation, id, answer = std::move(answer)] {
+                --iconsWaiting_;
+                if (conversion->answered)
+                    return;
+                conversion->answered = true;
+                if (answer)
+                    popover_.answer(generation, id, answer->ok, valueOf(*answer));
+                else
+                    refuse(generation, id, "icns_to_png_base64: no icon conversion in this build");
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace kelo

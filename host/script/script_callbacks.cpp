@@ -26,8 +26,9 @@ const char* const kGuardedApply = R"js(
 )js";
 } // namespace
 
-ScriptCallbacks::ScriptCallbacks(QJSEngine& engine, ScriptErrorReport report)
-    : engine_(engine), report_(std::move(report)),
+ScriptCallbacks::ScriptCallbacks(QJSEngine& engine, ScriptWatchdog& watchdog,
+                                 ScriptErrorReport report)
+    : engine_(engine), watchdog_(watchdog), report_(std::move(report)),
       guardedApply_(engine.evaluate(QString::fromUtf8(kGuardedApply))) {}
 
 void ScriptCallbacks::invoke(const QJSValue& function, const QJSValueList& arguments,
@@ -40,8 +41,15 @@ void ScriptCallbacks::invoke(const QJSValue& function, const QJSValueList& argum
 
 void ScriptCallbacks::invoke(const QJSValue& function, const QJSValue& argumentArray,
                              const QString& where) {
+    const ScriptWatchdog::Entry entry(watchdog_);
     const QJSValue outcome = guardedApply_.call({function, argumentArray});
-    if (!outcome.isObject() || !report_)
+    if (!report_)
+        return;
+    if (entry.interrupted()) {
+        report_(stoppedReport(watchdog_) + QStringLiteral(" (in ") + where + QLatin1Char(')'));
+        return;
+    }
+    if (!outcome.isObject())
         return;
     // An Error here is the engine's own (say, interrupted), not the callback's.
     const QJSValue thrown =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script_errors.h"
+#include "script_watchdog.h"
 
 #include <QJSValue>
 #include <QString>
@@ -11,10 +12,10 @@ namespace kelo {
 
 // Calls the script's functions from the event loop (timers, host answers, host events). What a
 // function throws is reported and goes no further, so one failing callback leaves the next
-// ones running.
+// ones running; one that runs past the watchdog's limit is stopped and reported.
 class ScriptCallbacks {
 public:
-    ScriptCallbacks(QJSEngine& engine, ScriptErrorReport report);
+    ScriptCallbacks(QJSEngine& engine, ScriptWatchdog& watchdog, ScriptErrorReport report);
 
     // `where` names the callback in the report, e.g. "a setTimeout callback".
     void invoke(const QJSValue& function, const QJSValueList& arguments, const QString& where);
@@ -23,6 +24,7 @@ public:
 
 private:
     QJSEngine& engine_;
+    ScriptWatchdog& watchdog_;
     ScriptErrorReport report_;
     QJSValue guardedApply_;
 };

@@ -1,5 +1,7 @@
 #include "script_errors.h"
 
+#include "script_watchdog.h"
+
 #include <cstdio>
 
 namespace kelo {
@@ -38,6 +40,11 @@ QString describeThrown(const QJSValue& thrown, const QStringList& stackTrace) {
     const QString text = QStringLiteral("uncaught exception: ") + thrown.toString();
     const QString place = stackTrace.isEmpty() ? QString() : placeOfFrame(stackTrace.first());
     return place.isEmpty() ? text : place + QStringLiteral(": ") + text;
+}
+
+QString stoppedReport(const ScriptWatchdog& watchdog) {
+    return QStringLiteral("a script ran longer than %1 ms and was stopped")
+        .arg(watchdog.limit().count());
 }
 
 } // namespace kelo

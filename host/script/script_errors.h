@@ -8,6 +8,8 @@
 
 namespace kelo {
 
+class ScriptWatchdog;
+
 // Where the controller's script errors go: one line each, without a trailing newline.
 using ScriptErrorReport = std::function<void(const QString& line)>;
 
@@ -18,5 +20,8 @@ void reportScriptErrorToStderr(const QString& line);
 // for other thrown values the place comes from the stack trace QJSEngine::evaluate fills, when
 // there is one.
 QString describeThrown(const QJSValue& thrown, const QStringList& stackTrace = {});
+
+// What a report says of a script the watchdog stopped.
+QString stoppedReport(const ScriptWatchdog& watchdog);
 
 } // namespace kelo

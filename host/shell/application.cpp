@@ -4,12 +4,12 @@
 #include "bridge/host_commands.h"
 #include "cli/command_line.h"
 #include "command_line_main.h"
+#include "control/caller_holds.h"
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
 #include "controller_engine.h"
 #include "dbus_activation.h"
 #include "dbus_control.h"
-#include "dbus_debug_hook.h"
 #include "dbus_power_assertions.h"
 #include "desktop_notifications.h"
 #include "facilities/shell_facilities.h"
@@ -20,6 +20,7 @@
 #include "popover_relay.h"
 #include "preferred_language.h"
 #include "product.h"
+#include "service_commands.h"
 #include "system_commands_wiring.h"
 #include "theme_command.h"
 #include "upower_battery.h"
@@ -104,12 +105,14 @@ QStringList resourceFolders() {
 }
 } // namespace
 
-Host::Host()
+Host::Host(TestHooks testHooks)
     : facade_(new BridgeFacade(this)), events_(std::make_unique<QtEventSink>(*facade_)),
       assertions_(std::make_unique<DBusPowerAssertions>(
           QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
           makeX11Suspension(), makeX11Pulse())),
-      awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())) {
+      awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
+      commandHolds_(std::make_unique<CommandHolds>(*assertions_)),
+      testHooks_(std::move(testHooks)) {
     // The commands are in place before the page can call them.
     addHostCommands(facade_->calls(), *awake_, allSystemCommands());
     // These may wait on the power services, which must not hold up the page or the menus.
@@ -148,14 +151,12 @@ void Host::setUp() {
     activation_ = new DBusActivation(
         QDBusConnection::sessionBus(), product::kApplicationId,
         [events = events_.get()] { events->emitEvent("activate", "null"); }, this,
-        [control = control_, controller = controller_.get(),
-         assertions = assertions_.get()](QObject& object) {
-            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control,
-                               [assertions] { return heldBy(assertions->held()); });
-            DebugHookAdaptor::addIfEnabled(object, QDBusConnection::sessionBus(),
-                                           [controller](const QString& expression) {
-                                               return controller->evaluateJson(expression);
-                                           });
+        [this](QObject& object) {
+            new ControlAdaptor(
+                &object, QDBusConnection::sessionBus(), *control_, *callerHolds_,
+                [assertions = assertions_.get()] { return heldBy(assertions->held()); });
+            if (testHooks_)
+                testHooks_(object, QDBusConnection::sessionBus(), *controller_);
         });
     installInterruptHandler([this] {
         {
@@ -188,6 +189,16 @@ void Host::registerFacilities() {
     control_ = new ControlRelay(*events_, {}, ControlRelay::kAnswerTime, this);
     battery_ = std::make_unique<UPowerBattery>(QDBusConnection::systemBus());
     addControlOperations(facade_->calls(), *control_, *battery_, *events_);
+    // Holds are taken and given back on the thread that starts and stops the person's run: the
+    // power services are asked one thing at a time, and the menus never wait for them.
+    callerHolds_ = new CallerHolds(
+        *commandHolds_,
+        [facade = facade_](std::function<void()> work) {
+            facade->runOffGuiThread(std::move(work));
+        },
+        [](const QString& caller) { return callerOnBus(QDBusConnection::sessionBus(), caller); },
+        ControlRelay::kAnswerTime, this);
+    addCommandHoldOperations(facade_->calls(), *callerHolds_, *events_);
 }
 
 void Host::createTrayIcon() {
@@ -224,7 +235,7 @@ void Host::connectPopover() {
         [facade = facade_](const std::string& name, const std::string& args) {
             return facade->answer(name, args);
         },
-        this);
+        iconFileAnswer, this);
     TrayFacility& tray = facilities_->tray();
     addPopoverOperations(facade_->calls(), *popover_, *popoverRelay_,
                          [&tray] { return tray.iconRect(); });
@@ -237,7 +248,7 @@ namespace {
 constexpr int kActivationTimeoutMs = 3000;
 } // namespace
 
-int runApplication(int argc, char** argv) {
+int runApplication(int argc, char** argv, TestHooks testHooks) {
     // Commands are told apart before anything of the tray program (display, tray) starts.
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     const cli::ParseResult parsed = cli::parseCommandLine(arguments, std::time(nullptr));
@@ -269,7 +280,7 @@ int runApplication(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
 
-    Host host;
+    Host host(std::move(testHooks));
     host.setUp();
     if (!host.startController())
         return EXIT_FAILURE;

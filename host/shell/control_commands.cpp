@@ -3,12 +3,14 @@
 #include "cli/status_report.h"
 #include "command_line_main.h"
 #include "detached_launch.h"
+#include "product.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <thread>
 
@@ -36,7 +38,9 @@ bool requireBus(const KeloControlClient& client) {
 bool launchTrayProgram(const KeloControlClient& client, Clock::time_point deadline) {
     std::string failure;
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    const pid_t pid = launchDetached(self, &failure);
+    const std::string log =
+        launchLogFile(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"), product::kApplicationId);
+    const pid_t pid = launchDetached(self, log, &failure);
     if (pid < 0) {
         printError("cannot start Kelo: " + failure);
         return false;
@@ -69,6 +73,8 @@ std::string describeControlError(const ControlError& error) {
         return "cannot keep the computer awake: " + error.message.toStdString();
     if (error.name == QLatin1String(KeloControlClient::kNotReady))
         return "Kelo did not answer in time";
+    if (error.name == QLatin1String(KeloControlClient::kBusy))
+        return "Kelo is busy with other requests; try again in a moment";
     if (KeloControlClient::isMissingInterface(error))
         return "the running Kelo cannot be controlled from the command line; quit it and start "
                "it again";
@@ -144,9 +150,11 @@ int statusCommand(const cli::Invocation& invocation) {
         report.running = map.value(QStringLiteral("running")).toBool();
         report.startedAt = map.value(QStringLiteral("started_at")).toLongLong();
         report.duration = map.value(QStringLiteral("duration")).toUInt();
-        report.secondsLeft = map.value(QStringLiteral("seconds_left"), -1).toInt();
+        report.secondsLeft = map.value(QStringLiteral("seconds_left"), -1).toLongLong();
         report.display = map.value(QStringLiteral("display")).toBool();
         report.watchedApps = map.value(QStringLiteral("watched_apps")).toUInt();
+        for (const QString& command : map.value(QStringLiteral("commands")).toStringList())
+            report.commands.push_back(command.toStdString());
         report.heldSystem = names(map, QStringLiteral("held_system"));
         report.heldDisplay = names(map, QStringLiteral("held_display"));
     }

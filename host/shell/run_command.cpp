@@ -9,7 +9,9 @@
 #include "product.h"
 
 #include <QDBusConnection>
+#include <QFileInfo>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -19,14 +21,16 @@ namespace {
 
 // The power inhibitors this process holds itself, released when it lets go of them (and by
 // the services when the process dies: logind's lock is a file descriptor, the screen saver
-// forgets a caller that leaves the bus).
+// forgets a caller that leaves the bus, the X server a client that goes).
 class OwnInhibitors {
 public:
     OwnInhibitors()
         : assertions_(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
                       QString::fromLatin1(product::kApplicationId), x11Suspension(), x11Pulse()),
           awake_(assertions_, std::make_unique<ThreadRunTimers>()) {}
-    ~OwnInhibitors() { awake_.stop(); }
+    ~OwnInhibitors() { release(); }
+
+    void release() { awake_.stop(); }
 
     std::optional<std::string> hold(bool display) {
         const StartResult result = awake_.start(std::nullopt, display);
@@ -63,17 +67,17 @@ private:
     AwakeController awake_;
 };
 
-// Asks the running Kelo to keep awake for as long as this process stays on the bus, so the
-// run shows in its menu. False when no Kelo runs or it refuses (while watching applications).
-bool startBoundRun(bool display) {
-    const KeloControlClient client(QDBusConnection::sessionBus());
+// Tells the running Kelo about this command, so its menu lists it for as long as this process
+// stays on the bus; the hold that counts is this process's own. The answer is not waited for:
+// the command starts at once whatever the tray program does.
+void announceToKelo(const std::string& program, bool display) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const KeloControlClient client(bus);
     if (!client.keloRunning())
-        return false;
-    const auto error =
-        client.start(0, {{QStringLiteral("display"), display}, {QStringLiteral("bound"), true}});
-    return !error.has_value();
+        return;
+    const QString name = QFileInfo(QString::fromLocal8Bit(program.c_str())).fileName();
+    client.announceBound(name, display);
 }
-
 } // namespace
 
 int runCommand(const cli::Invocation& invocation) {
@@ -83,19 +87,27 @@ int runCommand(const cli::Invocation& invocation) {
         return lookup.exitStatus;
     }
     const bool display = invocation.display.value_or(false);
-    std::unique_ptr<OwnInhibitors> own;
-    if (!startBoundRun(display)) {
-        own = std::make_unique<OwnInhibitors>();
-        if (const auto failure = own->hold(display)) {
-            printError("cannot keep the computer awake: " + *failure);
-            return cli::kExitFailure;
-        }
+    // Held by this process itself, on the system bus (logind's lock is a descriptor it owns) and
+    // on the session bus: it ends with this process however that ends, and lasts whatever
+    // becomes of the tray program.
+    OwnInhibitors own;
+    if (const auto failure = own.hold(display)) {
+        printError("cannot keep the computer awake: " + *failure);
+        return cli::kExitFailure;
     }
+    announceToKelo(invocation.command.front(), display);
     std::string failure;
-    const int status = runForwardingSignals(lookup.path, invocation.command, &failure);
+    const ChildEnding ending = runForwardingSignals(lookup.path, invocation.command, &failure);
     if (!failure.empty())
         printError(failure);
-    return status;
+    if (ending.signal != 0) {
+        // Our own inhibitors go before the process does; the running Kelo stops listing the
+        // command when this process leaves the bus.
+        own.release();
+        std::fflush(nullptr);
+        endBySignal(ending.signal);
+    }
+    return ending.exitStatus;
 }
 
 } // namespace kelo

@@ -52,6 +52,13 @@ Outcome finish(QProcess& kelo) {
             QString::fromUtf8(kelo.readAllStandardError())};
 }
 
+// The signal that ended kelo, as it ends by its command's signal; 0 when it exited.
+int endingSignal(QProcess& kelo) {
+    EXPECT_TRUE(kelo.waitForFinished(30000)) << "kelo did not end";
+    // Qt gives the signal as the exit code of a process that a signal ended.
+    return kelo.exitStatus() == QProcess::CrashExit ? kelo.exitCode() : 0;
+}
+
 Outcome runKelo(const QStringList& arguments,
                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess kelo;
@@ -168,7 +175,7 @@ TEST(CommandLineProcess, RunEndsWithTheCommandWhenASignalEndsIt) {
         const pid_t command = waitForFile(folder.filePath("pid")).toInt();
         EXPECT_EQ(desktop.held(), QStringList{kSystemHeld});
         ::kill(command, SIGKILL);
-        EXPECT_EQ(finish(kelo).exitCode, 128 + SIGKILL);
+        EXPECT_EQ(endingSignal(kelo), SIGKILL);
         EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     }
     {
@@ -179,7 +186,7 @@ TEST(CommandLineProcess, RunEndsWithTheCommandWhenASignalEndsIt) {
                   sessionOn(desktop), folder.path());
         waitForFile(folder.filePath("pid"));
         kelo.terminate();
-        EXPECT_EQ(finish(kelo).exitCode, 128 + SIGTERM);
+        EXPECT_EQ(endingSignal(kelo), SIGTERM);
         EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     }
 }

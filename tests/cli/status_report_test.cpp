@@ -21,6 +21,12 @@ TEST(StatusReport, SaysWhatRunsForPeopleAndForScripts) {
                        .display = true,
                        .watchedApps = 2};
     StatusReport open{.keloRunning = true, .running = true, .startedAt = kNow};
+    // The longest run the interface takes: the time left and the end tell the same moment.
+    StatusReport longest{.keloRunning = true,
+                         .running = true,
+                         .startedAt = kNow,
+                         .duration = 4294967295u,
+                         .secondsLeft = 4294967295};
 
     EXPECT_EQ(statusText(notRunning), "Kelo is not running.\n");
     EXPECT_EQ(statusText(idle), "Awake: no\nWatching: 1 application\n");
@@ -28,14 +34,35 @@ TEST(StatusReport, SaysWhatRunsForPeopleAndForScripts) {
                                  "Display: kept on\nWatching: 2 applications\n");
     EXPECT_EQ(statusText(open),
               "Awake: yes, no time limit (since 2026-03-28 12:00)\nDisplay: may sleep\n");
+    EXPECT_EQ(statusText(longest),
+              "Awake: yes, 49710d 6h 28m 15s left (until 2162-05-04 19:28)\nDisplay: may sleep\n");
 
     EXPECT_EQ(statusJson(notRunning),
               R"({"kelo_running":false,"running":false,"started_at":0,"duration":0,)"
-              R"("seconds_left":-1,"display":false,"watched_apps":0})"
+              R"("seconds_left":-1,"display":false,"watched_apps":0,"commands":[]})"
               "\n");
     EXPECT_EQ(statusJson(timed),
               R"({"kelo_running":true,"running":true,"started_at":1774695000,"duration":5400,)"
-              R"("seconds_left":4800,"display":true,"watched_apps":2})"
+              R"("seconds_left":4800,"display":true,"watched_apps":2,"commands":[]})"
+              "\n");
+}
+
+TEST(StatusReport, ListsTheCommandsThatKeepTheComputerAwake) {
+    FixedTimeZone zone;
+    StatusReport onlyCommands{.keloRunning = true, .commands = {"make", "sleep"}};
+    StatusReport both{.keloRunning = true,
+                      .running = true,
+                      .startedAt = kNow,
+                      .display = true,
+                      .commands = {"rsync"}};
+
+    EXPECT_EQ(statusText(onlyCommands),
+              "Awake: only for commands\nKept awake by 2 commands:\n  make\n  sleep\n");
+    EXPECT_EQ(statusText(both), "Awake: yes, no time limit (since 2026-03-28 12:00)\n"
+                                "Display: kept on\nKept awake by 1 command:\n  rsync\n");
+    EXPECT_EQ(statusJson(onlyCommands),
+              R"({"kelo_running":true,"running":false,"started_at":0,"duration":0,)"
+              R"("seconds_left":-1,"display":false,"watched_apps":0,"commands":["make","sleep"]})"
               "\n");
 }
 
@@ -55,23 +82,23 @@ TEST(StatusReport, SaysWhatKeepsItAwakeAndWhenTheDisplayCannotBeKeptOn) {
          true,
          {"logind", "X idle time"},
          {"xscreensaver", "X screen saver"},
-         "Kept awake by: logind, X idle time\nDisplay: kept on (xscreensaver, X screen saver)\n"},
+         "Held through: logind, X idle time\nDisplay: kept on (xscreensaver, X screen saver)\n"},
         {"nothing takes the display request",
          true,
          {"logind"},
          {},
-         "Kept awake by: logind\nDisplay: cannot be kept on here (nothing on this desktop takes "
+         "Held through: logind\nDisplay: cannot be kept on here (nothing on this desktop takes "
          "the request); the computer stays awake\n"},
         {"display not wanted",
          false,
          {"logind", "power manager"},
          {},
-         "Kept awake by: logind, power manager\nDisplay: may sleep\n"},
+         "Held through: logind, power manager\nDisplay: may sleep\n"},
         {"display not wanted, kept on by what keeps the system awake",
          false,
          {"logind", "X idle time"},
          {"X idle time"},
-         "Kept awake by: logind, X idle time\nDisplay: kept on too (X idle time: what keeps this "
+         "Held through: logind, X idle time\nDisplay: kept on too (X idle time: what keeps this "
          "desktop awake keeps it on)\n"},
     };
     for (const Case& c : cases) {
@@ -85,11 +112,12 @@ TEST(StatusReport, SaysWhatKeepsItAwakeAndWhenTheDisplayCannotBeKeptOn) {
     report.display = true;
     report.heldSystem = std::vector<std::string>{"logind"};
     report.heldDisplay = std::vector<std::string>{};
-    EXPECT_EQ(statusJson(report),
-              R"({"kelo_running":true,"running":true,"started_at":1774695600,"duration":0,)"
-              R"("seconds_left":-1,"display":true,"watched_apps":0,"held_system":["logind"],)"
-              R"("held_display":[]})"
-              "\n");
+    EXPECT_EQ(
+        statusJson(report),
+        R"({"kelo_running":true,"running":true,"started_at":1774695600,"duration":0,)"
+        R"("seconds_left":-1,"display":true,"watched_apps":0,"commands":[],"held_system":["logind"],)"
+        R"("held_display":[]})"
+        "\n");
 }
 
 } // namespace

@@ -31,22 +31,9 @@ async function trayIcon(screen: X11Screen): Promise<{ id: string; rect: WindowGe
   return { id, rect: await screen.geometry(id) };
 }
 
-/** The popover's window, a utility window, once it exists. */
-async function popoverWindow(screen: X11Screen): Promise<string | undefined> {
-  for (const id of await screen.search(['--class', 'kelo'])) {
-    if (
-      (await screen.xprop(['-id', id, '_NET_WM_WINDOW_TYPE'])).includes(
-        '_NET_WM_WINDOW_TYPE_UTILITY',
-      )
-    )
-      return id;
-  }
-  return undefined;
-}
-
 /** Waits until the popover's window title (what window lists and screen readers read) names the page. */
 async function titleNames(screen: X11Screen, text: string): Promise<void> {
-  const id = (await popoverWindow(screen)) ?? '';
+  const id = (await screen.popoverWindow()) ?? '';
   await waitFor(`the window title "${text}"`, async () =>
     (await screen.xprop(['-id', id, '_NET_WM_NAME'])).includes(text) ? true : undefined,
   );
@@ -86,7 +73,7 @@ async function watchShowing(
   await waitFor(
     `${tag} in the popover on screen`,
     async () => {
-      id ??= await popoverWindow(screen);
+      id ??= await screen.popoverWindow();
       if (!id) return undefined;
       const now = await screen.geometry(id).catch(() => undefined);
       if (!now?.viewable) return undefined;
@@ -130,7 +117,7 @@ function expectBesideIcon(edge: TrayEdge, window: WindowGeometry, icon: Rect, sc
 
 async function hiddenByEscape(screen: X11Screen, page: CdpPage): Promise<void> {
   await screen.keys('Escape');
-  const id = (await popoverWindow(screen)) ?? '';
+  const id = (await screen.popoverWindow()) ?? '';
   await waitFor('the popover to close', async () =>
     (await screen.geometry(id)).viewable ? undefined : true,
   );

@@ -13,6 +13,8 @@
 // StartPowerManager() brings up the power manager when it was left out.
 // SetDelay(service, ms) makes "logind", "screensaver", "gnome" or "power" answer Inhibit that many
 // milliseconds late (granting at once, as a busy service does), or never for a negative value;
+// RefuseNext(service) makes "logind" or "screensaver" refuse its next Inhibit with AccessDenied,
+// as a policy that says no does;
 // StopScreenSaver() takes the screen saver service off the bus, forgetting what it granted, as
 // a crash or a shell restart does (StartScreenSaver brings it back);
 // ForgetScreenSaverInhibitions() drops its grants while it stays on the bus, after which it
@@ -111,6 +113,21 @@ public:
 
 Registry* registry = nullptr;
 std::map<QString, int> inhibitDelays; // by service: "logind", "screensaver", "gnome"
+std::map<QString, int> refusals;      // Inhibit calls still to refuse, by service
+
+// Refuses this Inhibit when RefuseNext asked for it; true when it did.
+bool refused(const QString& service, const QDBusMessage& message) {
+    int& left = refusals[service];
+    if (left <= 0)
+        return false;
+    --left;
+    message.setDelayedReply(true);
+    QDBusConnection bus =
+        service == "logind" ? QDBusConnection::systemBus() : QDBusConnection::sessionBus();
+    bus.send(
+        message.createErrorReply("org.freedesktop.DBus.Error.AccessDenied", "Permission denied"));
+    return true;
+}
 
 // Answers an Inhibit now, later or never, as SetDelay asked for that service.
 template <typename Value>
@@ -140,6 +157,8 @@ public:
 public slots:
     QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
                                     const QString& mode, const QDBusMessage& message) {
+        if (refused("logind", message))
+            return {};
         int fds[2];
         if (::pipe(fds) != 0)
             return {};
@@ -159,6 +178,8 @@ public:
     }
 public slots:
     uint Inhibit(const QString& app, const QString& reason, const QDBusMessage& message) {
+        if (refused("screensaver", message))
+            return 0;
         const uint cookie = registry->add({"screensaver", app, reason, -1, message.service()});
         return answerInhibit("screensaver", message, cookie);
     }
@@ -308,6 +329,7 @@ public slots:
     bool StartPowerManager();
     void ForgetScreenSaverInhibitions();
     void SetDelay(const QString& service, int ms) { inhibitDelays[service] = ms; }
+    void RefuseNext(const QString& service) { ++refusals[service]; }
     QStringList Notices() { return registry->notices; }
     QStringList NoticeActions() { return registry->lastActions; }
     bool InvokeAction(const QString& action);

@@ -3,7 +3,6 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <chrono>
@@ -13,19 +12,12 @@
 namespace kelo::testing {
 
 namespace {
-// A session bus that starts none of the services installed on the machine: a test sees only
-// what it brings up (an installed notification daemon would answer in place of none).
-QString busConfig() {
-    static QTemporaryDir folder;
-    const QString path = folder.filePath("bus.conf");
-    QFile file(path);
-    if (!file.exists() && file.open(QIODevice::WriteOnly)) {
-        file.write(
-            R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+// The stock session configuration without its service folders.
+constexpr const char* kConfiguration = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <keep_umask/>
   <listen>unix:tmpdir=/tmp</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
@@ -34,15 +26,17 @@ QString busConfig() {
     <allow own="*"/>
   </policy>
 </busconfig>
-)");
-    }
-    return path;
-}
+)";
 } // namespace
 
 PrivateBus::PrivateBus() {
-    daemon_.start("dbus-daemon", {"--config-file=" + busConfig(), "--nofork", "--print-address=1",
-                                  "--address=unix:tmpdir=/tmp"});
+    const QString configuration = folder_.filePath(QStringLiteral("bus.conf"));
+    QFile file(configuration);
+    if (!folder_.isValid() || !file.open(QIODevice::WriteOnly) || file.write(kConfiguration) < 0)
+        throw std::runtime_error("the private bus's configuration could not be written");
+    file.close();
+    daemon_.start("dbus-daemon",
+                  {"--config-file=" + configuration, "--nofork", "--print-address=1"});
     if (!daemon_.waitForStarted(10000) || !daemon_.waitForReadyRead(10000))
         throw std::runtime_error("dbus-daemon did not start");
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();

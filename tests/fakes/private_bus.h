@@ -3,12 +3,14 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
 namespace kelo::testing {
 
-// A dbus-daemon of the test's own, ended with the object.
+// A dbus-daemon of the test's own, ended with the object. It activates nothing: what the
+// machine happens to have installed (a desktop's notification server, say) never answers.
 class PrivateBus {
 public:
     PrivateBus();
@@ -21,6 +23,7 @@ public:
     QDBusConnection connect(const QString& name) const;
 
 private:
+    QTemporaryDir folder_;
     QProcess daemon_;
     QString address_;
 };

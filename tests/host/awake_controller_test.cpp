@@ -85,6 +85,74 @@ TEST_F(AwakeControllerTest, RefusesASecondStartAndLeavesTheFirstRunAlone) {
     EXPECT_EQ(timers_->timers.size(), 1u);
 }
 
+// Which backend calls a replacing start makes, in order: the new run's before the old run's.
+struct CallLog final : PowerAssertions {
+    SimulatedPowerAssertions& inner;
+    std::vector<std::string> calls;
+    std::optional<AssertionType> refuse;
+    explicit CallLog(SimulatedPowerAssertions& i) : inner(i) {}
+    CreateResult create(AssertionType type, const std::string& name) override {
+        calls.push_back("create " + name);
+        if (refuse == type)
+            return iokit::kNotPermitted;
+        return inner.create(type, name);
+    }
+    ReturnCode release(AssertionId id) override {
+        calls.push_back("release " + std::to_string(id));
+        return inner.release(id);
+    }
+};
+
+TEST_F(AwakeControllerTest, AReplacingStartHoldsTheNewRunBeforeGivingBackTheOld) {
+    CallLog log(assertions_);
+    auto timers = std::make_unique<FakeRunTimers>();
+    FakeRunTimers& fired = *timers;
+    AwakeController controller(log, std::move(timers));
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(controller.start(7200, true)));
+    log.calls.clear();
+
+    const StartResult replaced = controller.start(600, false, WhileRunning::Replace);
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(replaced));
+    EXPECT_EQ(std::get<AwakeStatus>(replaced).duration, 600u);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"create " + std::string(kSystemAssertionName),
+                                                   "release 1", "release 2"}));
+    EXPECT_EQ(heldNames(), std::vector<std::string>{kSystemAssertionName});
+    // The old run's timer no longer ends anything; the new one's does.
+    ASSERT_EQ(fired.timers.size(), 2u);
+    EXPECT_TRUE(fired.timers[0].cancelled);
+    fired.fire(0);
+    EXPECT_TRUE(controller.isActive());
+    fired.fire(1);
+    EXPECT_FALSE(controller.isActive());
+    EXPECT_TRUE(assertions_.held().empty());
+}
+
+TEST_F(AwakeControllerTest, ARefusedReplacingStartLeavesTheRunningRunAsItWas) {
+    // The system hold refused, or the display hold refused after the system one was granted.
+    for (const AssertionType refused :
+         {AssertionType::PreventUserIdleSystemSleep, AssertionType::PreventUserIdleDisplaySleep}) {
+        SimulatedPowerAssertions assertions;
+        CallLog log(assertions);
+        auto timers = std::make_unique<FakeRunTimers>();
+        FakeRunTimers& fired = *timers;
+        AwakeController controller(log, std::move(timers));
+        ASSERT_TRUE(std::holds_alternative<AwakeStatus>(controller.start(7200, false)));
+        const AwakeStatus before = controller.status();
+        log.refuse = refused;
+
+        const StartResult result = controller.start(60, true, WhileRunning::Replace);
+        EXPECT_EQ(std::get<AwakeError>(result),
+                  AwakeError{AssertionCreationFailed{iokit::kNotPermitted}});
+        EXPECT_EQ(controller.status(), before);
+        ASSERT_EQ(assertions.held().size(), 1u);
+        EXPECT_EQ(assertions.held()[0].id, 1u); // the old run's own hold
+        ASSERT_EQ(fired.timers.size(), 1u);
+        EXPECT_FALSE(fired.timers[0].cancelled);
+        fired.fire(0); // and its own end still comes
+        EXPECT_FALSE(controller.isActive());
+    }
+}
+
 TEST_F(AwakeControllerTest, StopWhileInactiveIsNotRunning) {
     EXPECT_EQ(controller_->stop(), AwakeError{NotRunning{}});
     EXPECT_EQ(assertions_.releaseCalls(), 0);

@@ -1,6 +1,10 @@
+#include "command_holds.h"
+#include "control/caller_holds.h"
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
+#include "iokit_return.h"
 #include "recording_control_events.h"
+#include "simulated_power_assertions.h"
 #include "spin_until.h"
 
 #include <QCoreApplication>
@@ -8,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace kelo {
 namespace {
@@ -32,10 +37,10 @@ protected:
     }
 };
 
-TEST_F(ControlRelayTest, RequestsWaitForTheFirstStatusThenGoOutInOrder) {
+TEST_F(ControlRelayTest, RequestsWaitForTheFirstStatusThenGoOutOneAtATimeInOrder) {
     Answers answers;
     relay_.start(600, false, {}, answers.recorder());
-    relay_.stop(answers.recorder());
+    relay_.stop({}, answers.recorder());
     relay_.start(0, std::nullopt, {}, answers.recorder());
     std::optional<ControlSnapshot> status;
     relay_.status([&](const std::optional<ControlSnapshot>& s) { status = s; });
@@ -43,37 +48,41 @@ TEST_F(ControlRelayTest, RequestsWaitForTheFirstStatusThenGoOutInOrder) {
     EXPECT_FALSE(status);
 
     relay_.updateStatus({false, 0, 0, true, 2});
-    const auto requests = sink_.requests();
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(
-        requests[0],
-        (nlohmann::json{
-            {"id", requests[0]["id"]}, {"action", "start"}, {"seconds", 600}, {"display", false}}));
-    EXPECT_EQ(requests[1], (nlohmann::json{{"id", requests[1]["id"]}, {"action", "stop"}}));
-    EXPECT_EQ(requests[2],
-              (nlohmann::json{{"id", requests[2]["id"]}, {"action", "start"}, {"seconds", 0}}))
-        << "no display member when the caller did not choose";
     ASSERT_TRUE(status);
     EXPECT_EQ(status->watchedApps, 2u);
     EXPECT_TRUE(status->display);
 
-    // Answers may come in any order; each reaches its own caller.
-    EXPECT_TRUE(relay_.reply(requests[1]["id"], {ControlFailure::AppsWatched, "watching"}));
-    EXPECT_TRUE(relay_.reply(requests[0]["id"], {}));
-    EXPECT_TRUE(relay_.reply(requests[2]["id"], {ControlFailure::StartFailed, "logind said no"}));
+    // Each request goes out only once the one before was answered.
+    const auto last = [&] { return sink_.requests().back(); };
+    ASSERT_EQ(sink_.requests().size(), 1u);
+    EXPECT_EQ(
+        last(),
+        (nlohmann::json{
+            {"id", last()["id"]}, {"action", "start"}, {"seconds", 600}, {"display", false}}));
+    EXPECT_FALSE(relay_.reply(last()["id"].get<std::uint32_t>() + 1, {}))
+        << "a request still waiting cannot be answered";
+    EXPECT_TRUE(relay_.reply(last()["id"], {ControlFailure::AppsWatched, "watching"}));
+    ASSERT_EQ(sink_.requests().size(), 2u);
+    EXPECT_EQ(last(), (nlohmann::json{{"id", last()["id"]}, {"action", "stop"}}));
+    EXPECT_TRUE(relay_.reply(last()["id"], {}));
+    ASSERT_EQ(sink_.requests().size(), 3u);
+    EXPECT_EQ(last(), (nlohmann::json{{"id", last()["id"]}, {"action", "start"}, {"seconds", 0}}))
+        << "no display member when the caller did not choose";
+    EXPECT_TRUE(relay_.reply(last()["id"], {ControlFailure::StartFailed, "logind said no"}));
+
     ASSERT_EQ(answers.outcomes.size(), 3u);
     EXPECT_EQ(answers.outcomes[0].failure, ControlFailure::AppsWatched);
     EXPECT_EQ(answers.outcomes[1].failure, std::nullopt);
     EXPECT_EQ(answers.outcomes[2].failure, ControlFailure::StartFailed);
     EXPECT_EQ(answers.outcomes[2].message, "logind said no");
-    EXPECT_FALSE(relay_.reply(requests[0]["id"], {})) << "answered only once";
+    EXPECT_FALSE(relay_.reply(last()["id"], {})) << "answered only once";
     EXPECT_FALSE(relay_.reply(9999, {})) << "unknown ids are ignored";
 }
 
 TEST_F(ControlRelayTest, UnansweredRequestsFailWithNotReady) {
     Answers neverReady;
     std::optional<std::optional<ControlSnapshot>> status;
-    relay_.stop(neverReady.recorder());
+    relay_.stop({}, neverReady.recorder());
     relay_.status([&](const std::optional<ControlSnapshot>& s) { status = s; });
     ASSERT_TRUE(spinUntil([&] { return neverReady.outcomes.size() == 1 && status; }));
     EXPECT_EQ(neverReady.outcomes[0].failure, ControlFailure::NotReady);
@@ -81,6 +90,7 @@ TEST_F(ControlRelayTest, UnansweredRequestsFailWithNotReady) {
 
     // Ready, but the controller never answers this one.
     relay_.updateStatus({});
+    EXPECT_TRUE(sink_.requests().empty()) << "a request that timed out never goes out";
     Answers silent;
     relay_.start(60, std::nullopt, {}, silent.recorder());
     const auto id = sink_.requests().back()["id"].get<std::uint32_t>();
@@ -112,7 +122,7 @@ TEST_F(ControlRelayTest, SecondsLeftAreComputedWhenRead) {
         {"longest run",
          {true, kNow, 4294967295u, true, 0},
          kNow,
-         {true, kNow / 1000, 4294967295u, 2147483647, true, 0}},
+         {true, kNow / 1000, 4294967295u, 4294967295, true, 0}},
     };
     for (const Case& c : cases) {
         relay_.updateStatus(c.status);
@@ -141,54 +151,125 @@ TEST_F(ControlRelayTest, StateChangesAreSignalledOnlyWhenTheStatusChanges) {
     EXPECT_EQ(changes, 3);
 }
 
-TEST_F(ControlRelayTest, ABoundCallerLeavingStopsOnlyTheRunItStarted) {
+TEST_F(ControlRelayTest, WaitingRequestsAreWithdrawnOnTimeOrWhenTheirCallerLeaves) {
     relay_.updateStatus({});
-    const auto answerLast = [&] {
-        relay_.reply(sink_.requests().back()["id"].get<std::uint32_t>(), {});
-    };
-    const auto stopsSent = [&] {
-        int stops = 0;
-        for (const auto& request : sink_.requests())
-            stops += request["action"] == "stop";
-        return stops;
-    };
+    Answers first;
+    Answers timedOut;
+    Answers gone;
+    Answers later;
+    relay_.start(60, std::nullopt, ":1.1", first.recorder());
+    relay_.start(600, std::nullopt, ":1.2", timedOut.recorder());
+    relay_.stop(":1.3", gone.recorder());
+    relay_.callerLeft(":1.3");
+    relay_.callerLeft(":1.1"); // its request is out already: the controller's answer still counts
+    ASSERT_TRUE(spinUntil([&] { return timedOut.outcomes.size() == 1; }));
+    EXPECT_EQ(timedOut.outcomes[0].failure, ControlFailure::NotReady);
+    EXPECT_TRUE(first.outcomes.empty()) << "the request that went out is waited for";
 
-    // Its run is still the current one: stopped.
-    relay_.start(0, std::nullopt, ":1.10", {});
-    answerLast();
-    relay_.updateStatus(running(kNow));
-    relay_.callerLeft(":1.99");
-    EXPECT_EQ(stopsSent(), 0) << "another caller leaving changes nothing";
-    relay_.callerLeft(":1.10");
-    EXPECT_EQ(stopsSent(), 1);
-    answerLast();
+    relay_.start(0, std::nullopt, ":1.4", later.recorder());
+    ASSERT_TRUE(relay_.reply(sink_.requests().back()["id"], {}));
+    ASSERT_EQ(first.outcomes.size(), 1u);
+    // Only the later request followed: the timed-out one and the gone caller's never went out.
+    ASSERT_EQ(sink_.requests().size(), 2u);
+    EXPECT_EQ(sink_.requests()[1]["seconds"], 0);
+    EXPECT_TRUE(gone.outcomes.empty());
+    ASSERT_TRUE(relay_.reply(sink_.requests().back()["id"], {}));
+    EXPECT_EQ(later.outcomes.size(), 1u);
+}
+
+TEST_F(ControlRelayTest, OneRequestMoreThanMayWaitIsRefusedAtOnce) {
     relay_.updateStatus({});
+    Answers answers;
+    for (std::size_t i = 0; i < 1 + ControlRelay::kMaxWaiting; ++i)
+        relay_.start(60, std::nullopt, {}, answers.recorder());
+    EXPECT_TRUE(answers.outcomes.empty());
+    relay_.stop({}, answers.recorder());
+    ASSERT_EQ(answers.outcomes.size(), 1u);
+    EXPECT_EQ(answers.outcomes[0].failure, ControlFailure::Busy);
+    EXPECT_EQ(sink_.requests().size(), 1u);
+    // Once one is answered, there is room again.
+    ASSERT_TRUE(relay_.reply(sink_.requests().back()["id"], {}));
+    relay_.stop({}, answers.recorder());
+    EXPECT_EQ(answers.outcomes.size(), 2u);
+}
 
-    // Its run was replaced by someone else's: left alone.
-    relay_.start(0, std::nullopt, ":1.11", {});
-    answerLast();
-    relay_.updateStatus(running(kNow + 1000));
-    relay_.start(0, std::nullopt, {}, {});
-    answerLast();
-    relay_.updateStatus(running(kNow + 2000));
-    relay_.callerLeft(":1.11");
-    EXPECT_EQ(stopsSent(), 1);
+// Holds for bus callers, with the worker thread played by the test: its work runs when told.
+class CallerHoldsTest : public ::testing::Test {
+protected:
+    void runWork() {
+        while (!work_.empty()) {
+            auto next = std::move(work_.front());
+            work_.erase(work_.begin());
+            next();
+        }
+        QCoreApplication::processEvents(); // the grants come back to this thread
+    }
+    std::vector<std::string> held() const {
+        std::vector<std::string> names;
+        for (const auto& assertion : assertions_.held())
+            names.push_back(assertion.name);
+        return names;
+    }
 
-    // The status arrives after the answer, or even after the caller left.
-    relay_.start(0, std::nullopt, ":1.12", {});
-    answerLast();
-    relay_.callerLeft(":1.12");
-    EXPECT_EQ(stopsSent(), 1);
-    relay_.updateStatus(running(kNow + 3000));
-    EXPECT_EQ(stopsSent(), 2);
+    SimulatedPowerAssertions assertions_;
+    CommandHolds commandHolds_{assertions_};
+    std::vector<std::function<void()>> work_;
+    std::set<QString> present_{":1.1", ":1.2"};
+    CallerHolds holds_{commandHolds_, [this](std::function<void()> w) { work_.push_back(w); },
+                       [this](const QString& caller) { return present_.contains(caller); },
+                       std::chrono::milliseconds(300)};
+};
 
-    // A refused bound start binds nothing.
-    relay_.start(0, std::nullopt, ":1.13", {});
-    relay_.reply(sink_.requests().back()["id"].get<std::uint32_t>(),
-                 {ControlFailure::AppsWatched, ""});
-    relay_.updateStatus(running(kNow + 4000));
-    relay_.callerLeft(":1.13");
-    EXPECT_EQ(stopsSent(), 2);
+TEST_F(CallerHoldsTest, AHoldIsGrantedOnlyToACallerStillWaitingForIt) {
+    Answers timedOut;
+    Answers gone;
+    Answers left;
+    Answers granted;
+    holds_.take(":1.1", {"late", false, 0, false}, timedOut.recorder());
+    ASSERT_TRUE(spinUntil([&] { return timedOut.outcomes.size() == 1; }));
+    EXPECT_EQ(timedOut.outcomes[0].failure, ControlFailure::NotReady);
+    holds_.take(":1.9", {"gone", false, 0, false}, gone.recorder()); // left before it was asked
+    holds_.take(":1.2", {"left", false, 0, false}, left.recorder());
+    holds_.callerLeft(":1.2");
+    holds_.take(":1.1", {"make", true, 0, false}, granted.recorder());
+    runWork();
+
+    EXPECT_EQ(timedOut.outcomes.size(), 1u) << "told once, and then never carried out";
+    EXPECT_TRUE(gone.outcomes.empty());
+    EXPECT_TRUE(left.outcomes.empty());
+    ASSERT_EQ(granted.outcomes.size(), 1u);
+    EXPECT_EQ(granted.outcomes[0].failure, std::nullopt);
+    EXPECT_EQ(held(),
+              (std::vector<std::string>{std::string(kCommandSystemAssertionPrefix) + "make",
+                                        std::string(kCommandDisplayAssertionPrefix) + "make"}));
+    EXPECT_EQ(holds_.names(), QStringList{"make"});
+
+    holds_.callerLeft(":1.1");
+    EXPECT_EQ(holds_.names(), QStringList{});
+    runWork();
+    EXPECT_TRUE(assertions_.held().empty());
+}
+
+TEST_F(CallerHoldsTest, ARefusalIsToldAndHoldsNothing) {
+    Answers refused;
+    assertions_.refuseNextCreate(iokit::kNotPermitted);
+    holds_.take(":1.1", {"make", false, 0, false}, refused.recorder());
+    runWork();
+    ASSERT_EQ(refused.outcomes.size(), 1u);
+    EXPECT_EQ(refused.outcomes[0].failure, ControlFailure::StartFailed);
+    EXPECT_TRUE(holds_.names().isEmpty());
+}
+
+TEST_F(CallerHoldsTest, OneRequestMoreThanMayWaitIsRefusedAtOnce) {
+    Answers answers;
+    for (std::size_t i = 0; i < CallerHolds::kMaxWaiting; ++i)
+        holds_.take(":1.1", {"make", false, 0, false}, answers.recorder());
+    EXPECT_TRUE(answers.outcomes.empty());
+    holds_.take(":1.1", {"one more", false, 0, false}, answers.recorder());
+    ASSERT_EQ(answers.outcomes.size(), 1u);
+    EXPECT_EQ(answers.outcomes[0].failure, ControlFailure::Busy);
+    runWork();
+    EXPECT_EQ(holds_.names().size(), static_cast<qsizetype>(CallerHolds::kMaxWaiting));
 }
 
 struct FixedBattery final : BatterySource {

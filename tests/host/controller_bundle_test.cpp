@@ -97,11 +97,16 @@ protected:
                                                     },
                                                     {QStringLiteral(KELO_BUILD_RESOURCES)},
                                                     nullptr}),
-          relay_(events_, {}, ControlRelay::kAnswerTime) {
+          relay_(events_, {}, ControlRelay::kAnswerTime),
+          callerHolds_(
+              commandHolds_,
+              [this](std::function<void()> work) { facade_.runOffGuiThread(std::move(work)); },
+              {}) {
         SystemCommands system;
         system.theme = [] { return themeAnswer(); };
         addHostCommands(facade_.calls(), awake_, std::move(system));
         addControlOperations(facade_.calls(), relay_, battery_, events_);
+        addCommandHoldOperations(facade_.calls(), callerHolds_, events_);
         // The popover's operations, as a resident with no popover shown yet answers them.
         facade_.calls().add("popover.state", [this](const CallArguments& a) {
             state_ = a.requiredObject("state");
@@ -136,6 +141,8 @@ protected:
     AwakeController awake_;
     ShellFacilities facilities_;
     ControlRelay relay_;
+    CommandHolds commandHolds_{assertions_};
+    CallerHolds callerHolds_;
     NoBattery battery_;
     nlohmann::json state_;
     QStringList errors_;

@@ -87,6 +87,43 @@ TEST_F(ControllerEngineTest, EvaluateJsonAnswersJsonOrWhyNot) {
     EXPECT_TRUE(errors_.isEmpty()) << "evaluating reports nothing";
 }
 
+TEST_F(ControllerEngineTest, AScriptThatDoesNotComeBackIsStoppedAndTheEngineGoesOn) {
+    limit_ = std::chrono::milliseconds(200);
+    start();
+    run("var ticks = 0; var events = [];\n"
+        "__keloHost.onEvent(function (name) {\n"
+        "  events.push(name);\n"
+        "  if (name === 'endless') for (;;) {}\n"
+        "});\n"
+        "setTimeout(function () { try { for (;;) {} } catch (e) { for (;;) {} } }, 0);\n"
+        "setTimeout(function () { ticks += 1; }, 0);\n");
+    // A timer callback, even one that tries to go on where it catches the interruption.
+    ASSERT_TRUE(spinUntilScript("ticks === 1"))
+        << json("ticks").toStdString() << errors_.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(errors_.size(), 1) << errors_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(errors_[0],
+              "a script ran longer than 200 ms and was stopped (in a setTimeout callback)");
+
+    // An event receiver; the next event reaches the same receiver.
+    engine_->host().deliverEvent(QStringLiteral("endless"), QStringLiteral("null"));
+    engine_->host().deliverEvent(QStringLiteral("after"), QStringLiteral("null"));
+    ASSERT_TRUE(spinUntilScript("events.join() === 'endless,after'"));
+    ASSERT_EQ(errors_.size(), 2);
+    EXPECT_TRUE(errors_[1].endsWith("(in the receiver of event endless)"))
+        << errors_[1].toStdString();
+
+    // An evaluated expression answers why it has no value.
+    const auto endless = engine_->evaluateJson(QStringLiteral("for (;;) {}"));
+    ASSERT_TRUE(std::holds_alternative<std::string>(endless));
+    EXPECT_NE(std::get<std::string>(endless).find("longer than 200 ms"), std::string::npos);
+    EXPECT_EQ(json("ticks + 1"), "2");
+
+    // A script that does not come back at its start is a failed start.
+    EXPECT_FALSE(engine_->run(QStringLiteral("while (true) {}"), QStringLiteral("bundle.js")));
+    EXPECT_TRUE(errors_.last().endsWith("(in bundle.js)")) << errors_.last().toStdString();
+    EXPECT_EQ(json("'still answering'"), R"("still answering")");
+}
+
 TEST(ControllerEngineStderrTest, ConsoleAndErrorsGoToStderr) {
     ControllerEngine engine({});
     ::testing::internal::CaptureStderr();

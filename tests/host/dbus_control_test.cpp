@@ -1,8 +1,10 @@
+#include "command_holds.h"
 #include "control/control_facilities.h"
 #include "dbus_activation.h"
 #include "dbus_control.h"
 #include "private_bus.h"
 #include "recording_control_events.h"
+#include "simulated_power_assertions.h"
 #include "spin_until.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -71,12 +74,17 @@ public slots:
 class DBusControlTest : public ::testing::Test {
 protected:
     explicit DBusControlTest(std::chrono::milliseconds answerTime = ControlRelay::kAnswerTime)
-        : relay_(sink_, {}, answerTime) {
+        : relay_(sink_, {}, answerTime),
+          callerHolds_(
+              commandHolds_, [](std::function<void()> work) { work(); },
+              [this](const QString& caller) { return callerOnBus(serverBus_, caller); },
+              answerTime) {
         addControlOperations(router_, relay_, battery_, sink_);
         activation_ = std::make_unique<DBusActivation>(
             serverBus_, kName, [] {}, nullptr,
             [this](QObject& object) {
-                new ControlAdaptor(&object, serverBus_, relay_, [this] { return heldBy_; });
+                new ControlAdaptor(&object, serverBus_, relay_, callerHolds_,
+                                   [this] { return heldBy_; });
             });
     }
     ~DBusControlTest() override {
@@ -108,6 +116,9 @@ protected:
     QDBusConnection serverBus_ = bus_.connect("kelo");
     RecordingControlEvents sink_;
     ControlRelay relay_;
+    SimulatedPowerAssertions assertions_;
+    CommandHolds commandHolds_{assertions_};
+    CallerHolds callerHolds_;
     NoBattery battery_;
     CallTable router_;
     ControlAdaptor::HeldBy heldBy_;
@@ -245,14 +256,15 @@ TEST_F(DBusControlTest, StatusIsTypedAndCountsDownWhenRead) {
     EXPECT_EQ(map.value("started_at").toLongLong(), startedAt / 1000);
     EXPECT_EQ(map.value("duration").typeId(), QMetaType::UInt);
     EXPECT_EQ(map.value("duration").toUInt(), 60u);
-    EXPECT_EQ(map.value("seconds_left").typeId(), QMetaType::Int);
-    EXPECT_GE(map.value("seconds_left").toInt(), 48);
-    EXPECT_LE(map.value("seconds_left").toInt(), 50);
+    EXPECT_EQ(map.value("seconds_left").typeId(), QMetaType::LongLong);
+    EXPECT_GE(map.value("seconds_left").toLongLong(), 48);
+    EXPECT_LE(map.value("seconds_left").toLongLong(), 50);
     EXPECT_EQ(map.value("display").typeId(), QMetaType::Bool);
     EXPECT_EQ(map.value("watched_apps").typeId(), QMetaType::UInt);
+    EXPECT_EQ(map.value("commands").toStringList(), QStringList());
     EXPECT_EQ(map.value("held_system").typeId(), QMetaType::QStringList);
     EXPECT_EQ(map.value("held_display").typeId(), QMetaType::QStringList);
-    EXPECT_EQ(map.size(), 8);
+    EXPECT_EQ(map.size(), 9);
 }
 
 TEST_F(DBusControlTest, StatusSaysWhatHoldsTheRunAsItIsNow) {
@@ -288,44 +300,148 @@ TEST_F(DBusControlTest, StateChangedCarriesTheStatusOnRealChangesOnly) {
     EXPECT_FALSE(recorder.states[0].value("running").toBool());
     EXPECT_TRUE(recorder.states[1].value("running").toBool());
     EXPECT_EQ(recorder.states[1].value("duration").toUInt(), 3600u);
-    EXPECT_EQ(recorder.states[1].value("seconds_left").toInt(), 3600);
+    EXPECT_EQ(recorder.states[1].value("seconds_left").toLongLong(), 3600);
 }
 
-TEST_F(DBusControlTest, ABoundCallerLeavingStopsOnlyItsOwnRun) {
+std::vector<std::string> heldNames(const SimulatedPowerAssertions& assertions) {
+    std::vector<std::string> names;
+    for (const auto& held : assertions.held())
+        names.push_back(held.name);
+    return names;
+}
+
+QStringList listedCommands(Client& script) {
+    const QDBusMessage reply = Client::answer(script.call("GetStatus"));
+    return qdbus_cast<QVariantMap>(reply.arguments().value(0)).value("commands").toStringList();
+}
+
+TEST_F(DBusControlTest, ABoundStartIsTheCommandsOwnHoldAndEndsWithItsCallerOnly) {
+    status(true, QDateTime::currentMSecsSinceEpoch(), 7200); // the person's run
+    Client make(bus_);
+    Client sleeper(bus_);
+    const QDBusMessage first = Client::answer(make.call(
+        "Start", {0u, QVariantMap{{"bound", true}, {"command", "make"}, {"display", true}}}));
+    ASSERT_EQ(first.type(), QDBusMessage::ReplyMessage) << first.errorMessage().toStdString();
+    ASSERT_EQ(Client::answer(sleeper.call("Start", {0u, QVariantMap{{"bound", true},
+                                                                    {"command", "sle\x01"
+                                                                                "ep"},
+                                                                    {"display", false}}}))
+                  .type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(sink_.requests().empty()) << "the person's run is not asked to change";
+    EXPECT_EQ(heldNames(assertions_),
+              (std::vector<std::string>{std::string(kCommandSystemAssertionPrefix) + "make",
+                                        std::string(kCommandDisplayAssertionPrefix) + "make",
+                                        std::string(kCommandSystemAssertionPrefix) + "sle ep"}));
+    Client script(bus_);
+    EXPECT_EQ(listedCommands(script), (QStringList{"make", "sle ep"}));
+
+    make.leave();
+    ASSERT_TRUE(spinUntil([&] { return assertions_.held().size() == 1; }));
+    EXPECT_EQ(listedCommands(script), QStringList{"sle ep"});
+    EXPECT_TRUE(relay_.snapshot().running) << "the person's run goes on";
+    sleeper.leave();
+    ASSERT_TRUE(spinUntil([&] { return assertions_.held().empty(); }));
+    EXPECT_EQ(listedCommands(script), QStringList());
+    EXPECT_TRUE(sink_.requests().empty());
+}
+
+TEST_F(DBusControlTest, ACallerHoldingForItselfIsListedWhileItStaysOnTheBus) {
     status(false);
-    Client bound(bus_);
-    QDBusPendingCall start = bound.call("Start", {0u, QVariantMap{{"bound", true}}});
-    const nlohmann::json request = nextRequest(1);
-    controller("control.reply", {{"id", request["id"]}, {"ok", true}});
-    status(true, QDateTime::currentMSecsSinceEpoch());
-    ASSERT_EQ(Client::answer(start).type(), QDBusMessage::ReplyMessage);
+    Client run(bus_);
+    Client script(bus_);
+    ASSERT_EQ(Client::answer(run.call("Start", {0u, QVariantMap{{"bound", true},
+                                                                {"own_hold", true},
+                                                                {"command", "rsync"},
+                                                                {"display", true}}}))
+                  .type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_EQ(listedCommands(script), QStringList{"rsync"});
+    EXPECT_TRUE(assertions_.held().empty()) << "it holds the services itself";
+    run.leave();
+    ASSERT_TRUE(spinUntil([&] { return listedCommands(script).isEmpty(); }));
+    EXPECT_EQ(assertions_.releaseCalls(), 0);
+}
 
-    Client unbound(bus_);
-    Client::answer(unbound.call("GetStatus"));
-    unbound.leave();
-    spinUntil([] { return false; }, 200);
-    EXPECT_EQ(sink_.requests().size(), 1u) << "an unbound caller leaving stops nothing";
-
-    bound.leave();
-    const nlohmann::json stop = nextRequest(2);
-    EXPECT_EQ(stop["action"], "stop");
-    controller("control.reply", {{"id", stop["id"]}, {"ok", true}});
+TEST_F(DBusControlTest, ABoundStartWhoseCallerLeftBeforeItsAnswerHoldsNothing) {
     status(false);
-
-    // A bound run replaced by another start is left alone when its caller goes.
-    Client second(bus_);
-    QDBusPendingCall again = second.call("Start", {0u, QVariantMap{{"bound", true}}});
-    controller("control.reply", {{"id", nextRequest(3)["id"]}, {"ok", true}});
-    status(true, QDateTime::currentMSecsSinceEpoch() - 1);
-    ASSERT_EQ(Client::answer(again).type(), QDBusMessage::ReplyMessage);
-    Client other(bus_);
-    QDBusPendingCall replace = other.call("Start", {600u, QVariantMap{}});
-    controller("control.reply", {{"id", nextRequest(4)["id"]}, {"ok", true}});
-    status(true, QDateTime::currentMSecsSinceEpoch() + 1, 600);
-    Client::answer(replace);
-    second.leave();
+    for (int i = 0; i < 3; ++i) {
+        Client gone(bus_);
+        gone.call("Start", {0u, QVariantMap{{"bound", true}, {"command", "gone"}}});
+        gone.bus().interface()->isServiceRegistered(kName); // the call is out
+        gone.leave();
+    }
+    Client script(bus_);
     spinUntil([] { return false; }, 300);
-    EXPECT_EQ(sink_.requests().size(), 4u);
+    EXPECT_TRUE(assertions_.held().empty());
+    EXPECT_EQ(listedCommands(script), QStringList());
+}
+
+TEST_F(DBusControlTest, ATimedBoundStartEndsAtItsTimeOrWithItsCallerWhicheverComesFirst) {
+    status(false);
+    Client script(bus_);
+    ASSERT_EQ(Client::answer(script.call("Start", {1u, QVariantMap{{"bound", true}}})).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_EQ(listedCommands(script), QStringList{script.uniqueName()})
+        << "named after the caller when it gives no command";
+    ASSERT_TRUE(spinUntil([&] { return assertions_.held().empty(); }, 3000));
+    EXPECT_EQ(listedCommands(script), QStringList());
+}
+
+TEST_F(DBusControlTest, CommandOptionsNeedABoundStart) {
+    Client script(bus_);
+    for (const QVariantMap& options :
+         {QVariantMap{{"command", "make"}}, QVariantMap{{"own_hold", true}},
+          QVariantMap{{"bound", false}, {"command", "make"}}, QVariantMap{{"command", true}}}) {
+        const QDBusMessage answer = Client::answer(script.call("Start", {0u, options}));
+        EXPECT_EQ(answer.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+    }
+    EXPECT_TRUE(sink_.requests().empty());
+}
+
+TEST_F(DBusControlTest, RequestsOfACallerThatLeftAreNotCarriedOut) {
+    status(false);
+    Client first(bus_);
+    QDBusPendingCall out = first.call("Start", {60u, QVariantMap{}});
+    const nlohmann::json request = nextRequest(1);
+    // A script that gives up after 300 ms and ends, while its stops wait behind the start.
+    QProcess gone;
+    gone.start("sh", {"-c",
+                      "for i in 1 2; do dbus-send --bus=\"$0\" --print-reply "
+                      "--reply-timeout=300 --dest=app.kelo.Kelo /app/kelo/Kelo "
+                      "app.kelo.Kelo1.Stop & done; wait",
+                      bus_.address()});
+    ASSERT_TRUE(spinUntil([&] { return gone.state() == QProcess::NotRunning; }, 5000));
+    spinUntil([] { return false; }, 300);
+    controller("control.reply", {{"id", request["id"]}, {"ok", true}});
+    ASSERT_EQ(Client::answer(out).type(), QDBusMessage::ReplyMessage);
+    spinUntil([] { return false; }, 300);
+    EXPECT_EQ(sink_.requests().size(), 1u) << "the gone caller's stops never go out";
+
+    // A later caller's request goes out at once.
+    Client later(bus_);
+    QDBusPendingCall stop = later.call("Stop");
+    controller("control.reply", {{"id", nextRequest(2)["id"]}, {"ok", true}});
+    EXPECT_EQ(Client::answer(stop).type(), QDBusMessage::ReplyMessage);
+}
+
+TEST_F(DBusControlTest, RequestsBeyondTheWaitingOnesAreRefusedAtOnce) {
+    status(false);
+    Client script(bus_);
+    std::vector<QDBusPendingCall> calls;
+    // One out to the controller, the others waiting behind it.
+    for (std::size_t i = 0; i < 1 + ControlRelay::kMaxWaiting; ++i)
+        calls.push_back(script.call("Start", {60u, QVariantMap{}}));
+    QElapsedTimer clock;
+    clock.start();
+    const QDBusMessage refused = Client::answer(script.call("Start", {60u, QVariantMap{}}));
+    EXPECT_EQ(refused.errorName(), "app.kelo.Kelo1.Error.Busy");
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(sink_.requests().size(), 1u);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        controller("control.reply", {{"id", nextRequest(i + 1)["id"]}, {"ok", true}});
+        EXPECT_EQ(Client::answer(calls[i]).type(), QDBusMessage::ReplyMessage);
+    }
 }
 
 TEST_F(DBusControlTest, IntrospectionListsBothInterfacesOnTheSessionBusOnly) {

@@ -29,17 +29,32 @@ json envelope(const QFuture<QString>& future) {
 
 TEST(PopoverBackground, IsTheThemeWindowColourOrElseTheDesktops) {
     const QColor desktop = QApplication::palette().color(QPalette::Window);
-    const auto state = [](const char* text) {
-        return std::optional<nlohmann::json>(nlohmann::json::parse(text));
+    const auto state = [](const std::string& hex) {
+        return std::optional<nlohmann::json>(
+            json{{"theme", {{"colors", {{"windowBackgroundColor", {{"hex", hex}}}}}}}});
     };
-    EXPECT_EQ(popoverBackground(
-                  state(R"({"theme":{"colors":{"windowBackgroundColor":{"hex":"#1e2022"}}}})")),
-              QColor(0x1e, 0x20, 0x22));
+    // The theme writes "#RRGGBBAA"; the alpha never makes the window translucent.
+    const struct {
+        const char* hex;
+        QColor expected;
+    } cases[] = {
+        {"#EFEFEFFF", QColor(0xef, 0xef, 0xef)},
+        {"#1E2022FF", QColor(0x1e, 0x20, 0x22)},
+        {"#1e202280", QColor(0x1e, 0x20, 0x22)},
+        {"#1e2022", QColor(0x1e, 0x20, 0x22)},
+    };
+    for (const auto& c : cases) {
+        const QColor colour = popoverBackground(state(c.hex));
+        EXPECT_EQ(colour, c.expected) << c.hex;
+        EXPECT_EQ(colour.alpha(), 255) << c.hex;
+    }
+    for (const char* unusable :
+         {"not a colour", "red", "#1E2022F", "#1E2022FFF", "#GG2022FF", "1E2022FF", "#", ""})
+        EXPECT_EQ(popoverBackground(state(unusable)), desktop) << unusable;
     for (const char* unusable :
          {R"({})", R"({"theme":{"colors":null}})", R"({"theme":{"colors":{}}})",
-          R"({"theme":{"colors":{"windowBackgroundColor":{"hex":"not a colour"}}}})",
           R"({"theme":{"colors":{"windowBackgroundColor":{"hex":7}}}})", R"([1])"})
-        EXPECT_EQ(popoverBackground(state(unusable)), desktop) << unusable;
+        EXPECT_EQ(popoverBackground(json::parse(unusable)), desktop) << unusable;
     EXPECT_EQ(popoverBackground(std::nullopt), desktop);
 }
 

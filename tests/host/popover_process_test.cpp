@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <csignal>
+#include <mutex>
 #include <sys/types.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -235,10 +238,32 @@ class PopoverRelayTest : public PopoverProcessTest {
 protected:
     PopoverRelayTest()
         : popover_(settings("answering")),
-          relay_(popover_, events_, [this](const std::string& name, const std::string& args) {
-              answered_.emplace_back(name, json::parse(args));
-              return Answer::resolve(R"("Kelo")");
-          }) {}
+          relay_(
+              popover_, events_,
+              [this](const std::string& name, const std::string& args) {
+                  answered_.emplace_back(name, json::parse(args));
+                  if (name == "get_installed_and_running")
+                      return Answer::resolve(
+                          R"([{"icon":"/icons/slow.svg","name":"Slow","path":"/a","running":false},)"
+                          R"({"icon":"/icons/listed.svg","name":"Listed","path":"/b","running":true},)"
+                          R"({"icon":null,"name":"Bare","path":"/c","running":false}])");
+                  return Answer::resolve(R"("Kelo")");
+              },
+              [this](const std::string& path) {
+                  {
+                      std::lock_guard lock(convertedMutex_);
+                      converted_.push_back(path);
+                      onConversionThread_ = std::this_thread::get_id() != mainThread_;
+                  }
+                  if (path == "/icons/slow.svg") {
+                      std::this_thread::sleep_for(kIconTimeLimit * 4);
+                      slowDone_ = true;
+                  }
+                  return Answer::resolve(json("png of " + path).dump());
+              },
+              nullptr, kIconTimeLimit) {}
+
+    static constexpr auto kIconTimeLimit = 500ms;
 
     std::vector<json> commands() const {
         std::vector<json> out;
@@ -258,8 +283,56 @@ protected:
     PopoverProcess popover_;
     RecordingControlEvents events_;
     std::vector<std::pair<std::string, json>> answered_;
+    const std::thread::id mainThread_ = std::this_thread::get_id();
+    std::mutex convertedMutex_;
+    std::vector<std::string> converted_;
+    bool onConversionThread_ = false;
+    std::atomic<bool> slowDone_ = false;
     PopoverRelay relay_;
 };
+
+TEST(AppListIcons, AreTheIconsOfTheLastListOnly) {
+    AppListIcons icons;
+    icons.remember(json::parse(R"([{"icon":"/a.svg"},{"icon":null},{"icon":""},{"name":"x"},)"
+                               R"(7,{"icon":["/b.svg"]},{"icon":"/c.png"}])"));
+    EXPECT_TRUE(icons.contains("/a.svg"));
+    EXPECT_TRUE(icons.contains("/c.png"));
+    EXPECT_FALSE(icons.contains(""));
+    EXPECT_FALSE(icons.contains("/b.svg"));
+    icons.remember(json::parse(R"([{"icon":"/d.svg"}])"));
+    EXPECT_FALSE(icons.contains("/a.svg")) << "a new list replaces the old one";
+    EXPECT_TRUE(icons.contains("/d.svg"));
+    icons.remember(json::parse(R"({"icon":"/e.svg"})"));
+    EXPECT_FALSE(icons.contains("/d.svg"));
+    EXPECT_FALSE(icons.contains("/e.svg"));
+}
+
+TEST_F(PopoverRelayTest, ConvertsOnlyListedIconsOffTheResidentsThreadWithinItsTime) {
+    popover_.show("icons", std::nullopt);
+    // Answered while the slow conversion is still under way: nothing waits for it.
+    ASSERT_TRUE(spinUntil([&] {
+        const auto got = replies();
+        return got.count(1) && got.count(2) && got.count(3) && got.count(6) && got.count(7);
+    }));
+    // Before the list, and outside it, a path is refused alike, existing or not.
+    EXPECT_EQ(replies()[1]["ok"], false);
+    EXPECT_EQ(replies()[1]["value"], "icns_to_png_base64: not an icon of the application list");
+    EXPECT_EQ(replies()[6]["value"], "icns_to_png_base64: not an icon of the application list");
+    EXPECT_EQ(replies()[3]["ok"], true);
+    EXPECT_EQ(replies()[3]["value"], "png of /icons/listed.svg");
+
+    // The slow one is given up at its limit; the one behind it waited past its own limit,
+    // so it is given up too, without running.
+    ASSERT_TRUE(spinUntil([&] { return replies().count(4) && replies().count(5); }));
+    EXPECT_FALSE(slowDone_) << "the answers came while the conversion was still under way";
+    for (const int id : {4, 5}) {
+        EXPECT_EQ(replies()[id]["ok"], false) << id;
+        EXPECT_EQ(replies()[id]["value"], "icns_to_png_base64: the icon took too long to convert");
+    }
+    std::lock_guard lock(convertedMutex_);
+    EXPECT_EQ(converted_, (std::vector<std::string>{"/icons/listed.svg", "/icons/slow.svg"}));
+    EXPECT_TRUE(onConversionThread_);
+}
 
 TEST_F(PopoverRelayTest, AnswersAllowedCallsRelaysCommandsAndRefusesEverythingElse) {
     popover_.show("calls", std::nullopt);

@@ -1,7 +1,7 @@
 // Stands in for kelo-popover in the resident's tests: speaks the link, logs every line it gets
 // to a file, and answers shows as told on its command line:
-//   --behaviour answering  shown/hidden for show/hide; a show of the route "calls" first sends
-//                          the calls the tests expect answers to
+//   --behaviour answering  shown/hidden for show/hide; a show of the route "calls" (or
+//                          "icons") first sends the calls the tests expect answers to
 //   --behaviour silent     never answers (a hung popover)
 //   --behaviour lingering  answers, but stays when the link closes
 //   --behaviour crashing   dies (SIGKILL) on each show, before answering it
@@ -45,6 +45,25 @@ void sendCalls() {
           {"args", nlohmann::json::object()}});
 }
 
+void iconCall(int id, const std::string& path) {
+    send(
+        {{"type", "call"}, {"id", id}, {"name", "icns_to_png_base64"}, {"args", {{"icns", path}}}});
+}
+
+// Icons asked before and after the application list, listed and not, slow and quick.
+void sendIconCalls() {
+    iconCall(1, "/icons/listed.svg");
+    send({{"type", "call"},
+          {"id", 2},
+          {"name", "get_installed_and_running"},
+          {"args", nlohmann::json::object()}});
+    iconCall(3, "/icons/listed.svg");
+    iconCall(4, "/icons/slow.svg");
+    iconCall(5, "/icons/listed.svg");
+    iconCall(6, "/etc/shadow");
+    send({{"type", "call"}, {"id", 7}, {"name", "app.name"}, {"args", nlohmann::json::object()}});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +105,8 @@ int main(int argc, char** argv) {
             if (type == "show") {
                 if (message.value("route", "") == "calls")
                     sendCalls();
+                if (message.value("route", "") == "icons")
+                    sendIconCalls();
                 send({{"type", "shown"}});
             } else if (type == "hide") {
                 send({{"type", "hidden"}});

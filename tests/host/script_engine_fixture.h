@@ -31,7 +31,7 @@ protected:
                 calls_.push_back({name, argsJson});
                 return answer_(name, argsJson);
             }},
-            [this](const QString& line) { errors_.push_back(line); });
+            [this](const QString& line) { errors_.push_back(line); }, limit_);
     }
 
     void run(const char* source) {
@@ -60,6 +60,7 @@ protected:
     };
     std::vector<Call> calls_;
     QStringList errors_;
+    std::chrono::milliseconds limit_ = ControllerEngine::kScriptTimeLimit;
     std::unique_ptr<ControllerEngine> engine_;
 };
 

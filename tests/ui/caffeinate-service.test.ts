@@ -134,25 +134,33 @@ describe('start and stop', () => {
     expect(seen).toEqual([null]);
   });
 
-  it('start(600) during an indefinite run: one stop, answered before the start goes out', async () => {
+  it('start(600) during an indefinite run replaces it in one call, without a stop first', async () => {
     awake.runSince(0);
     const caffeinate = await createService();
-    const releaseStop = awake.hold('stop_caffeinate');
 
-    const started = caffeinate.start({ timeout: 600 });
-    await settle();
-    expect(host.callsTo('stop_caffeinate')).toHaveLength(1);
-    expect(host.callsTo('start_caffeinate')).toHaveLength(0);
-
-    releaseStop();
-    const answer = await started;
+    const answer = await caffeinate.start({ timeout: 600 });
     await settle();
     expect(commandsSent()).toEqual([
-      { name: 'stop_caffeinate', args: {} },
-      { name: 'start_caffeinate', args: { duration: 600, keepDisplayOn: true } },
+      { name: 'start_caffeinate', args: { duration: 600, keepDisplayOn: true, replace: true } },
     ]);
     expect(answer.duration).toBe(600);
     expect(caffeinate.status.value).toEqual(answer);
+  });
+
+  it('a refused start during a run leaves that run, its countdown and its record as they were', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const caffeinate = await createService();
+    const first = await caffeinate.start({ timeout: 7200 });
+    host.refuseOnce('start_caffeinate', () => true, {
+      AssertionCreationFailed: { code: 0xe00002c2 },
+    });
+
+    await expect(caffeinate.start({ timeout: 60 })).rejects.toThrow();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(caffeinate.status.value).toEqual(first);
+    expect(caffeinate.running.value).toBe(true);
+    expect(await caffeinate.getRemaining()).toBe(7199);
+    expect(host.callsTo('stop_caffeinate')).toHaveLength(0);
   });
 
   it("the start's answer wins over a reload that was still outstanding", async () => {
@@ -297,8 +305,10 @@ describe('restart', () => {
 
       await caffeinate.restart();
       expect(commandsSent()).toEqual([
-        { name: 'stop_caffeinate', args: {} },
-        { name: 'start_caffeinate', args: { duration: expected, keepDisplayOn: false } },
+        {
+          name: 'start_caffeinate',
+          args: { duration: expected, keepDisplayOn: false, replace: true },
+        },
       ]);
       expect(caffeinate.status.value.starttime).toBe(formatRfc2822(Date.now()));
       expect(caffeinate.status.value.duration).toBe(expected);

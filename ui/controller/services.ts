@@ -4,6 +4,7 @@ import { BatteryService } from './battery/battery-service';
 import { LowBatteryGuard } from './battery/low-battery-guard';
 import { CaffeinateService } from './caffeinate/caffeinate-service';
 import { StartFailureNotice } from './caffeinate/start-failure-notice';
+import { CommandHoldsService } from './control/command-holds-service';
 import { ControlService } from './control/control-service';
 import { PageLink } from './popover/page-link';
 import { PopoverLauncher } from './popover/popover-launcher';
@@ -30,6 +31,8 @@ export interface Services {
   readonly runEndNotices: RunEndNotices;
   /** Answers the host's control requests and keeps it told of the state. */
   readonly control: ControlService;
+  /** The commands keeping the computer awake beside the person's run. */
+  readonly commandHolds: CommandHoldsService;
   /** Opens the popover, a process of its own, at a page. */
   readonly popover: PopoverLauncher;
   readonly trayMenu: TrayMenuService;
@@ -56,6 +59,7 @@ export function createServices(): Services {
   const appWatcher = new AppWatcherService(settings, lowBattery.watcherControl);
   const runEndNotices = new RunEndNotices({ settings, caffeinate, locale });
   const control = new ControlService({ settings, caffeinate, appWatcher });
+  const commandHolds = new CommandHoldsService();
   const popover = new PopoverLauncher();
   const trayMenu = new TrayMenuService({
     locale,
@@ -66,6 +70,7 @@ export function createServices(): Services {
     popover,
     startFailure,
     battery,
+    commandHolds,
   });
   const theme = new ThemeService();
   const pageLink = new PageLink({ caffeinate, appWatcher, settings, theme, locale });
@@ -81,6 +86,7 @@ export function createServices(): Services {
     appWatcher,
     runEndNotices,
     control,
+    commandHolds,
     popover,
     trayMenu,
     theme,
@@ -89,6 +95,7 @@ export function createServices(): Services {
       pageLink.dispose();
       theme.dispose();
       trayMenu.dispose();
+      commandHolds.dispose();
       control.dispose();
       runEndNotices.dispose();
       appWatcher.dispose();

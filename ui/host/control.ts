@@ -31,6 +31,13 @@ export interface ControlStatus {
   readonly duration: number | null;
   readonly display: boolean;
   readonly watchedApps: number;
+  /** Whether the setting keeps the display on, whatever the run does. */
+  readonly displaySetting: boolean;
+}
+
+/** The commands whose own holds keep the computer awake, apart from the person's run. */
+export interface CommandHolds {
+  readonly commands: readonly string[];
 }
 
 /** The host's end of the control interface. */
@@ -39,7 +46,14 @@ export const control = {
   reply: (reply: ControlReply): Promise<null> => invoke<null>('control.reply', { ...reply }),
   /** Tells the host the state it reports; the first one also tells it the UI is ready. */
   status: (status: ControlStatus): Promise<null> => invoke<null>('control.status', { ...status }),
+  /** The commands held for now. */
+  commands: (): Promise<CommandHolds> => invoke<CommandHolds>('control.commands'),
 };
+
+/** Every change of the commands held for: check it before use. */
+export function onCommandHolds(handler: (holds: unknown) => void): Unlisten {
+  return listen<unknown>('command-holds', handler);
+}
 
 /** Every control request, as the host sent it: check it before use. */
 export function onControlRequest(handler: (request: unknown) => void): Unlisten {

@@ -10,11 +10,18 @@ interface CdpResponse {
 export class CdpPage {
   private nextId = 1;
   private readonly pending = new Map<number, (response: CdpResponse) => void>();
+  private closed = false;
 
   private constructor(private readonly socket: WebSocket) {
     socket.on('message', (data) => {
       const message = JSON.parse(frameText(data)) as CdpResponse;
       if (message.id !== undefined) this.pending.get(message.id)?.(message);
+    });
+    // A page that goes away (its process ended) answers nothing more: fail what waits on it.
+    socket.on('close', () => {
+      this.closed = true;
+      for (const answer of [...this.pending.values()])
+        answer({ error: { message: 'the page went away' } });
     });
   }
 
@@ -38,6 +45,7 @@ export class CdpPage {
   }
 
   send(method: string, params: Record<string, unknown> = {}): Promise<Record<string, unknown>> {
+    if (this.closed) return Promise.reject(new Error(`${method}: the page went away`));
     const id = this.nextId++;
     this.socket.send(JSON.stringify({ id, method, params }));
     return new Promise((resolve, reject) => {

@@ -1,11 +1,11 @@
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 import { CdpPage } from './cdp';
 import { ControllerProbe } from './controller';
 import { dbusCall, replyStrings } from './dbus';
-import { lxqtEnvironment, lxqtTrayItems, prepareLxqtHome, startLxqtPanel } from './lxqt-panel';
+import { panelTrayItems, startRealPanel, type RealPanel } from './real-panels';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import type { Readable } from 'node:stream';
@@ -15,6 +15,8 @@ import { freePort, privateSession } from './local-services';
 
 export const buildDir = resolve(process.env['KELO_BUILD_DIR'] ?? 'build/dev');
 export const keloBinary = process.env['KELO_BIN'] ?? join(buildDir, 'host/kelo');
+/** The product's kelo, built beside the test build's: the same program without the test hooks. */
+export const productKeloBinary = join(buildDir, 'host/kelo-without-test-hooks');
 const fakeDesktopBinary = join(buildDir, 'tests/fakes/kelo-fake-desktop');
 
 /** How a desktop differs from the plain one. */
@@ -24,11 +26,11 @@ export interface DesktopOptions {
   /** Runs on the empty home folder before Kelo starts. */
   prepareHome?: (home: string) => void;
   /**
-   * A real panel instead of the fake StatusNotifierWatcher: `lxqt-panel` under `openbox`,
-   * with its own watcher and tray host. The fake services still stand in for logind and the
-   * screen saver.
+   * A real panel instead of the fake StatusNotifierWatcher: `lxqt-panel` under `openbox`, or
+   * `xfce4-panel` under `xfwm4`, with its own watcher and tray host. The fake services still
+   * stand in for logind and the screen saver.
    */
-  panel?: 'lxqt';
+  panel?: RealPanel;
   /**
    * Starts programs on the display before Kelo (a window manager, a tray), in its environment;
    * each process goes to `keep`, to end with the desktop.
@@ -36,6 +38,8 @@ export interface DesktopOptions {
   beforeKelo?: (env: NodeJS.ProcessEnv, keep: (child: Child) => void) => Promise<void>;
   /** Variables Kelo gets beside (or instead of) the desktop's own, given the home folder. */
   env?: (home: string) => NodeJS.ProcessEnv;
+  /** The resident program to start, the test build's kelo unless given. */
+  binary?: string;
 }
 
 /**
@@ -59,6 +63,7 @@ export class KeloDesktop {
   debugPort!: number;
   private env: NodeJS.ProcessEnv = {};
   private realPanel = false;
+  private binary = keloBinary;
 
   static async start(
     fakeOptions: string[] = [],
@@ -83,11 +88,11 @@ export class KeloDesktop {
     this.systemBus = session.systemBus;
     this.sessionBus = session.sessionBus;
     let env = session.env;
-    if (options.panel === 'lxqt') {
+    if (options.panel) {
       this.realPanel = true;
-      prepareLxqtHome(this.home);
-      env = lxqtEnvironment(env);
-      this.panel = await startLxqtPanel(env, keep);
+      const started = await startRealPanel(options.panel, this.home, env, keep);
+      env = started.env;
+      this.panel = started.child;
     }
     const services = this.realPanel ? [...fakeOptions, '--no-watcher'] : fakeOptions;
     const fake = start('fake desktop', fakeDesktopBinary, services, env);
@@ -102,7 +107,8 @@ export class KeloDesktop {
       QTWEBENGINE_REMOTE_DEBUGGING: String(this.debugPort),
       KELO_DEBUG_HOOKS: '1',
     };
-    this.kelo = start('kelo', keloBinary, [], this.env);
+    this.binary = options.binary ?? keloBinary;
+    this.kelo = start('kelo', this.binary, [], this.env);
     this.children.push(this.kelo);
   }
 
@@ -118,7 +124,7 @@ export class KeloDesktop {
   async restartKelo(): Promise<void> {
     if (this.kelo.running) throw new Error('kelo is still running');
     const before = new Set(await this.trayItems());
-    this.kelo = start('kelo', keloBinary, [], this.env);
+    this.kelo = start('kelo', this.binary, [], this.env);
     this.children.push(this.kelo);
     // The watcher keeps listing the old item: wait for the new process's own.
     await waitFor('the new tray item', async () =>
@@ -154,6 +160,40 @@ export class KeloDesktop {
     );
     this.children.push(child);
     return child;
+  }
+
+  /**
+   * Runs `script` with `sh -c` in the desktop's session, as a person's shell would, with `$KELO`
+   * naming Kelo's program and `env` added; ended with the desktop at the latest.
+   */
+  startShell(script: string, env: NodeJS.ProcessEnv = {}): CommandChild {
+    const { QTWEBENGINE_REMOTE_DEBUGGING: _port, ...session } = this.env;
+    const child = new CommandChild(
+      spawn('sh', ['-c', script], {
+        env: { ...session, ...env, KELO: keloBinary },
+        stdio: ['pipe', 'pipe', 'pipe'],
+      }),
+      `sh -c ${script}`,
+    );
+    this.children.push(child);
+    return child;
+  }
+
+  /** Kelo processes on this desktop's session bus other than the one the desktop started. */
+  otherKelos(): number[] {
+    const found: number[] = [];
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry) || Number(entry) === this.kelo.process.pid) continue;
+      try {
+        const environ = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+        const exe = readlinkSync(`/proc/${entry}/exe`);
+        if (exe === keloBinary && environ.includes(`DBUS_SESSION_BUS_ADDRESS=${this.sessionBus}`))
+          found.push(Number(entry));
+      } catch {
+        // ended, or not ours to read
+      }
+    }
+    return found;
   }
 
   /** Starts one more Kelo on this desktop while the first still runs, as a second launch does. */
@@ -218,7 +258,7 @@ export class KeloDesktop {
 
   /** The items registered with the desktop's watcher, the real panel's or the fake one. */
   async trayItems(): Promise<string[]> {
-    if (this.realPanel) return lxqtTrayItems(this.sessionBus);
+    if (this.realPanel) return panelTrayItems(this.sessionBus);
     const reply = await dbusCall(
       this.sessionBus,
       'app.kelo.FakeDesktop',
@@ -242,6 +282,11 @@ export class KeloDesktop {
   /** Makes the fake "logind", "screensaver" or "gnome" answer Inhibit `ms` late, or never when negative. */
   async setInhibitDelay(service: 'logind' | 'screensaver' | 'gnome', ms: number): Promise<void> {
     await this.fakeControl('SetDelay', [`string:${service}`, `int32:${ms}`]);
+  }
+
+  /** Makes the fake "logind" or "screensaver" refuse its next Inhibit, as a policy saying no. */
+  async refuseNextInhibit(service: 'logind' | 'screensaver'): Promise<void> {
+    await this.fakeControl('RefuseNext', [`string:${service}`]);
   }
 
   /** Takes the fake screen saver service off the bus (it forgets its grants), or brings it back. */

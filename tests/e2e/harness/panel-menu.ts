@@ -61,6 +61,11 @@ export class PanelMenu {
     await this.click(label, row.id);
   }
 
+  /** Says that the menu with this id (0 for the top level) opens, as a panel does first. */
+  async aboutToShow(id = 0): Promise<void> {
+    await this.call('AboutToShow', [String(id)]);
+  }
+
   /** Clicks the row with this label (under `parent`, 0 for the top level), as a panel does. */
   async click(label: string, parent = 0): Promise<void> {
     const row = (await this.rows(parent)).find((candidate) => candidate.label === label);

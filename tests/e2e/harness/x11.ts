@@ -16,21 +16,28 @@ export interface WindowGeometry {
 
 export type TrayEdge = 'top' | 'bottom';
 
-/** Starts the window manager openbox and waits until it manages the screen. */
-export async function startOpenbox(
+/** Starts a window manager and waits until it manages the screen. */
+export async function startWindowManager(
+  command: string,
+  args: string[],
   env: NodeJS.ProcessEnv,
   keep: (child: Child) => void,
 ): Promise<void> {
   const screen = new X11Screen(env['DISPLAY'] ?? '');
-  const openbox = start('openbox', 'openbox', [], env);
-  keep(openbox);
+  const manager = start(command, command, args, env);
+  keep(manager);
   // A window manager names its check window on the root window once it has taken the screen.
-  await waitFor('openbox to manage the screen', async () => {
-    if (!openbox.running) throw new Error(`openbox exited:\n${openbox.output.join('\n')}`);
+  await waitFor(`${command} to manage the screen`, async () => {
+    if (!manager.running) throw new Error(`${command} exited:\n${manager.output.join('\n')}`);
     return (await screen.xprop(['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id')
       ? true
       : undefined;
   });
+}
+
+/** Starts the window manager openbox and waits until it manages the screen. */
+export function startOpenbox(env: NodeJS.ProcessEnv, keep: (child: Child) => void): Promise<void> {
+  return startWindowManager('openbox', [], env, keep);
 }
 
 /**
@@ -67,6 +74,19 @@ export class X11Screen {
     } catch {
       return [];
     }
+  }
+
+  /** The popover's window (Kelo's only utility window), once it exists. */
+  async popoverWindow(): Promise<string | undefined> {
+    for (const id of await this.search(['--class', 'kelo'])) {
+      if (
+        (await this.xprop(['-id', id, '_NET_WM_WINDOW_TYPE'])).includes(
+          '_NET_WM_WINDOW_TYPE_UTILITY',
+        )
+      )
+        return id;
+    }
+    return undefined;
   }
 
   async geometry(id: string): Promise<WindowGeometry> {

@@ -1,10 +1,10 @@
-import { mkdirSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { describe, expect, it } from 'vitest';
 
 import { dbusCall, dbusError, printedDict } from '../harness/dbus';
-import { keloBinary, type KeloDesktop } from '../harness/desktop';
+import { type KeloDesktop } from '../harness/desktop';
 import { makeFixtureApp } from '../harness/fixture-app';
 import { keloForEachTest } from '../harness/kelo-for-each-test';
 import {
@@ -86,6 +86,7 @@ describe('controlling Kelo from the command line', () => {
       // The same table over D-Bus, with the time left computed at read time.
       const table = await getStatus(d);
       expect(Object.keys(table).sort()).toEqual([
+        'commands',
         'display',
         'duration',
         'running',
@@ -113,7 +114,7 @@ describe('controlling Kelo from the command line', () => {
         (l) => JSON.stringify(l) === JSON.stringify(IDLE_MENU),
       );
       await heldBecomes(d, []);
-      expect(await getStatus(d)).toEqual({
+      expect(await getStatus(d)).toMatchObject({
         running: false,
         started_at: 0,
         duration: 0,
@@ -189,7 +190,7 @@ describe('controlling Kelo from the command line', () => {
     });
 
     const launching = await d.command(['start', '10m'], 60000);
-    const launched = keloProcesses(d);
+    const launched = d.otherKelos();
     try {
       expect(launching).toMatchObject({ code: 0, stderr: '' });
       expect(launched).toHaveLength(1);
@@ -218,23 +219,6 @@ describe('controlling Kelo from the command line', () => {
     expect(await getStatus(d)).toMatchObject({ running: false });
   });
 });
-
-/** Kelo processes on the desktop's session bus other than the one the desktop started. */
-function keloProcesses(d: KeloDesktop): number[] {
-  const found: number[] = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry) || Number(entry) === d.kelo.process.pid) continue;
-    try {
-      const environ = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
-      const exe = readlinkSync(`/proc/${entry}/exe`);
-      if (exe === keloBinary && environ.includes(`DBUS_SESSION_BUS_ADDRESS=${d.sessionBus}`))
-        found.push(Number(entry));
-    } catch {
-      // ended, or not ours to read
-    }
-  }
-  return found;
-}
 
 function writeStore(home: string, settings: Record<string, unknown>): void {
   const dir = join(home, '.local/share/app.kelo.Kelo');

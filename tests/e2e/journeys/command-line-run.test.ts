@@ -8,11 +8,12 @@ import { IDLE_MENU, SYSTEM_INHIBITOR, heldBecomes, menuShows, timeLeft } from '.
 import { waitFor } from '../harness/processes';
 
 const idle = (labels: string[]) => JSON.stringify(labels) === JSON.stringify(IDLE_MENU);
+const KEPT_AWAKE_BY_SH = 'Kept awake by 1 command';
 
 describe('kelo run with Kelo running', () => {
   const kelo = keloForEachTest();
 
-  it('shows the run in the menu and holds the inhibitor exactly while the command runs', async () => {
+  it('lists the command in the menu and holds its inhibitor exactly while the command runs', async () => {
     const { desktop: d, menu } = await kelo.ready();
     const go = join(d.home, 'go');
     // The command waits for the test's word, then ends with a status of its own.
@@ -23,8 +24,11 @@ describe('kelo run with Kelo running', () => {
       '-c',
       `while [ ! -e "${go}" ]; do sleep 0.05; done; echo done; exit 7`,
     ]);
-    const labels = await menuShows(menu, 'the run', (l) => l[0] === '(Kelo is running)');
+    const labels = await menuShows(menu, 'the command', (l) => l.includes(KEPT_AWAKE_BY_SH));
+    // The command's hold is its own: the person's run is not started for it.
+    expect(labels[0]).toBe('(Kelo is not running)');
     expect(timeLeft(labels)).toBeUndefined();
+    expect((await menu.submenu(KEPT_AWAKE_BY_SH)).map((row) => row.label)).toEqual(['sh']);
     // Without --display only the system is kept awake.
     await heldBecomes(d, [SYSTEM_INHIBITOR]);
     expect(run.running).toBe(true);
@@ -37,10 +41,12 @@ describe('kelo run with Kelo running', () => {
   });
 
   it.each([
-    ['the command is killed', 'SIGKILL', 'command', { code: 128 + 9, signal: null }],
+    // A wrapper ends as its command did, so the shell sees the signal.
+    ['the command is killed', 'SIGKILL', 'command', { code: null, signal: 'SIGKILL' }],
     ['kelo run itself is killed', 'SIGKILL', 'kelo', { code: null, signal: 'SIGKILL' }],
-    ['kelo run is interrupted', 'SIGINT', 'kelo', { code: 128 + 2, signal: null }],
-  ] as const)('releases the run when %s', async (_, signal, target, ending) => {
+    ['kelo run is interrupted', 'SIGINT', 'kelo', { code: null, signal: 'SIGINT' }],
+    ['kelo run is terminated', 'SIGTERM', 'kelo', { code: null, signal: 'SIGTERM' }],
+  ] as const)('releases the hold when %s', async (_, signal, target, ending) => {
     const { desktop: d, menu } = await kelo.ready();
     const pidFile = join(d.home, 'pid');
     const run = d.startCommand([
@@ -52,7 +58,7 @@ describe('kelo run with Kelo running', () => {
       `echo $$ > "${pidFile}"; exec sleep 600`,
     ]);
     await heldBecomes(d, [SYSTEM_INHIBITOR, 'screensaver|Kelo|Kelo - Keep Display Awake']);
-    await menuShows(menu, 'the run', (l) => l[0] === '(Kelo is running)');
+    await menuShows(menu, 'the command', (l) => l.includes(KEPT_AWAKE_BY_SH));
     const commandPid = await waitFor('the command', () =>
       existsSync(pidFile) && readFileSync(pidFile, 'utf8').endsWith('\n')
         ? Number(readFileSync(pidFile, 'utf8'))

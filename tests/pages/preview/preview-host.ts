@@ -102,7 +102,7 @@ export class PreviewHost implements HostTransport {
       case 'check_caffeinate_status':
         return this.status();
       case 'start_caffeinate':
-        if (this.awake) throw new Refusal('AlreadyRunning');
+        if (this.awake && args['replace'] !== true) throw new Refusal('AlreadyRunning');
         this.awake = {
           duration: (args['duration'] as number | null) ?? null,
           starttime: rfc2822(new Date()),

@@ -12,6 +12,8 @@ CreateResult SimulatedPowerAssertions::create(AssertionType type, const std::str
         refuseCreate_.reset();
         return code;
     }
+    if (refusedType_ == type)
+        return refusedTypeCode_;
     const AssertionId id = nextId_++;
     held_.emplace(id, Held{id, type, name});
     return id;
@@ -33,6 +35,12 @@ ReturnCode SimulatedPowerAssertions::release(AssertionId id) {
 void SimulatedPowerAssertions::refuseNextCreate(ReturnCode code) {
     std::lock_guard lock(mutex_);
     refuseCreate_ = code;
+}
+
+void SimulatedPowerAssertions::refuseType(std::optional<AssertionType> type, ReturnCode code) {
+    std::lock_guard lock(mutex_);
+    refusedType_ = type;
+    refusedTypeCode_ = code;
 }
 
 void SimulatedPowerAssertions::refuseNextRelease(ReturnCode code) {

@@ -24,6 +24,8 @@ public:
     // The next create (or release) fails with this code instead of doing its work.
     void refuseNextCreate(ReturnCode code);
     void refuseNextRelease(ReturnCode code);
+    // Every create of this type fails with this code, until cleared with nullopt.
+    void refuseType(std::optional<AssertionType> type, ReturnCode code = 0);
 
     std::vector<Held> held() const;
     int createCalls() const;
@@ -35,6 +37,8 @@ private:
     AssertionId nextId_ = 1;
     std::optional<ReturnCode> refuseCreate_;
     std::optional<ReturnCode> refuseRelease_;
+    std::optional<AssertionType> refusedType_;
+    ReturnCode refusedTypeCode_ = 0;
     int createCalls_ = 0;
     int releaseCalls_ = 0;
 };

@@ -44,14 +44,28 @@ describe('status publication', () => {
     releaseEntries();
     kelo = await pending;
     expect(kelo.control.statuses).toEqual([
-      { running: false, startedAt: null, duration: null, display: false, watchedApps: 1 },
+      {
+        running: false,
+        startedAt: null,
+        duration: null,
+        display: false,
+        watchedApps: 1,
+        displaySetting: false,
+      },
     ]);
   });
 
   it('sends a run found running with its start and length', async () => {
     const kelo = await start({ before: (fixture) => fixture.awake.runSince(3600, 60) });
     expect(kelo.control.statuses).toEqual([
-      { running: true, startedAt: NOW - 60_000, duration: 3600, display: true, watchedApps: 0 },
+      {
+        running: true,
+        startedAt: NOW - 60_000,
+        duration: 3600,
+        display: true,
+        watchedApps: 0,
+        displaySetting: true,
+      },
     ]);
   });
 
@@ -69,13 +83,15 @@ describe('status publication', () => {
     kelo.settings.update({ keepDisplayOn: false });
     await settle();
 
-    expect(kelo.control.statuses).toEqual([
-      { running: false, startedAt: null, duration: null, display: true, watchedApps: 0 },
-      { running: true, startedAt: NOW, duration: 600, display: true, watchedApps: 0 },
-      { running: false, startedAt: null, duration: null, display: true, watchedApps: 0 },
-      { running: false, startedAt: null, duration: null, display: true, watchedApps: 1 },
-      { running: false, startedAt: null, duration: null, display: false, watchedApps: 1 },
-    ]);
+    expect(kelo.control.statuses).toEqual(
+      [
+        { running: false, startedAt: null, duration: null, display: true, watchedApps: 0 },
+        { running: true, startedAt: NOW, duration: 600, display: true, watchedApps: 0 },
+        { running: false, startedAt: null, duration: null, display: true, watchedApps: 0 },
+        { running: false, startedAt: null, duration: null, display: true, watchedApps: 1 },
+        { running: false, startedAt: null, duration: null, display: false, watchedApps: 1 },
+      ].map((status) => ({ ...status, displaySetting: status.display })),
+    );
   });
 
   it('a failed report is sent again with the next change', async () => {
@@ -125,19 +141,18 @@ describe('start requests', () => {
     await kelo.caffeinate.restart();
     await settle();
     expect(kelo.awakeCommands().slice(-1)).toEqual([
-      { name: 'start_caffeinate', args: { duration: 3590, keepDisplayOn: true } },
+      { name: 'start_caffeinate', args: { duration: 3590, keepDisplayOn: true, replace: true } },
     ]);
     expect(kelo.control.lastStatus?.display).toBe(true);
   });
 
-  it('stops a run in progress before starting anew', async () => {
+  it('replaces a run in progress, holding the new one before the old is given back', async () => {
     const kelo = await start({ before: (fixture) => fixture.awake.runSince(null) });
     const id = kelo.control.request({ action: 'start', seconds: 1200 });
     await settle();
     expect(kelo.control.replyTo(id)).toEqual({ id, ok: true });
     expect(kelo.awakeCommands()).toEqual([
-      { name: 'stop_caffeinate', args: {} },
-      { name: 'start_caffeinate', args: { duration: 1200, keepDisplayOn: true } },
+      { name: 'start_caffeinate', args: { duration: 1200, keepDisplayOn: true, replace: true } },
     ]);
     expect(kelo.caffeinate.status.value.duration).toBe(1200);
   });

@@ -148,7 +148,11 @@ describe('the warning before the end', () => {
     kelo.settings.update({ keepDisplayOn: false });
     await kelo.caffeinate.restart();
     await kelo.advance(1000);
-    expect(kelo.awakeCommands().at(-1)?.args).toEqual({ duration: 240, keepDisplayOn: false });
+    expect(kelo.awakeCommands().at(-1)?.args).toEqual({
+      duration: 240,
+      keepDisplayOn: false,
+      replace: true,
+    });
     expect(kelo.notices.closed).toEqual([]);
     expect(kelo.notices.shown).toHaveLength(1);
   });
@@ -184,8 +188,10 @@ describe('one hour more', () => {
     await settle();
     expect(kelo.notices.closed).toEqual([1]);
     expect(kelo.awakeCommands().slice(commandsBefore)).toEqual([
-      { name: 'stop_caffeinate', args: {} },
-      { name: 'start_caffeinate', args: { duration: 4 * 60 + 3600, keepDisplayOn: false } },
+      {
+        name: 'start_caffeinate',
+        args: { duration: 4 * 60 + 3600, keepDisplayOn: false, replace: true },
+      },
     ]);
     expect(kelo.caffeinate.running.value).toBe(true);
     // The extended run is warned about again, 5 minutes before its new end.

@@ -18,7 +18,7 @@ export class FakeAwakeState {
     host
       .handle('start_caffeinate', async (args) => {
         await this.gates.start_caffeinate.passage;
-        if (this.running) throw new Rejection('AlreadyRunning');
+        if (this.running && args['replace'] !== true) throw new Rejection('AlreadyRunning');
         const duration = args['duration'];
         if (
           duration !== undefined &&

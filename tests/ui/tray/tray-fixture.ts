@@ -5,6 +5,7 @@ import { CaffeinateService } from '../../../ui/controller/caffeinate/caffeinate-
 import { StartFailureNotice } from '../../../ui/controller/caffeinate/start-failure-notice';
 import { AutostartService } from '../../../ui/controller/settings/autostart-service';
 import { SettingsStore } from '../../../ui/controller/settings/settings-store';
+import { reactive } from '../../../ui/controller/reactive';
 import {
   TrayMenuService,
   type PopoverControl,
@@ -66,6 +67,8 @@ export class TrayFixture {
   readonly caffeinate: CaffeinateService;
   readonly appWatcher: AppWatcherService;
   readonly trayMenu: TrayMenuService;
+  /** The commands held for, as the host would report them. */
+  readonly commandHolds = { names: reactive<readonly string[]>([]) };
   appsRunning: boolean;
 
   private constructor(options: TrayOptions) {
@@ -101,6 +104,7 @@ export class TrayFixture {
       popover: this.popover,
       startFailure: this.startFailure,
       battery: this.batteryService,
+      commandHolds: this.commandHolds,
     });
   }
 

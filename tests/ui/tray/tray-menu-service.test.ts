@@ -210,8 +210,19 @@ describe('timed runs', () => {
     expect(t.host.callsTo('start_caffeinate').map((c) => c.args['duration'])).toEqual([
       0, 600, 1800, 3600, 7200, 14400, 28800, 43200, 86400,
     ]);
-    // Each start ended the run before it.
-    expect(t.host.callsTo('stop_caffeinate')).toHaveLength(8);
+    // Each start after the first replaced the run before it, without a stop in between.
+    expect(t.host.callsTo('start_caffeinate').map((c) => c.args['replace'] ?? false)).toEqual([
+      false,
+      true,
+      true,
+      true,
+      true,
+      true,
+      true,
+      true,
+      true,
+    ]);
+    expect(t.host.callsTo('stop_caffeinate')).toHaveLength(0);
 
     t.menus.click({ parentId: 'timeout', position: 9 });
     await settle();
@@ -300,6 +311,56 @@ describe('watched applications', () => {
   });
 });
 
+describe('commands keeping the computer awake', () => {
+  const submenuTexts = (t: TrayFixture) =>
+    (t.menus.row('commands').items ?? []).map((row) => `${row.text}${row.enabled ? '' : ' (off)'}`);
+
+  it('shows a row with the commands in its submenu while any runs, beside a run of its own', async () => {
+    const t = await start();
+    t.commandHolds.names.value = ['make', 'sleep'];
+    await settle();
+    expect(t.menus.outline().slice(0, 3)).toEqual([
+      '(Kelo is not running)',
+      'Kept awake by 2 commands',
+      '---',
+    ]);
+    expect(submenuTexts(t)).toEqual(['make (off)', 'sleep (off)']);
+
+    // The person's run comes and goes on its own; the commands' row stays.
+    t.menus.click({ parentId: 'timeout', position: 3 });
+    await t.advance(500);
+    expect(t.menus.outline().slice(0, 4)).toEqual([
+      '(Kelo is running)',
+      '(Time left: 1h 0s)',
+      'Kept awake by 2 commands',
+      '---',
+    ]);
+    t.menus.click('toggle');
+    await settle();
+    expect(t.menus.has('commands')).toBe(true);
+
+    t.commandHolds.names.value = ['sleep'];
+    await settle();
+    expect(t.menus.row('commands').text).toBe('Kept awake by 1 command');
+    expect(submenuTexts(t)).toEqual(['sleep (off)']);
+
+    t.commandHolds.names.value = [];
+    await settle();
+    expect(t.menus.outline()).toEqual(IDLE_MENU);
+  });
+
+  it('names the row in the menu’s language', async () => {
+    const t = await start({ locale: 'de-DE' });
+    t.commandHolds.names.value = ['make'];
+    await settle();
+    expect(t.menus.row('commands').text).toBe('Wach gehalten von 1 Befehl');
+    t.commandHolds.names.value = ['make', 'rsync', 'cp'];
+    await settle();
+    expect(t.menus.row('commands').text).toBe('Wach gehalten von 3 Befehlen');
+    expect(submenuTexts(t)).toEqual(['make (off)', 'rsync (off)', 'cp (off)']);
+  });
+});
+
 describe('preferences', () => {
   it.each([
     ['during a 30-minute run with 20 minutes left restarts it with the time left', true],
@@ -320,8 +381,10 @@ describe('preferences', () => {
     expect(awakeCalls).toEqual(
       running
         ? [
-            { name: 'stop_caffeinate', args: {} },
-            { name: 'start_caffeinate', args: { duration: 1200, keepDisplayOn: false } },
+            {
+              name: 'start_caffeinate',
+              args: { duration: 1200, keepDisplayOn: false, replace: true },
+            },
           ]
         : [],
     );

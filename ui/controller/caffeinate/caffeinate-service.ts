@@ -92,7 +92,11 @@ export class CaffeinateService {
     );
   }
 
-  /** Stops a run in progress, then starts a new one; resolves with the host's record. */
+  /**
+   * Starts a run, in place of one in progress: the host takes the new run's holds before it gives
+   * back the old run's, and a refused start leaves the old run as it was. Resolves with the host's
+   * record.
+   */
   async start(options: StartOptions = {}): Promise<AwakeStatus> {
     try {
       const record = await this.startRun(options.timeout ?? 0, options.keepDisplayOn);
@@ -105,12 +109,13 @@ export class CaffeinateService {
   }
 
   private async startRun(duration: number, display: boolean | undefined): Promise<AwakeStatus> {
-    if (this.running.peek()) {
-      await invoke<null>('stop_caffeinate');
-      this.status.reload();
-    }
     const keepDisplayOn = display ?? this.settings.value.peek().keepDisplayOn;
-    const answer = await invoke<AwakeStatus>('start_caffeinate', { duration, keepDisplayOn });
+    const answer = await invoke<AwakeStatus>(
+      'start_caffeinate',
+      this.running.peek()
+        ? { duration, keepDisplayOn, replace: true }
+        : { duration, keepDisplayOn },
+    );
     const record = fromHost(answer);
     batch(() => {
       this.runDisplay.value = keepDisplayOn;

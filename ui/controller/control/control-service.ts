@@ -20,7 +20,10 @@ export const APPS_WATCHED_MESSAGE =
   'Kelo keeps the computer awake for watched applications; stop watching them first';
 
 export interface ControlServiceDependencies {
-  readonly settings: { readonly ready: Promise<void> };
+  readonly settings: {
+    readonly ready: Promise<void>;
+    readonly value: ReadonlyReactive<{ readonly keepDisplayOn: boolean }>;
+  };
   readonly caffeinate: CaffeinateService;
   readonly appWatcher: {
     readonly isWatching: ReadonlyReactive<boolean>;
@@ -57,7 +60,7 @@ export class ControlService {
       onControlRequest((request) => this.onRequest(request)),
       reaction(() => {
         if (!this.settingsRead.value) return;
-        const { caffeinate, appWatcher } = this.deps;
+        const { caffeinate, appWatcher, settings } = this.deps;
         if (!statusLoaded) {
           if (caffeinate.status.isLoading.value) return;
           statusLoaded = true;
@@ -66,6 +69,7 @@ export class ControlService {
           caffeinate.status.value,
           caffeinate.display.value,
           appWatcher.count.value,
+          settings.value.value.keepDisplayOn,
         );
         untracked(() => this.publish(status));
       }),

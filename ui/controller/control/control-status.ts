@@ -7,9 +7,17 @@ export function controlStatus(
   record: AwakeStatus,
   display: boolean,
   watchedApps: number,
+  displaySetting: boolean,
 ): ControlStatus {
   if (!record.running)
-    return { running: false, startedAt: null, duration: null, display, watchedApps };
+    return {
+      running: false,
+      startedAt: null,
+      duration: null,
+      display,
+      watchedApps,
+      displaySetting,
+    };
   const start = record.starttime === null ? NaN : parseRfc2822(record.starttime);
   const duration = record.duration !== null && record.duration > 0 ? record.duration : null;
   return {
@@ -18,6 +26,7 @@ export function controlStatus(
     duration,
     display,
     watchedApps,
+    displaySetting,
   };
 }
 
@@ -27,6 +36,7 @@ export function sameStatus(a: ControlStatus, b: ControlStatus): boolean {
     a.startedAt === b.startedAt &&
     a.duration === b.duration &&
     a.display === b.display &&
-    a.watchedApps === b.watchedApps
+    a.watchedApps === b.watchedApps &&
+    a.displaySetting === b.displaySetting
   );
 }

@@ -22,6 +22,7 @@ export const ROW = {
   quit: 'quit',
   remaining: 'remaining',
   watcher: 'watcher',
+  commands: 'commands',
 } as const;
 
 /** Where the two rows that come and go are inserted: right under the status row. */
@@ -113,6 +114,21 @@ export function remainingRow(text: string): MenuRowSpec {
 /** The preferences row shown while there is a battery. */
 export function stopOnLowBatteryRow(text: string, checked: boolean): MenuRowSpec {
   return { kind: 'check', id: ROW.stopOnLowBattery, text, checked };
+}
+
+/** "Kept awake by 1 command", "… by 2 commands": the language's plural form for the count. */
+export function commandsText(t: Translate, count: number): string {
+  return t('menu.commands', { value: count });
+}
+
+/** The row shown while commands keep the computer awake, their names in its submenu. */
+export function commandsRow(text: string, names: readonly string[]): MenuRowSpec {
+  return {
+    kind: 'submenu',
+    id: ROW.commands,
+    text,
+    items: names.map((name) => ({ text: name, enabled: false })),
+  };
 }
 
 /** "Monitoring 1 App", "Monitoring 3 Apps": the language's plural form for the count. */

@@ -22,6 +22,8 @@ import {
   aboutText,
   durationText,
   initialMenu,
+  commandsRow,
+  commandsText,
   remainingRow,
   remainingText,
   statusImage,
@@ -58,6 +60,7 @@ export interface TrayMenuDependencies {
   readonly startFailure: { readonly unshown: ReadonlyReactive<FailureReason | null> };
   /** Whether the computer has a battery; the low-battery row shows only then. */
   readonly battery: { readonly available: ReadonlyReactive<boolean> };
+  readonly commandHolds: { readonly names: ReadonlyReactive<readonly string[]> };
 }
 
 /**
@@ -177,11 +180,17 @@ export class TrayMenuService {
    * change sends only the rows it affects. Texts follow the language through `t`, which reads it.
    */
   private followState(menu: Menu, rows: HeldMenuRows, name: string): void {
-    const { caffeinate, appWatcher, autostart, settings, battery } = this.deps;
+    const { caffeinate, appWatcher, autostart, settings, battery, commandHolds } = this.deps;
     const row = (id: string) => rows.byId.get(id);
     const t = this.t;
     const watcherRowShown = new DynamicRow(menu, watcherRow, DYNAMIC_ROW_POSITION);
     const remainingRowShown = new DynamicRow(menu, remainingRow, DYNAMIC_ROW_POSITION);
+    let commandNames: readonly string[] = [];
+    const commandsRowShown = new DynamicRow(
+      menu,
+      (text) => commandsRow(text, commandNames),
+      DYNAMIC_ROW_POSITION,
+    );
     const keepDisplayOn = derived(() => settings.value.value.keepDisplayOn);
     const notifyWhenRunEnds = derived(() => settings.value.value.notifyWhenRunEnds);
     const stopOnLowBattery = derived(() => settings.value.value.stopOnLowBattery);
@@ -247,6 +256,20 @@ export class TrayMenuService {
     this.follow(
       () => (appWatcher.count.value > 0 ? watcherText(t, appWatcher.count.value) : null),
       (text) => watcherRowShown.show(text),
+    );
+    // The commands' row goes under the others; its submenu's rows are made with it, so a
+    // changed list makes the row anew.
+    this.follow(
+      () => {
+        const names = commandHolds.names.value;
+        return names.length > 0 ? { text: commandsText(t, names.length), names } : null;
+      },
+      async (shown) => {
+        await commandsRowShown.show(null);
+        if (!shown) return;
+        commandNames = shown.names;
+        await commandsRowShown.show(shown.text);
+      },
     );
     // The rows whose texts change with the language alone.
     this.follow(

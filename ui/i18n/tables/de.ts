@@ -35,6 +35,10 @@ export const de: TableShape = {
     },
     remaining: 'Übrig: {{value}}',
     whileUsingApps: 'Während Apps laufen...',
+    commands: {
+      one: 'Wach gehalten von {{value}} Befehl',
+      other: 'Wach gehalten von {{value}} Befehlen',
+    },
     monitoring: {
       one: 'Überwache {{value}} App',
       other: 'Überwache {{value}} Apps',

@@ -35,6 +35,10 @@ export const en = {
     },
     remaining: 'Time left: {{value}}',
     whileUsingApps: 'While using apps...',
+    commands: {
+      one: 'Kept awake by {{value}} command',
+      other: 'Kept awake by {{value}} commands',
+    } satisfies PluralTexts,
     monitoring: {
       one: 'Monitoring {{value}} App',
       other: 'Monitoring {{value}} Apps',

@@ -37,6 +37,10 @@ export const fr: TableShape = {
     },
     remaining: 'Restant : {{value}}',
     whileUsingApps: 'Pendant l\u2019usage des applis...',
+    commands: {
+      one: 'Maintenu éveillé par {{value}} commande',
+      other: 'Maintenu éveillé par {{value}} commandes',
+    },
     monitoring: {
       one: '{{value}} appli active',
       other: '{{value}} applis actives',
