@@ -28,3 +28,4 @@ if ((${#failed[@]})); then
   exit 1
 fi
 echo "real desktops: all stayed awake while held and acted on time after the stop"
+for kind in "${kinds[@]}"; do grep -h "SKIP" "$out/$kind.txt"; done | sed 's/^/  but: /' || true
