@@ -13,9 +13,14 @@ packages=(
   xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata locales
   openbox lxqt-panel xfce4-panel xfwm4 xfconf x11-utils xdotool imagemagick
   chromium fonts-dejavu-core
+  xfce4-power-manager light-locker lxqt-powermanagement xscreensaver
+  mate-session-manager mate-power-manager mate-screensaver powerdevil upower
+  python3-dbus python3-gi python3-xlib
 )
 # fonts-dejavu-core: the sans-serif the pages render with, so the page screenshots match.
 # imagemagick: the whole-program tests read the screen as a person's screenshot tool does.
+# The power managers and screen savers (and python3-* for the fake logind and the X watcher): the
+# real desktops Kelo must keep awake (tests/real-desktop/).
 # The tests run Kelo in these real locales: English, and two that write a decimal comma.
 locales=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8)
 

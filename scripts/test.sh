@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: C++ unit and D-Bus tests (warnings as errors), the
 # thread-safety tests under ThreadSanitizer, the C++ tests without the web engine and a short
 # fuzz run under AddressSanitizer and UndefinedBehaviorSanitizer, the UI's unit tests, the page
-# tests in Chromium, and the whole-program tests on a virtual display.
+# tests in Chromium, the whole-program tests on a virtual display, and, beside all that from the
+# build on, Kelo on real desktops' power managers and screen savers (scripts/test-desktops.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -17,6 +18,15 @@ npx tsc --noEmit -p tsconfig.json
 
 echo "== build (warnings are errors)"
 scripts/build.sh ci
+
+# Minutes of waiting for real idle timeouts, mostly idle: beside the rest, reported at the end.
+echo "== real desktops (in the background, reported at the end)"
+real_desktops_log=build/real-desktop/all.txt
+mkdir -p build/real-desktop
+scripts/test-desktops.sh build/real-desktop >"$real_desktops_log" 2>&1 &
+real_desktops=$!
+# Should an earlier step fail, the desktops are ended with it.
+trap 'kill -TERM "$real_desktops" 2>/dev/null || true' EXIT
 
 echo "== C++ tests"
 # setup.sh generated the German and French locales: a test may not skip for want of them.
@@ -38,3 +48,10 @@ npx vitest run --config vitest.pages.config.ts
 
 echo "== whole-program tests"
 KELO_BUILD_DIR=build/ci npx vitest run --config vitest.e2e.config.ts
+
+echo "== real desktops: XFCE, LXQt, xscreensaver alone, MATE, KDE's powerdevil"
+real_desktops_ok=0
+wait "$real_desktops" || real_desktops_ok=1
+trap - EXIT
+cat "$real_desktops_log"
+exit "$real_desktops_ok"

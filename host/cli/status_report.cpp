@@ -14,6 +14,26 @@ std::string localTime(std::int64_t seconds) {
     char text[32];
     return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm) ? text : "";
 }
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names)
+        out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+std::string displayLine(const StatusReport& status) {
+    if (!status.display)
+        return status.heldDisplay && !status.heldDisplay->empty()
+                   ? "Display: kept on too (" + joined(*status.heldDisplay) +
+                         ": what keeps this desktop awake keeps it on)\n"
+                   : "Display: may sleep\n";
+    if (!status.heldDisplay)
+        return "Display: kept on\n";
+    if (status.heldDisplay->empty())
+        return "Display: cannot be kept on here (nothing on this desktop takes the request); "
+               "the computer stays awake\n";
+    return "Display: kept on (" + joined(*status.heldDisplay) + ")\n";
+}
 } // namespace
 
 std::string statusText(const StatusReport& status) {
@@ -28,8 +48,10 @@ std::string statusText(const StatusReport& status) {
         out = "Awake: yes, " + formatDuration(static_cast<std::uint64_t>(status.secondsLeft)) +
               " left (until " + localTime(status.startedAt + status.duration) + ")\n";
     }
+    if (status.heldSystem && !status.heldSystem->empty())
+        out += "Held through: " + joined(*status.heldSystem) + "\n";
     if (status.running)
-        out += status.display ? "Display: kept on\n" : "Display: may sleep\n";
+        out += displayLine(status);
     if (!status.commands.empty()) {
         out += "Kept awake by " + std::to_string(status.commands.size()) +
                (status.commands.size() == 1 ? " command:\n" : " commands:\n");
@@ -52,6 +74,10 @@ std::string statusJson(const StatusReport& status) {
     json["display"] = status.display;
     json["watched_apps"] = status.watchedApps;
     json["commands"] = status.commands;
+    if (status.heldSystem)
+        json["held_system"] = *status.heldSystem;
+    if (status.heldDisplay)
+        json["held_display"] = *status.heldDisplay;
     return json.dump() + "\n";
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct StatusReport {
     std::uint32_t watchedApps = 0;
     // The commands whose holds keep the computer awake, apart from the run above.
     std::vector<std::string> commands = {};
+    // What keeps the system and the display awake, by name; absent from a Kelo that does not
+    // say. An empty display list while the display is wanted: nothing here can keep it on.
+    std::optional<std::vector<std::string>> heldSystem = std::nullopt;
+    std::optional<std::vector<std::string>> heldDisplay = std::nullopt;
 };
 
 // A few lines for people; times in the local time zone.

@@ -103,6 +103,17 @@ QVariantMap statusDictionary(const ControlSnapshot& snapshot, const QStringList&
             {QStringLiteral("commands"), commands}};
 }
 
+QVariantMap statusWithHeldBy(const ControlSnapshot& snapshot, const QStringList& commands,
+                             const ControlAdaptor::HeldByReader& heldBy) {
+    QVariantMap dictionary = statusDictionary(snapshot, commands);
+    if (heldBy) {
+        const ControlAdaptor::HeldBy held = heldBy();
+        dictionary.insert(QStringLiteral("held_system"), held.system);
+        dictionary.insert(QStringLiteral("held_display"), held.display);
+    }
+    return dictionary;
+}
+
 bool callerOnBus(QDBusConnection bus, const QString& caller) {
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -117,13 +128,14 @@ bool callerOnBus(QDBusConnection bus, const QString& caller) {
 }
 
 ControlAdaptor::ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay,
-                               CallerHolds& holds)
+                               CallerHolds& holds, HeldByReader heldBy)
     : QDBusAbstractAdaptor(object), bus_(std::move(bus)), relay_(relay), holds_(holds),
+      heldBy_(std::move(heldBy)),
       callers_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration,
                                        this)) {
     setAutoRelaySignals(true);
     const auto announce = [this] {
-        emit StateChanged(statusDictionary(relay_.snapshot(), holds_.names()));
+        emit StateChanged(statusWithHeldBy(relay_.snapshot(), holds_.names(), heldBy_));
     };
     connect(&relay_, &ControlRelay::stateChanged, this, announce);
     connect(&holds_, &CallerHolds::changed, this, announce);
@@ -168,15 +180,15 @@ void ControlAdaptor::Stop(const QDBusMessage& message) {
 
 QVariantMap ControlAdaptor::GetStatus(const QDBusMessage& message) {
     message.setDelayedReply(true);
-    relay_.status([bus = bus_, message,
-                   &holds = holds_](const std::optional<ControlSnapshot>& snapshot) mutable {
+    relay_.status([bus = bus_, message, &holds = holds_,
+                   heldBy = heldBy_](const std::optional<ControlSnapshot>& snapshot) mutable {
         if (!snapshot) {
             bus.send(message.createErrorReply(
                 errorName(ControlFailure::NotReady),
                 QStringLiteral("Kelo's controller did not answer within 10 seconds")));
             return;
         }
-        bus.send(message.createReply(QVariant(statusDictionary(*snapshot, holds.names()))));
+        bus.send(message.createReply(QVariant(statusWithHeldBy(*snapshot, holds.names(), heldBy))));
     });
     return {};
 }

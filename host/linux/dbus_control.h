@@ -7,6 +7,8 @@
 #include <QDBusConnection>
 #include <QVariantMap>
 
+#include <functional>
+
 class QDBusMessage;
 class QDBusServiceWatcher;
 
@@ -23,8 +25,17 @@ class ControlAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.kelo.Kelo1")
 public:
+    // What keeps the system and the display awake now, as names ("logind", "xscreensaver").
+    struct HeldBy {
+        QStringList system;
+        QStringList display;
+    };
+    using HeldByReader = std::function<HeldBy()>;
+
     // Add to the exported object before it is registered, so StateChanged reaches the bus.
-    ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay, CallerHolds& holds);
+    // `heldBy` (may be empty) adds held_system and held_display to the status.
+    ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay, CallerHolds& holds,
+                   HeldByReader heldBy = {});
 
     static constexpr const char* kInterface = "app.kelo.Kelo1";
 
@@ -42,12 +53,16 @@ private:
     QDBusConnection bus_;
     ControlRelay& relay_;
     CallerHolds& holds_;
+    HeldByReader heldBy_;
     QDBusServiceWatcher* callers_;
 };
 
 // The dictionary GetStatus answers and StateChanged carries; `commands` names the commands
 // whose holds keep the computer awake.
 QVariantMap statusDictionary(const ControlSnapshot& snapshot, const QStringList& commands);
+// The same with what holds it, where the adaptor knows.
+QVariantMap statusWithHeldBy(const ControlSnapshot& snapshot, const QStringList& commands,
+                             const ControlAdaptor::HeldByReader& heldBy);
 
 // Whether `caller` is still on the bus; callable from any thread.
 bool callerOnBus(QDBusConnection bus, const QString& caller);

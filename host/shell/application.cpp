@@ -82,6 +82,22 @@ std::unique_ptr<X11ScreenSaverSuspension> makeX11Suspension() {
     return std::make_unique<X11ScreenSaverSuspension>(*display, runtime.toStdString());
 }
 
+// Keeps LXQt's idle watcher and xscreensaver from acting, where they take no requests.
+std::unique_ptr<X11ActivityPulse> makeX11Pulse() {
+    const std::optional<std::string> display = applicationX11Display();
+    return display ? std::make_unique<X11ActivityPulse>(*display) : nullptr;
+}
+
+ControlAdaptor::HeldBy heldBy(const HeldMeans& held) {
+    const auto list = [](const std::vector<std::string>& names) {
+        QStringList out;
+        for (const std::string& name : names)
+            out << QString::fromStdString(name);
+        return out;
+    };
+    return {list(held.systemBy), list(held.displayBy)};
+}
+
 QStringList resourceFolders() {
     return {QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelo"),
             QStringLiteral(KELO_INSTALLED_RESOURCES), QStringLiteral(KELO_BUILD_RESOURCES),
@@ -93,7 +109,7 @@ Host::Host(TestHooks testHooks)
     : facade_(new BridgeFacade(this)), events_(std::make_unique<QtEventSink>(*facade_)),
       assertions_(std::make_unique<DBusPowerAssertions>(
           QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
-          makeX11Suspension())),
+          makeX11Suspension(), makeX11Pulse())),
       awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
       commandHolds_(std::make_unique<CommandHolds>(*assertions_)),
       testHooks_(std::move(testHooks)) {
@@ -136,7 +152,9 @@ void Host::setUp() {
         QDBusConnection::sessionBus(), product::kApplicationId,
         [events = events_.get()] { events->emitEvent("activate", "null"); }, this,
         [this](QObject& object) {
-            new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control_, *callerHolds_);
+            new ControlAdaptor(
+                &object, QDBusConnection::sessionBus(), *control_, *callerHolds_,
+                [assertions = assertions_.get()] { return heldBy(assertions->held()); });
             if (testHooks_)
                 testHooks_(object, QDBusConnection::sessionBus(), *controller_);
         });

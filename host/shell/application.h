@@ -19,6 +19,7 @@ class AppearanceObserver;
 class BatterySource;
 class CallerHolds;
 class ControlRelay;
+class DBusPowerAssertions;
 class ControllerEngine;
 class DBusActivation;
 class PopoverProcess;
@@ -54,7 +55,7 @@ private:
 
     BridgeFacade* facade_;
     std::unique_ptr<QtEventSink> events_;
-    std::unique_ptr<PowerAssertions> assertions_;
+    std::unique_ptr<DBusPowerAssertions> assertions_;
     std::unique_ptr<AwakeController> awake_;
     // Commands' holds, beside the person's run on the same power services.
     std::unique_ptr<CommandHolds> commandHolds_;

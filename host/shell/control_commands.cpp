@@ -124,6 +124,16 @@ int stopCommand() {
     return cli::kExitSuccess;
 }
 
+// A list of names from the status, absent when the running Kelo does not say.
+std::optional<std::vector<std::string>> names(const QVariantMap& map, const QString& key) {
+    if (!map.contains(key))
+        return std::nullopt;
+    std::vector<std::string> out;
+    for (const QString& name : map.value(key).toStringList())
+        out.push_back(name.toStdString());
+    return out;
+}
+
 int statusCommand(const cli::Invocation& invocation) {
     const KeloControlClient client = sessionClient();
     if (!requireBus(client))
@@ -145,6 +155,8 @@ int statusCommand(const cli::Invocation& invocation) {
         report.watchedApps = map.value(QStringLiteral("watched_apps")).toUInt();
         for (const QString& command : map.value(QStringLiteral("commands")).toStringList())
             report.commands.push_back(command.toStdString());
+        report.heldSystem = names(map, QStringLiteral("held_system"));
+        report.heldDisplay = names(map, QStringLiteral("held_display"));
     }
     const std::string text = invocation.json ? cli::statusJson(report) : cli::statusText(report);
     std::fputs(text.c_str(), stdout);

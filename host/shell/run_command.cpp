@@ -26,7 +26,7 @@ class OwnInhibitors {
 public:
     OwnInhibitors()
         : assertions_(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
-                      QString::fromLatin1(product::kApplicationId), x11Suspension()),
+                      QString::fromLatin1(product::kApplicationId), x11Suspension(), x11Pulse()),
           awake_(assertions_, std::make_unique<ThreadRunTimers>()) {}
     ~OwnInhibitors() { release(); }
 
@@ -56,6 +56,11 @@ private:
             return nullptr;
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         return std::make_unique<X11ScreenSaverSuspension>(display, runtime ? runtime : "");
+    }
+
+    static std::unique_ptr<X11ActivityPulse> x11Pulse() {
+        const char* display = std::getenv("DISPLAY");
+        return display && *display ? std::make_unique<X11ActivityPulse>(display) : nullptr;
     }
 
     DBusPowerAssertions assertions_;

@@ -20,6 +20,7 @@ namespace {
 using testing::FakeDesktop;
 
 const QString kSystemHeld = "logind:sleep:block|Kelo|Kelo - Keep System Awake";
+const QString kIdleHeld = "logind:idle:block|Kelo|Kelo - Keep Display Awake";
 const QString kDisplayHeld = "screensaver|Kelo|Kelo - Keep Display Awake";
 
 struct Outcome {
@@ -146,7 +147,7 @@ TEST(CommandLineProcess, StatusAndStopWithoutKeloRunningSucceed) {
 TEST(CommandLineProcess, RunHoldsTheInhibitorsExactlyWhileTheCommandRuns) {
     const std::pair<QStringList, QStringList> cases[] = {
         {{"run", "--"}, {kSystemHeld}},
-        {{"run", "--display", "--"}, {kSystemHeld, kDisplayHeld}},
+        {{"run", "--display", "--"}, {kIdleHeld, kSystemHeld, kDisplayHeld}},
     };
     for (const auto& [options, held] : cases) {
         FakeDesktop desktop;

@@ -66,5 +66,59 @@ TEST(StatusReport, ListsTheCommandsThatKeepTheComputerAwake) {
               "\n");
 }
 
+TEST(StatusReport, SaysWhatKeepsItAwakeAndWhenTheDisplayCannotBeKeptOn) {
+    FixedTimeZone zone;
+    const StatusReport base{.keloRunning = true, .running = true, .startedAt = kNow};
+    const std::string awake = "Awake: yes, no time limit (since 2026-03-28 12:00)\n";
+    struct Case {
+        const char* what;
+        bool display;
+        std::vector<std::string> system;
+        std::vector<std::string> shown;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"xscreensaver alone",
+         true,
+         {"logind", "X idle time"},
+         {"xscreensaver", "X screen saver"},
+         "Held through: logind, X idle time\nDisplay: kept on (xscreensaver, X screen saver)\n"},
+        {"nothing takes the display request",
+         true,
+         {"logind"},
+         {},
+         "Held through: logind\nDisplay: cannot be kept on here (nothing on this desktop takes "
+         "the request); the computer stays awake\n"},
+        {"display not wanted",
+         false,
+         {"logind", "power manager"},
+         {},
+         "Held through: logind, power manager\nDisplay: may sleep\n"},
+        {"display not wanted, kept on by what keeps the system awake",
+         false,
+         {"logind", "X idle time"},
+         {"X idle time"},
+         "Held through: logind, X idle time\nDisplay: kept on too (X idle time: what keeps this "
+         "desktop awake keeps it on)\n"},
+    };
+    for (const Case& c : cases) {
+        StatusReport report = base;
+        report.display = c.display;
+        report.heldSystem = c.system;
+        report.heldDisplay = c.shown;
+        EXPECT_EQ(statusText(report), awake + c.text) << c.what;
+    }
+    StatusReport report = base;
+    report.display = true;
+    report.heldSystem = std::vector<std::string>{"logind"};
+    report.heldDisplay = std::vector<std::string>{};
+    EXPECT_EQ(
+        statusJson(report),
+        R"({"kelo_running":true,"running":true,"started_at":1774695600,"duration":0,)"
+        R"("seconds_left":-1,"display":true,"watched_apps":0,"commands":[],"held_system":["logind"],)"
+        R"("held_display":[]})"
+        "\n");
+}
+
 } // namespace
 } // namespace kelo::cli

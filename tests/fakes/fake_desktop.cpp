@@ -2,13 +2,16 @@
 // and DBUS_SESSION_BUS_ADDRESS:
 //   system:  org.freedesktop.login1 (Inhibit, ListInhibitors)
 //   session: org.freedesktop.ScreenSaver, org.kde.StatusNotifierWatcher, with --gnome
-//            org.gnome.SessionManager and with --notifications org.freedesktop.Notifications
+//            org.gnome.SessionManager, with --power-manager org.freedesktop.PowerManagement
+//            (its Inhibit interface, under XFCE's name) and with --notifications
+//            org.freedesktop.Notifications
 // and on each bus app.kelo.FakeDesktop at /app/kelo/FakeDesktop with Held() -> as, listing
 // every inhibition still held as "service|who|why", Taken() -> as, every inhibition handed out
 // so far in the same form and in order, Items() -> as, the tray items, StartScreenSaver(),
 // which brings up the screen saver service when it was left out, and Notices() -> as, every
 // notification shown, in order, as "app|summary|body".
-// SetDelay(service, ms) makes "logind", "screensaver" or "gnome" answer Inhibit that many
+// StartPowerManager() brings up the power manager when it was left out.
+// SetDelay(service, ms) makes "logind", "screensaver", "gnome" or "power" answer Inhibit that many
 // milliseconds late (granting at once, as a busy service does), or never for a negative value;
 // RefuseNext(service) makes "logind" or "screensaver" refuse its next Inhibit with AccessDenied,
 // as a policy that says no does;
@@ -207,6 +210,21 @@ public slots:
     void Uninhibit(uint cookie) { registry->remove(cookie); }
 };
 
+class PowerManagerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.PowerManagement.Inhibit")
+public:
+    explicit PowerManagerAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {
+        setAutoRelaySignals(true);
+    }
+public slots:
+    uint Inhibit(const QString& app, const QString& reason, const QDBusMessage& message) {
+        const uint cookie = registry->add({"power", app, reason, -1, message.service()});
+        return answerInhibit("power", message, cookie);
+    }
+    void UnInhibit(uint cookie) { registry->remove(cookie); }
+};
+
 class NotificationsAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -308,6 +326,7 @@ public slots:
     QStringList Items() { return registry->items; }
     bool StartScreenSaver();
     bool StopScreenSaver();
+    bool StartPowerManager();
     void ForgetScreenSaverInhibitions();
     void SetDelay(const QString& service, int ms) { inhibitDelays[service] = ms; }
     void RefuseNext(const QString& service) { ++refusals[service]; }
@@ -336,6 +355,12 @@ bool publish(QDBusConnection bus, const QString& service, const QString& path) {
 bool TestAdaptor::StartScreenSaver() {
     return publish<ScreenSaverAdaptor>(QDBusConnection::sessionBus(), "org.freedesktop.ScreenSaver",
                                        "/org/freedesktop/ScreenSaver");
+}
+
+bool TestAdaptor::StartPowerManager() {
+    return publish<PowerManagerAdaptor>(QDBusConnection::sessionBus(),
+                                        "org.freedesktop.PowerManagement",
+                                        "/org/freedesktop/PowerManagement/Inhibit");
 }
 
 void TestAdaptor::ForgetScreenSaverInhibitions() {
@@ -426,6 +451,9 @@ int main(int argc, char** argv) {
     if (args.contains("--gnome"))
         ok &= publish<GnomeSessionAdaptor>(session, "org.gnome.SessionManager",
                                            "/org/gnome/SessionManager");
+    if (args.contains("--power-manager"))
+        ok &= publish<PowerManagerAdaptor>(session, "org.freedesktop.PowerManagement",
+                                           "/org/freedesktop/PowerManagement/Inhibit");
     if (args.contains("--notifications"))
         ok &= publish<NotificationsAdaptor>(session, "org.freedesktop.Notifications",
                                             "/org/freedesktop/Notifications");

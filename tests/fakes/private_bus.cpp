@@ -117,6 +117,10 @@ bool FakeDesktop::startScreenSaver() {
     return callFakeOwning<bool>(session_, "app.kelo.FakeDesktop", "StartScreenSaver");
 }
 
+bool FakeDesktop::startPowerManager() {
+    return callFakeOwning<bool>(session_, "app.kelo.FakeDesktop", "StartPowerManager");
+}
+
 bool FakeDesktop::stopScreenSaver() {
     return callFakeOwning<bool>(session_, "app.kelo.FakeDesktop", "StopScreenSaver");
 }

@@ -50,9 +50,12 @@ public:
     bool startScreenSaver();
     // Takes the screen saver service off the bus; it forgets what it granted.
     bool stopScreenSaver();
+    // Brings up the power manager left out without --power-manager.
+    bool startPowerManager();
     // The screen saver drops its grants but stays on the bus (and refuses their cookies).
     void forgetScreenSaverInhibitions();
-    // Inhibit of "logind", "screensaver" or "gnome" answers `ms` late; never when negative.
+    // Inhibit of "logind", "screensaver", "gnome" or "power" answers `ms` late; never when
+    // negative.
     void setDelay(const QString& service, int ms);
     // Notifications shown so far (with --notifications), as "app|summary|body".
     QStringList notices();

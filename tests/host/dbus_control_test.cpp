@@ -83,7 +83,8 @@ protected:
         activation_ = std::make_unique<DBusActivation>(
             serverBus_, kName, [] {}, nullptr,
             [this](QObject& object) {
-                new ControlAdaptor(&object, serverBus_, relay_, callerHolds_);
+                new ControlAdaptor(&object, serverBus_, relay_, callerHolds_,
+                                   [this] { return heldBy_; });
             });
     }
     ~DBusControlTest() override {
@@ -120,6 +121,7 @@ protected:
     CallerHolds callerHolds_;
     NoBattery battery_;
     CallTable router_;
+    ControlAdaptor::HeldBy heldBy_;
     std::unique_ptr<DBusActivation> activation_;
 };
 
@@ -260,7 +262,25 @@ TEST_F(DBusControlTest, StatusIsTypedAndCountsDownWhenRead) {
     EXPECT_EQ(map.value("display").typeId(), QMetaType::Bool);
     EXPECT_EQ(map.value("watched_apps").typeId(), QMetaType::UInt);
     EXPECT_EQ(map.value("commands").toStringList(), QStringList());
-    EXPECT_EQ(map.size(), 7);
+    EXPECT_EQ(map.value("held_system").typeId(), QMetaType::QStringList);
+    EXPECT_EQ(map.value("held_display").typeId(), QMetaType::QStringList);
+    EXPECT_EQ(map.size(), 9);
+}
+
+TEST_F(DBusControlTest, StatusSaysWhatHoldsTheRunAsItIsNow) {
+    Client script(bus_);
+    status(true, QDateTime::currentMSecsSinceEpoch(), 60);
+    const auto held = [&] {
+        const QDBusMessage reply = Client::answer(script.call("GetStatus"));
+        const QVariantMap map = qdbus_cast<QVariantMap>(reply.arguments().at(0));
+        return std::pair{map.value("held_system").toStringList(),
+                         map.value("held_display").toStringList()};
+    };
+    heldBy_ = {{"logind", "X idle time"}, {"xscreensaver"}};
+    EXPECT_EQ(held(), std::pair(QStringList{"logind", "X idle time"}, QStringList{"xscreensaver"}));
+    // A service that came up meanwhile shows at the next question.
+    heldBy_.display << "screen saver";
+    EXPECT_EQ(held().second, (QStringList{"xscreensaver", "screen saver"}));
 }
 
 TEST_F(DBusControlTest, StateChangedCarriesTheStatusOnRealChangesOnly) {

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -19,13 +20,16 @@ using testing::ScreenSaverWatch;
 using testing::VirtualDisplay;
 
 const QString kSystemHeld = "logind:sleep:block|Kelo|Kelo - Keep System Awake";
+const QString kIdleHeld = "logind:idle:block|Kelo|Kelo - Keep Display Awake";
 const QString kDisplayHeld = "screensaver|Kelo|Kelo - Keep Display Awake";
+const QString kPowerHeld = "power|Kelo|Kelo - Keep System Awake";
 
 std::unique_ptr<DBusPowerAssertions>
-backendOn(FakeDesktop& desktop, std::unique_ptr<X11ScreenSaverSuspension> x11 = nullptr) {
+backendOn(FakeDesktop& desktop, std::unique_ptr<X11ScreenSaverSuspension> x11 = nullptr,
+          std::unique_ptr<X11ActivityPulse> pulse = nullptr) {
     return std::make_unique<DBusPowerAssertions>(desktop.systemBus().connect("system"),
                                                  desktop.sessionBus().connect("session"),
-                                                 "app.kelo.Kelo", std::move(x11));
+                                                 "app.kelo.Kelo", std::move(x11), std::move(pulse));
 }
 
 std::unique_ptr<X11ScreenSaverSuspension> x11On(const std::string& display) {
@@ -38,7 +42,7 @@ TEST(DBusPowerAssertions, HoldsTheInhibitorsWhileActiveAndReleasesThemOnStop) {
     AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
 
     ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
-    EXPECT_EQ(desktop.held(), (QStringList{kSystemHeld, kDisplayHeld}));
+    EXPECT_EQ(desktop.held(), (QStringList{kIdleHeld, kSystemHeld, kDisplayHeld}));
     EXPECT_FALSE(awake.stop().has_value());
     EXPECT_EQ(desktop.held(), QStringList{});
 
@@ -55,7 +59,7 @@ TEST(DBusPowerAssertions, RegistersWithTheGnomeSessionManagerWhereOneRuns) {
     ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
     EXPECT_EQ(desktop.held(), (QStringList{"gnome:4|app.kelo.Kelo|Kelo - Keep System Awake",
                                            "gnome:8|app.kelo.Kelo|Kelo - Keep Display Awake",
-                                           kSystemHeld, kDisplayHeld}));
+                                           kIdleHeld, kSystemHeld, kDisplayHeld}));
     EXPECT_FALSE(awake.stop().has_value());
     EXPECT_EQ(desktop.held(), QStringList{});
 }
@@ -69,7 +73,8 @@ TEST(DBusPowerAssertions, ChoosesTheWayToKeepTheDisplayAwakeAtEachStart) {
 
     // Without the service, the X server's own screen saver is suspended instead.
     ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
-    EXPECT_EQ(desktop.held(), QStringList{kSystemHeld});
+    EXPECT_EQ(desktop.held(), (QStringList{kIdleHeld, kSystemHeld}));
+    EXPECT_EQ(backend->held().displayBy, std::vector<std::string>{"X screen saver"});
     EXPECT_FALSE(watch.comesOn());
     EXPECT_FALSE(awake.stop().has_value());
     EXPECT_TRUE(watch.comesOn());
@@ -77,29 +82,40 @@ TEST(DBusPowerAssertions, ChoosesTheWayToKeepTheDisplayAwakeAtEachStart) {
     // The service has come up since: the next start uses it and leaves the X server alone.
     ASSERT_TRUE(desktop.startScreenSaver());
     ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
-    EXPECT_EQ(desktop.held(), (QStringList{kSystemHeld, kDisplayHeld}));
+    EXPECT_EQ(desktop.held(), (QStringList{kIdleHeld, kSystemHeld, kDisplayHeld}));
+    EXPECT_EQ(backend->held().displayBy, std::vector<std::string>{"screen saver"});
     EXPECT_TRUE(watch.comesOn());
     EXPECT_FALSE(awake.stop().has_value());
     EXPECT_EQ(desktop.held(), QStringList{});
 }
 
-// Not on X11 at all is the "--no-screensaver" case of MissingServicesFailCleanly.
-TEST(DBusPowerAssertions, AnX11DisplayThatCannotSuspendItsSaverFailsTheStart) {
+// Where nothing can keep the display on, the run still keeps the system awake, and says so.
+TEST(DBusPowerAssertions, WhereNothingKeepsTheDisplayOnTheSystemStillStaysAwake) {
     VirtualDisplay withoutSaverExtension({"-extension", "MIT-SCREEN-SAVER"});
-    const std::pair<const char*, std::function<std::unique_ptr<X11ScreenSaverSuspension>()>>
-        setups[] = {
-            {"display cannot be opened", [] { return x11On(":not-a-display"); }},
-            {"no screen saver extension", [&] { return x11On(withoutSaverExtension.name()); }},
-        };
-    for (const auto& [what, x11] : setups) {
+    struct Setup {
+        const char* what;
+        std::function<std::unique_ptr<X11ScreenSaverSuspension>()> x11;
+        std::vector<std::string> displayBy;
+    };
+    const Setup setups[] = {
+        {"display cannot be opened", [] { return x11On(":not-a-display"); }, {}},
+        {"no screen saver extension", [&] { return x11On(withoutSaverExtension.name()); }, {}},
+        // Off X11 (Wayland), idle daemons read logind's idle lock.
+        {"not on X11", [] { return nullptr; }, {"logind"}},
+    };
+    for (const auto& [what, x11, displayBy] : setups) {
+        SCOPED_TRACE(what);
         FakeDesktop desktop({"--no-screensaver"});
         auto backend = backendOn(desktop, x11());
         AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
-        EXPECT_EQ(std::get<AwakeError>(awake.start(std::nullopt, true)),
-                  AwakeError{AssertionCreationFailed{iokit::kUnsupported}})
-            << what;
-        EXPECT_EQ(desktop.held(), QStringList{}) << what;
-        EXPECT_FALSE(awake.isActive()) << what;
+        ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
+        EXPECT_EQ(desktop.held(), (QStringList{kIdleHeld, kSystemHeld}));
+        const HeldMeans held = backend->held();
+        EXPECT_TRUE(held.display);
+        EXPECT_EQ(held.displayBy, displayBy);
+        EXPECT_EQ(held.systemBy, std::vector<std::string>{"logind"});
+        EXPECT_FALSE(awake.stop().has_value());
+        EXPECT_EQ(desktop.held(), QStringList{});
     }
 }
 
@@ -111,16 +127,6 @@ TEST(DBusPowerAssertions, MissingServicesFailCleanly) {
         EXPECT_EQ(std::get<AwakeError>(awake.start(std::nullopt, true)),
                   AwakeError{AssertionCreationFailed{iokit::kUnsupported}});
         EXPECT_EQ(desktop.held(), QStringList{});
-    }
-    {
-        // The system inhibitor is given back when the display one cannot be had.
-        FakeDesktop desktop({"--no-screensaver"});
-        auto backend = backendOn(desktop);
-        AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
-        EXPECT_EQ(std::get<AwakeError>(awake.start(std::nullopt, true)),
-                  AwakeError{AssertionCreationFailed{iokit::kUnsupported}});
-        EXPECT_EQ(desktop.held(), QStringList{});
-        EXPECT_FALSE(awake.isActive());
     }
     {
         // No bus at all.
@@ -182,12 +188,13 @@ TEST(DBusPowerAssertions, ARestartedScreenSaverGetsTheInhibitionBack) {
     ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
 
     ASSERT_TRUE(desktop.stopScreenSaver());
-    EXPECT_EQ(desktop.heldOnceSettled({kSystemHeld}), QStringList{kSystemHeld});
+    EXPECT_EQ(desktop.heldOnceSettled({kIdleHeld, kSystemHeld}),
+              (QStringList{kIdleHeld, kSystemHeld}));
     EXPECT_TRUE(awake.isActive()); // the run goes on meanwhile
 
     ASSERT_TRUE(desktop.startScreenSaver());
-    EXPECT_EQ(desktop.heldOnceSettled({kSystemHeld, kDisplayHeld}),
-              (QStringList{kSystemHeld, kDisplayHeld}));
+    EXPECT_EQ(desktop.heldOnceSettled({kIdleHeld, kSystemHeld, kDisplayHeld}),
+              (QStringList{kIdleHeld, kSystemHeld, kDisplayHeld}));
     EXPECT_FALSE(awake.stop().has_value());
     EXPECT_EQ(desktop.held(), QStringList{});
 }
@@ -203,9 +210,58 @@ TEST(DBusPowerAssertions, AStopAfterTheScreenSaverLostTheInhibitionStillSucceeds
             ASSERT_TRUE(desktop.stopScreenSaver());
         else
             desktop.forgetScreenSaverInhibitions();
-        EXPECT_EQ(desktop.heldOnceSettled({kSystemHeld}), QStringList{kSystemHeld});
+        EXPECT_EQ(desktop.heldOnceSettled({kIdleHeld, kSystemHeld}),
+                  (QStringList{kIdleHeld, kSystemHeld}));
         EXPECT_FALSE(awake.stop().has_value());
         EXPECT_EQ(desktop.held(), QStringList{});
+    }
+}
+
+TEST(DBusPowerAssertions, AsksThePowerManagerWhereOneRunsAndOneThatComesLater) {
+    {
+        FakeDesktop desktop({"--power-manager"});
+        auto backend = backendOn(desktop);
+        AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+        ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, false)));
+        EXPECT_EQ(desktop.held(), (QStringList{kSystemHeld, kPowerHeld}));
+        EXPECT_EQ(backend->held().systemBy, (std::vector<std::string>{"logind", "power manager"}));
+        // XFCE's power manager (this name) also stops blanking while it holds anything.
+        EXPECT_EQ(backend->held().displayBy, std::vector<std::string>{"power manager"});
+        EXPECT_FALSE(awake.stop().has_value());
+        EXPECT_EQ(desktop.held(), QStringList{});
+    }
+    {
+        FakeDesktop desktop;
+        auto backend = backendOn(desktop);
+        AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+        ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, false)));
+        ASSERT_TRUE(desktop.startPowerManager());
+        EXPECT_EQ(desktop.heldOnceSettled({kSystemHeld, kPowerHeld}),
+                  (QStringList{kSystemHeld, kPowerHeld}));
+        EXPECT_FALSE(awake.stop().has_value());
+        EXPECT_EQ(desktop.held(), QStringList{});
+    }
+}
+
+// Without a power or session manager, the X idle time is reset while the system is held.
+TEST(DBusPowerAssertions, ResetsTheXIdleTimeWhereNoInhibitServiceRuns) {
+    VirtualDisplay display;
+    for (const bool powerManager : {false, true}) {
+        SCOPED_TRACE(powerManager ? "with a power manager" : "without");
+        FakeDesktop desktop(powerManager ? QStringList{"--power-manager"} : QStringList{});
+        auto backend =
+            backendOn(desktop, nullptr, std::make_unique<X11ActivityPulse>(display.name()));
+        AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+        ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, false)));
+        const HeldMeans held = backend->held();
+        const auto has = [](const std::vector<std::string>& by) {
+            return std::find(by.begin(), by.end(), "X idle time") != by.end();
+        };
+        EXPECT_EQ(has(held.systemBy), !powerManager);
+        // The reset keeps the display on too, which the status must say.
+        EXPECT_EQ(has(held.displayBy), !powerManager);
+        EXPECT_FALSE(awake.stop().has_value());
+        EXPECT_EQ(backend->held().systemBy, std::vector<std::string>{});
     }
 }
 

@@ -47,6 +47,11 @@ export interface DesktopOptions {
  * fake logind, ScreenSaver and StatusNotifierWatcher services (or a real panel's watcher), an
  * empty home folder, and the web engine's debugging port.
  */
+/** Not the logind idle lock of a display hold. */
+function notIdleLock(inhibition: string): boolean {
+  return !inhibition.startsWith('logind:idle:block|Kelo|');
+}
+
 export class KeloDesktop {
   private readonly children: Child[] = [];
   kelo!: Child;
@@ -226,7 +231,10 @@ export class KeloDesktop {
     return page;
   }
 
-  /** Inhibitions the fake services hold, as "service|who|why". */
+  /**
+   * Inhibitions the fake services hold, as "service|who|why", but for the logind idle lock that
+   * goes with every display hold (the C++ tests of the power backend check that one exactly).
+   */
   async held(): Promise<string[]> {
     const reply = await dbusCall(
       this.sessionBus,
@@ -234,10 +242,10 @@ export class KeloDesktop {
       '/app/kelo/FakeDesktop',
       'app.kelo.FakeDesktop.Held',
     );
-    return replyStrings(reply).sort();
+    return replyStrings(reply).filter(notIdleLock).sort();
   }
 
-  /** Every inhibition handed out so far, in order, as "service|who|why". */
+  /** Every inhibition handed out so far, in order, as "service|who|why" (as `held`). */
   async taken(): Promise<string[]> {
     const reply = await dbusCall(
       this.sessionBus,
@@ -245,7 +253,7 @@ export class KeloDesktop {
       '/app/kelo/FakeDesktop',
       'app.kelo.FakeDesktop.Taken',
     );
-    return replyStrings(reply);
+    return replyStrings(reply).filter(notIdleLock);
   }
 
   /** The items registered with the desktop's watcher, the real panel's or the fake one. */

@@ -89,6 +89,8 @@ describe('controlling Kelo from the command line', () => {
         'commands',
         'display',
         'duration',
+        'held_display',
+        'held_system',
         'running',
         'seconds_left',
         'started_at',
@@ -104,7 +106,7 @@ describe('controlling Kelo from the command line', () => {
 
       const text = await d.command(['status']);
       expect(text.stdout).toMatch(
-        /^Awake: yes, 4\dm( \d+s)? left \(until .*\)\nDisplay: kept on\n$/,
+        /^Awake: yes, 4\dm( \d+s)? left \(until .*\)\nHeld through: logind.*\nDisplay: kept on \(.*screen saver.*\)\n$/,
       );
 
       expect(await d.command(['stop'])).toMatchObject({ code: 0, stderr: '' });
