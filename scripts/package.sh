@@ -7,16 +7,27 @@ cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELO_BUILD_TES
   -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build build/package
 (cd build/package && cpack >/dev/null)
-# The popover program, the manual page and the bash completion come from the install rules;
-# make sure they are in.
-contents=$(dpkg-deb -c build/package/kelo_*.deb)
-for file in ./usr/bin/kelo-popover ./usr/share/man/man1/kelo.1 ./usr/share/bash-completion/completions/kelo; do
+package=$(echo "$package")
+# What the install rules add beside the executables; make sure it is in, and that the popover
+# program stays a private helper, out of the commands people type.
+contents=$(dpkg-deb -c "$package")
+for file in ./usr/bin/kelo ./usr/libexec/kelo/kelo-popover ./usr/share/man/man1/kelo.1.gz \
+  ./usr/share/bash-completion/completions/kelo ./usr/share/applications/app.kelo.Kelo.desktop \
+  ./usr/share/metainfo/app.kelo.Kelo.metainfo.xml ./usr/share/doc/kelo/copyright \
+  ./usr/share/doc/kelo/changelog.gz; do
   grep -q " ${file}\$" <<<"${contents}" ||
     { echo "package.sh: ${file} is missing from the package" >&2; exit 1; }
 done
+if grep -q " ./usr/bin/kelo-popover\$" <<<"${contents}"; then
+  echo "package.sh: kelo-popover is installed as a command" >&2
+  exit 1
+fi
+# As Debian and software centres check it; lintian fails on errors and warnings alike.
+lintian --fail-on error,warning "$package"
+appstreamcli validate --no-net resources/app.kelo.Kelo.metainfo.xml
 # No test hook ships.
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
-dpkg-deb -x build/package/kelo_*.deb "$unpacked"
+dpkg-deb -x "$package" "$unpacked"
 scripts/check-no-test-hooks.sh "$unpacked/usr/bin/kelo"
-ls build/package/kelo_*.deb
+echo "$package"

@@ -16,8 +16,10 @@ packages=(
   xfce4-power-manager light-locker lxqt-powermanagement xscreensaver
   mate-session-manager mate-power-manager mate-screensaver powerdevil upower
   python3-dbus python3-gi python3-xlib
+  lintian appstream
 )
 # fonts-dejavu-core: the sans-serif the pages render with, so the page screenshots match.
+# lintian, appstream: scripts/package.sh checks the package as Debian and software centres do.
 # imagemagick: the whole-program tests read the screen as a person's screenshot tool does.
 # The power managers and screen savers (and python3-* for the fake logind and the X watcher): the
 # real desktops Kelo must keep awake (tests/real-desktop/).

@@ -3,6 +3,8 @@
 #include "linux/socket_pair.h"
 #include "process_link.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <charconv>
@@ -33,9 +35,16 @@ std::optional<std::chrono::milliseconds> keepAliveFromEnvironment() {
 }
 } // namespace
 
-PopoverProcess::Settings PopoverProcess::Settings::beside(const QString& folder) {
+QString popoverProgramFor(const QString& folder) {
+    const QString beside = folder + QStringLiteral("/kelo-popover");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(folder + QStringLiteral("/" KELO_POPOVER_FROM_BINDIR "/kelo-popover"));
+}
+
+PopoverProcess::Settings PopoverProcess::Settings::forResidentIn(const QString& folder) {
     Settings settings;
-    settings.program = folder + QStringLiteral("/kelo-popover");
+    settings.program = popoverProgramFor(folder);
     if (const auto keepAlive = keepAliveFromEnvironment())
         settings.keepAlive = *keepAlive;
     return settings;

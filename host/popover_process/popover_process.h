@@ -28,6 +28,11 @@ class ProcessLink;
 // inherited socket pair, and ends it after it has been hidden for a while. A popover that
 // crashes, closes the link or does not show within the show answer time is forgotten (and
 // killed); the next show starts a new one. Nothing here waits on the popover.
+// Where the resident in `folder` finds kelo-popover: beside itself in a build tree, else in the
+// private helper folder of an installed Kelo (libexec/kelo beside bin/), where people do not
+// run it as a command.
+QString popoverProgramFor(const QString& folder);
+
 class PopoverProcess final : public QObject {
     Q_OBJECT
 public:
@@ -38,9 +43,10 @@ public:
         std::chrono::milliseconds showAnswer{10000};
         std::chrono::milliseconds exitGrace{3000};
 
-        // kelo-popover in the folder given (the resident's own), the keep-alive from
-        // KELO_POPOVER_KEEP_ALIVE_MS when that holds a whole number of milliseconds.
-        static Settings beside(const QString& folder);
+        // The popover program of the resident in `folder` (see popoverProgramFor), the
+        // keep-alive from KELO_POPOVER_KEEP_ALIVE_MS when that holds a whole number of
+        // milliseconds.
+        static Settings forResidentIn(const QString& folder);
     };
     // A call of the popover's page for the resident; answer it with answer(generation, id, ...).
     using CallHandler = std::function<void(std::uint64_t generation, std::uint32_t id,

@@ -229,7 +229,7 @@ bool Host::startController() {
 
 void Host::connectPopover() {
     popover_ = new PopoverProcess(
-        PopoverProcess::Settings::beside(QCoreApplication::applicationDirPath()), this);
+        PopoverProcess::Settings::forResidentIn(QCoreApplication::applicationDirPath()), this);
     popoverRelay_ = new PopoverRelay(
         *popover_, *events_,
         [facade = facade_](const std::string& name, const std::string& args) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -50,6 +51,32 @@ private:
 
 bool processGone(qint64 pid) {
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0;
+}
+
+TEST(PopoverProgram, IsBesideTheResidentInABuildTreeElseInTheInstalledHelperFolder) {
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QString bin = prefix.path() + QStringLiteral("/bin");
+    const QString helper = prefix.path() + QStringLiteral("/libexec/kelo/kelo-popover");
+    ASSERT_TRUE(QDir().mkpath(bin) &&
+                QDir().mkpath(prefix.path() + QStringLiteral("/libexec/kelo")));
+    const auto makeProgram = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) &&
+               file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    ASSERT_TRUE(makeProgram(helper));
+    EXPECT_EQ(popoverProgramFor(bin), helper);
+
+    // A file beside the resident that cannot run is not taken for the program.
+    QFile notRunnable(bin + QStringLiteral("/kelo-popover"));
+    ASSERT_TRUE(notRunnable.open(QIODevice::WriteOnly));
+    notRunnable.close();
+    EXPECT_EQ(popoverProgramFor(bin), helper);
+
+    ASSERT_TRUE(QFile::remove(bin + QStringLiteral("/kelo-popover")));
+    ASSERT_TRUE(makeProgram(bin + QStringLiteral("/kelo-popover")));
+    EXPECT_EQ(popoverProgramFor(bin), bin + QStringLiteral("/kelo-popover"));
 }
 
 class PopoverProcessTest : public ::testing::Test {
