@@ -5,6 +5,12 @@
 #include <sstream>
 #include <vector>
 
+// GCC 12 at -O3 warns, wrongly, that "text" + std::string may copy overlapping memory inside
+// the standard library (its bug 105329); the texts built here are plain concatenations.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 namespace kelo::cli {
 
 namespace {
