@@ -5,9 +5,10 @@ set(CPACK_PACKAGE_NAME kelo)
 set(CPACK_PACKAGE_VENDOR "Kelo Software")
 set(CPACK_PACKAGE_CONTACT "Kelo Software <hello@kelo.app>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Keep the computer awake from the tray")
-# The first line is the synopsis package managers list; the rest, indented, the long text.
+# The summary is the synopsis package managers list; this is the long text below it (CPack
+# indents its lines).
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n Kelo keeps the computer from sleeping, and the screen from dimming when asked,\n until it is stopped, for a fixed time, until a chosen date and time, or only\n while chosen applications run. A command line and a D-Bus interface let\n scripts keep the computer awake while their commands run.")
+    "Kelo keeps the computer from sleeping, and the screen from dimming when asked,\nuntil it is stopped, for a fixed time, until a chosen date and time, or only\nwhile chosen applications run. A command line and a D-Bus interface let\nscripts keep the computer awake while their commands run.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://kelo.app")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -7,7 +7,7 @@ cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELO_BUILD_TES
   -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build build/package
 (cd build/package && cpack >/dev/null)
-package=$(echo "$package")
+package=$(ls build/package/kelo_*.deb)
 # What the install rules add beside the executables; make sure it is in, and that the popover
 # program stays a private helper, out of the commands people type.
 contents=$(dpkg-deb -c "$package")
