@@ -65,10 +65,13 @@ export class ControllerProbe {
         (text) => { globalThis.__probe.answers[id] = JSON.parse(text); });
       return id;
     })()`);
-    return waitFor(`the answer to ${name}`, () =>
-      this.evaluate<{ ok: boolean; value: unknown } | undefined>(
-        `globalThis.__probe.answers[${id}]`,
-      ),
+    // A missing answer comes back as null over the bus: still waiting.
+    return waitFor(
+      `the answer to ${name}`,
+      async () =>
+        (await this.evaluate<{ ok: boolean; value: unknown } | null>(
+          `globalThis.__probe.answers[${id}]`,
+        )) ?? undefined,
     );
   }
 }
