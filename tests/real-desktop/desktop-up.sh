@@ -21,6 +21,8 @@
 #   XFCE_DPMS=true (xfce4-power-manager's DPMS setting on; it crashes under Xvfb, see the README).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# The panels' configurations, shared with the whole-program tests of real panels.
+panels=$here/../e2e/harness/real-panel
 kind=${1:-}
 case $kind in
   xfce|lxqt|xscreensaver|mate|kde|sway) ;;
@@ -45,7 +47,7 @@ has_name() {  # has_name --system|--session NAME: is NAME owned on that bus?
 }
 panel_xml() { # the XFCE panel (a StatusNotifier tray) from the folder above, if it is there
   local dir="$HOME/.config/xfce4/xfconf/xfce-perchannel-xml"
-  mkdir -p "$dir" && cp "$here/xfce4-panel.xml" "$dir/" 2>/dev/null
+  mkdir -p "$dir" && cp "$panels/xfce4-panel.xml" "$dir/" 2>/dev/null
 }
 
 mkdir -p "$W/home" "$W/run" "$W/shots" && chmod 700 "$W/run" && : >"$W/pids"
@@ -154,7 +156,7 @@ xfce)
 lxqt)
   export XDG_CURRENT_DESKTOP=LXQt XDG_SESSION_DESKTOP=lxqt XDG_CONFIG_DIRS=/etc/xdg:/usr/share
   mkdir -p "$HOME/.config/lxqt"
-  cp "$here/lxqt-panel.conf" "$HOME/.config/lxqt/panel.conf" 2>/dev/null
+  cp "$panels/lxqt-panel.conf" "$HOME/.config/lxqt/panel.conf" 2>/dev/null
   # Idle action 4 = suspend, after SUSPEND seconds; runCheckLevel=1 skips the first-run check.
   cat >"$HOME/.config/lxqt/lxqt-powermanagement.conf" <<EOF
 [General]
