@@ -3,6 +3,7 @@
 #include "appearance_observer.h"
 #include "bridge/host_commands.h"
 #include "cli/command_line.h"
+#include "cli/messages.h"
 #include "command_line_main.h"
 #include "control/caller_holds.h"
 #include "control/control_facilities.h"
@@ -251,10 +252,14 @@ constexpr int kActivationTimeoutMs = 3000;
 int runApplication(int argc, char** argv, TestHooks testHooks) {
     // Commands are told apart before anything of the tray program (display, tray) starts.
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    // The command line speaks the menu's language; the parser's messages already do.
+    cli::setMessageLanguage(cli::languageOfTag(preferredLanguageTag()));
     const cli::ParseResult parsed = cli::parseCommandLine(arguments, std::time(nullptr));
     if (const auto* usage = std::get_if<cli::UsageError>(&parsed)) {
         printError(usage->message);
-        std::fprintf(stderr, "Try '%s --help' for more information.\n", product::kName);
+        const std::string help = std::string(product::kName) +
+                                 (usage->command.empty() ? " --help" : " help " + usage->command);
+        std::fprintf(stderr, "%s\n", cli::say("Try '{}' for more information.", {help}).c_str());
         return cli::kExitUsage;
     }
     const auto& invocation = std::get<cli::Invocation>(parsed);
