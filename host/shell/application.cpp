@@ -14,8 +14,11 @@
 #include "dbus_power_assertions.h"
 #include "desktop_notifications.h"
 #include "facilities/shell_facilities.h"
+#include "facilities/tray_facility.h"
+#include "gtk_theme_watch.h"
 #include "instance_lock.h"
 #include "interrupt_handler.h"
+#include "palette_system_colors.h"
 #include "popover_operations.h"
 #include "popover_process.h"
 #include "popover_relay.h"
@@ -147,6 +150,7 @@ void Host::setUp() {
     awake_->setActivityListener([monitor = monitor_.get()] { monitor->stateChanged(); });
     monitor_->start();
     appearance_ = new AppearanceObserver(*events_, this);
+    followDesktopScheme();
     // A later start of Kelo asks this one to show itself instead of running twice; scripts
     // start and stop runs through the same object (session bus only).
     activation_ = new DBusActivation(
@@ -242,6 +246,20 @@ void Host::connectPopover() {
                          [&tray] { return tray.iconRect(); });
     // The popover takes a moment to start: begin while the user looks at the menu.
     connect(&tray, &TrayFacility::menuAboutToShow, popover_, &PopoverProcess::prestart);
+}
+
+void Host::followDesktopScheme() {
+    auto* gtkTheme = new GtkThemeWatch(GtkThemeWatch::fromEnvironment(), this);
+    connect(gtkTheme, &GtkThemeWatch::schemeChanged, appearance_,
+            &AppearanceObserver::setGtkThemeScheme);
+    appearance_->setGtkThemeScheme(gtkTheme->scheme());
+    // The menu Kelo draws itself is as light or dark as the pages.
+    TrayFacility& tray = facilities_->tray();
+    const auto paintMenu = [&tray] {
+        tray.setMenuPalette(effectivePalette(QGuiApplication::palette(), desktopColorScheme()));
+    };
+    connect(appearance_, &AppearanceObserver::desktopSchemeChanged, this, paintMenu);
+    paintMenu();
 }
 
 namespace {

@@ -1,0 +1,179 @@
+import { execFile } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+
+import { PNG } from 'pngjs';
+import { describe, expect, it } from 'vitest';
+
+import type { KeloDesktop } from './harness/desktop';
+import { keloForEachTest } from './harness/kelo-for-each-test';
+import type { PanelMenu } from './harness/panel-menu';
+import type { RealPanel } from './harness/real-panels';
+import { waitFor } from './harness/processes';
+import { screenPixels, type ScreenRect } from './harness/screen-pixels';
+import { X11Screen, type WindowGeometry } from './harness/x11';
+
+const run = promisify(execFile);
+const SHOTS = join('test-results', 'desktop-look');
+
+function overlaps(a: ScreenRect, b: ScreenRect): boolean {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+/** The bounding box of the pixels that differ between two images of the same rectangle. */
+function changedBox(before: PNG, after: PNG, origin: ScreenRect): ScreenRect | undefined {
+  let left = Infinity;
+  let top = Infinity;
+  let right = -1;
+  let bottom = -1;
+  for (let y = 0; y < before.height; y++)
+    for (let x = 0; x < before.width; x++) {
+      const i = (y * before.width + x) * 4;
+      if (before.data.readUInt32BE(i) === after.data.readUInt32BE(i)) continue;
+      left = Math.min(left, x);
+      right = Math.max(right, x);
+      top = Math.min(top, y);
+      bottom = Math.max(bottom, y);
+    }
+  if (right < 0) return undefined;
+  return {
+    x: origin.x + left,
+    y: origin.y + top,
+    width: right - left + 1,
+    height: bottom - top + 1,
+  };
+}
+
+/**
+ * Where the panel draws Kelo's icon: the panel draws it, so no window of Kelo's tells. The icon
+ * changes its image when a run starts; the part of the screen that changes with it is the icon.
+ */
+async function iconOnPanel(
+  desktop: KeloDesktop,
+  menu: PanelMenu,
+  screen: ScreenRect,
+): Promise<ScreenRect> {
+  const before = await screenPixels(desktop.display, screen);
+  await menu.click('Start Kelo');
+  const icon = await waitFor('the icon to show the run', async () =>
+    changedBox(before, await screenPixels(desktop.display, screen), screen),
+  );
+  await menu.click('Stop Kelo');
+  return icon;
+}
+
+/** The mean brightness (0 to 255) of a rectangle of the screen. */
+async function brightness(display: string, rect: ScreenRect): Promise<number> {
+  const image = await screenPixels(display, rect);
+  let sum = 0;
+  for (let i = 0; i < image.data.length; i += 4)
+    sum +=
+      0.299 * (image.data[i] ?? 0) +
+      0.587 * (image.data[i + 1] ?? 0) +
+      0.114 * (image.data[i + 2] ?? 0);
+  return sum / (image.width * image.height);
+}
+
+/** Kelo's menu window, the one of its windows on screen that is not the popover. */
+async function menuWindow(screen: X11Screen): Promise<{ id: string; rect: WindowGeometry }> {
+  return waitFor('Kelo’s menu on screen', async () => {
+    const popover = await screen.popoverWindow();
+    for (const id of await screen.search(['--onlyvisible', '--class', 'kelo'])) {
+      if (id === popover) continue;
+      const rect = await screen.geometry(id);
+      // Panels that host the icon themselves leave none of Kelo's windows on the tray.
+      if (rect.viewable && rect.height > 60) return { id, rect };
+    }
+    return undefined;
+  });
+}
+
+/** Keeps what a person would look at, for the record and for a failure's reader. */
+async function shoot(display: string, name: string, rect: ScreenRect): Promise<void> {
+  mkdirSync(SHOTS, { recursive: true });
+  writeFileSync(join(SHOTS, `${name}.png`), PNG.sync.write(await screenPixels(display, rect)));
+}
+
+/** The lightness (percent) of a colour the page's theme variables hold: "hsla(0deg, 0%, 12%, 1)". */
+function backgroundLightness(colour: string): number {
+  return Number(/,\s*(\d+(?:\.\d+)?)%,\s*[\d.]+\)$/.exec(colour)?.[1] ?? NaN);
+}
+
+async function setXfconf(desktop: KeloDesktop, property: string, value: string): Promise<void> {
+  await run(
+    'xfconf-query',
+    ['-c', 'xsettings', '-p', property, '-n', '-t', 'string', '-s', value],
+    {
+      env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: desktop.sessionBus },
+    },
+  );
+}
+
+const PANELS: RealPanel[] = ['xfce', 'lxqt'];
+
+describe('the tray menu as the desktop shows it, on a real panel', () => {
+  const kelo = keloForEachTest();
+
+  it.each(PANELS)(
+    'in %s a left click opens the menu beside the icon, in the light theme',
+    async (panel) => {
+      const { desktop, menu } = await kelo.ready({ panel });
+      const screen = new X11Screen(desktop.display);
+      const root = await screen.root();
+      const icon = await iconOnPanel(desktop, menu, root);
+
+      await screen.click(icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
+      const { rect } = await menuWindow(screen);
+      await shoot(desktop.display, `${panel}-left-click-light`, root);
+      expect(overlaps(rect, icon), JSON.stringify({ rect, icon })).toBe(false);
+      // Beside the icon: right under a panel at the top, right over one at the bottom.
+      if (icon.y < root.height / 2) expect(rect.y).toBeGreaterThanOrEqual(icon.y + icon.height);
+      else expect(rect.y + rect.height).toBeLessThanOrEqual(icon.y);
+      expect(await brightness(desktop.display, rect)).toBeGreaterThan(160);
+      await screen.keys('Escape');
+    },
+  );
+
+  it('in xfce follows a dark GTK theme set while Kelo runs: the menu and the popover turn dark', async () => {
+    const { desktop, menu } = await kelo.ready({ panel: 'xfce' });
+    const screen = new X11Screen(desktop.display);
+    const root = await screen.root();
+    const icon = await iconOnPanel(desktop, menu, root);
+
+    // The menu about to open starts the popover, whose page follows the theme while hidden.
+    await menu.aboutToShow();
+    const page = await desktop.page();
+    await setXfconf(desktop, '/Net/ThemeName', 'Adwaita-dark');
+    try {
+      // The popover's page takes the dark colours without being shown.
+      await waitFor('the page in dark colours', async () =>
+        backgroundLightness(
+          await page.evaluate<string>(
+            `document.documentElement.style.getPropertyValue('--background')`,
+          ),
+        ) < 30
+          ? true
+          : undefined,
+      );
+    } finally {
+      page.close();
+    }
+
+    await screen.click(icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
+    const { rect } = await menuWindow(screen);
+    await shoot(desktop.display, 'xfce-left-click-dark', root);
+    expect(await brightness(desktop.display, rect)).toBeLessThan(100);
+    await screen.keys('Escape');
+
+    // Back to the light theme: the next menu is light again.
+    await setXfconf(desktop, '/Net/ThemeName', 'Adwaita');
+    await waitFor('the light menu', async () => {
+      await screen.click(icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
+      const shown = await menuWindow(screen);
+      const light = (await brightness(desktop.display, shown.rect)) > 160;
+      await screen.keys('Escape');
+      return light ? true : undefined;
+    });
+  });
+});
