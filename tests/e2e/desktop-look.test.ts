@@ -100,14 +100,22 @@ function backgroundLightness(colour: string): number {
   return Number(/,\s*(\d+(?:\.\d+)?)%,\s*[\d.]+\)$/.exec(colour)?.[1] ?? NaN);
 }
 
-async function setXfconf(desktop: KeloDesktop, property: string, value: string): Promise<void> {
-  await run(
-    'xfconf-query',
-    ['-c', 'xsettings', '-p', property, '-n', '-t', 'string', '-s', value],
-    {
-      env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: desktop.sessionBus },
-    },
-  );
+/**
+ * Sets the GTK theme as each desktop's settings tool does: XFCE's in its settings daemon's
+ * xsettings channel, LXQt's in GTK's own settings.ini.
+ */
+async function setGtkTheme(desktop: KeloDesktop, panel: RealPanel, theme: string): Promise<void> {
+  if (panel === 'xfce') {
+    await run(
+      'xfconf-query',
+      ['-c', 'xsettings', '-p', '/Net/ThemeName', '-n', '-t', 'string', '-s', theme],
+      { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: desktop.sessionBus } },
+    );
+    return;
+  }
+  const folder = join(desktop.home, '.config', 'gtk-3.0');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'settings.ini'), `[Settings]\ngtk-theme-name=${theme}\n`);
 }
 
 const PANELS: RealPanel[] = ['xfce', 'lxqt'];
@@ -135,45 +143,49 @@ describe('the tray menu as the desktop shows it, on a real panel', () => {
     },
   );
 
-  it('in xfce follows a dark GTK theme set while Kelo runs: the menu and the popover turn dark', async () => {
-    const { desktop, menu } = await kelo.ready({ panel: 'xfce' });
-    const screen = new X11Screen(desktop.display);
-    const root = await screen.root();
-    const icon = await iconOnPanel(desktop, menu, root);
+  it.each(PANELS)(
+    'in %s follows a dark GTK theme set while Kelo runs: the menu and the popover turn dark',
+    async (panel) => {
+      const { desktop, menu } = await kelo.ready({ panel });
+      const screen = new X11Screen(desktop.display);
+      const root = await screen.root();
+      const icon = await iconOnPanel(desktop, menu, root);
+      const clickIcon = () =>
+        screen.click(icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
 
-    // The menu about to open starts the popover, whose page follows the theme while hidden.
-    await menu.aboutToShow();
-    const page = await desktop.page();
-    await setXfconf(desktop, '/Net/ThemeName', 'Adwaita-dark');
-    try {
-      // The popover's page takes the dark colours without being shown.
-      await waitFor('the page in dark colours', async () =>
-        backgroundLightness(
-          await page.evaluate<string>(
-            `document.documentElement.style.getPropertyValue('--background')`,
-          ),
-        ) < 30
-          ? true
-          : undefined,
-      );
-    } finally {
-      page.close();
-    }
+      // The menu about to open starts the popover, whose page follows the theme while hidden.
+      await menu.aboutToShow();
+      const page = await desktop.page();
+      await setGtkTheme(desktop, panel, 'Adwaita-dark');
+      try {
+        await waitFor('the page in dark colours', async () =>
+          backgroundLightness(
+            await page.evaluate<string>(
+              `document.documentElement.style.getPropertyValue('--background')`,
+            ),
+          ) < 30
+            ? true
+            : undefined,
+        );
+      } finally {
+        page.close();
+      }
 
-    await screen.click(icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
-    const { rect } = await menuWindow(screen);
-    await shoot(desktop.display, 'xfce-left-click-dark', root);
-    expect(await brightness(desktop.display, rect)).toBeLessThan(100);
-    await screen.keys('Escape');
-
-    // Back to the light theme: the next menu is light again.
-    await setXfconf(desktop, '/Net/ThemeName', 'Adwaita');
-    await waitFor('the light menu', async () => {
-      await screen.click(icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
-      const shown = await menuWindow(screen);
-      const light = (await brightness(desktop.display, shown.rect)) > 160;
+      await clickIcon();
+      const { rect } = await menuWindow(screen);
+      await shoot(desktop.display, `${panel}-left-click-dark`, root);
+      expect(await brightness(desktop.display, rect)).toBeLessThan(100);
       await screen.keys('Escape');
-      return light ? true : undefined;
-    });
-  });
+
+      // Back to the light theme: the next menu is light again.
+      await setGtkTheme(desktop, panel, 'Adwaita');
+      await waitFor('the light menu', async () => {
+        await clickIcon();
+        const shown = await menuWindow(screen);
+        const light = (await brightness(desktop.display, shown.rect)) > 160;
+        await screen.keys('Escape');
+        return light ? true : undefined;
+      });
+    },
+  );
 });
