@@ -12,7 +12,7 @@ import type { PanelMenu } from './harness/panel-menu';
 import type { RealPanel } from './harness/real-panels';
 import { waitFor } from './harness/processes';
 import { screenPixels, type ScreenRect } from './harness/screen-pixels';
-import { X11Screen, type WindowGeometry } from './harness/x11';
+import { openboxWithTrayer, X11Screen, type WindowGeometry } from './harness/x11';
 
 const run = promisify(execFile);
 const SHOTS = join('test-results', 'desktop-look');
@@ -186,6 +186,40 @@ describe('the tray menu as the desktop shows it, on a real panel', () => {
         await screen.keys('Escape');
         return light ? true : undefined;
       });
+    },
+  );
+
+  it.each([1, 3])(
+    'on an X11 tray (trayer) button %i opens the menu beside the icon, not at the pointer over it',
+    async (button) => {
+      // No StatusNotifierWatcher: Qt puts the icon on trayer, and Kelo draws the menu itself.
+      const desktop = await kelo.start({
+        fake: ['--no-watcher'],
+        beforeKelo: openboxWithTrayer('top'),
+      });
+      await desktop.controller().started();
+      const screen = new X11Screen(desktop.display);
+      const iconId = await waitFor('the icon on the tray', async () => {
+        const shown = await screen.search(['--onlyvisible', '--class', 'kelo']);
+        return shown.length === 1 ? shown[0] : undefined;
+      });
+      const icon = await screen.geometry(iconId);
+      await run(
+        'xdotool',
+        [
+          'mousemove',
+          String(icon.x + Math.floor(icon.width / 2)),
+          String(icon.y + Math.floor(icon.height / 2)),
+          'click',
+          String(button),
+        ],
+        { env: { ...process.env, DISPLAY: desktop.display } },
+      );
+      const { rect } = await menuWindow(screen);
+      await shoot(desktop.display, `trayer-button-${button}`, await screen.root());
+      expect(overlaps(rect, icon), JSON.stringify({ rect, icon })).toBe(false);
+      expect(rect.y).toBe(icon.y + icon.height);
+      await screen.keys('Escape');
     },
   );
 });
