@@ -57,11 +57,9 @@ GtkThemeWatch::GtkThemeWatch(Sources sources, QObject* parent)
     }
     if (sources_.settingsIni.isEmpty())
         return;
-    // The file and its folder: programs that write it replace it, or make it for the first time.
+    // The file, its folder and the folder above: programs that write it replace it, or make it
+    // (and its folder) for the first time.
     files_ = new QFileSystemWatcher(this);
-    const QFileInfo ini(sources_.settingsIni);
-    QDir().mkpath(ini.absolutePath());
-    files_->addPath(ini.absolutePath());
     connect(files_, &QFileSystemWatcher::directoryChanged, this, &GtkThemeWatch::readSettingsIni);
     connect(files_, &QFileSystemWatcher::fileChanged, this, &GtkThemeWatch::readSettingsIni);
     readSettingsIni();
@@ -104,9 +102,14 @@ void GtkThemeWatch::onXfconfChanged(const QString& channel, const QString& prope
 }
 
 void GtkThemeWatch::readSettingsIni() {
+    const QFileInfo ini(sources_.settingsIni);
+    for (const QString& path : {ini.dir().absolutePath(), ini.absoluteFilePath(),
+                                QFileInfo(ini.dir().absolutePath()).absolutePath()}) {
+        if (QFileInfo::exists(path) && !files_->files().contains(path) &&
+            !files_->directories().contains(path))
+            files_->addPath(path);
+    }
     QFile file(sources_.settingsIni);
-    if (file.exists() && !files_->files().contains(sources_.settingsIni))
-        files_->addPath(sources_.settingsIni);
     if (!file.open(QIODevice::ReadOnly)) {
         apply({});
         return;

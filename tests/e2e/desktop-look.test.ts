@@ -120,18 +120,25 @@ async function setGtkTheme(desktop: KeloDesktop, panel: RealPanel, theme: string
 
 const PANELS: RealPanel[] = ['xfce', 'lxqt'];
 
+/** Kelo ready on a real panel, with the place of its icon there and a click on it. */
+async function onPanel(kelo: ReturnType<typeof keloForEachTest>, panel: RealPanel) {
+  const { desktop, menu } = await kelo.ready({ panel });
+  const screen = new X11Screen(desktop.display);
+  const root = await screen.root();
+  const icon = await iconOnPanel(desktop, menu, root);
+  const clickIcon = () =>
+    screen.click(icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
+  return { desktop, menu, screen, root, icon, clickIcon };
+}
+
 describe('the tray menu as the desktop shows it, on a real panel', () => {
   const kelo = keloForEachTest();
 
   it.each(PANELS)(
     'in %s a left click opens the menu beside the icon, in the light theme',
     async (panel) => {
-      const { desktop, menu } = await kelo.ready({ panel });
-      const screen = new X11Screen(desktop.display);
-      const root = await screen.root();
-      const icon = await iconOnPanel(desktop, menu, root);
-
-      await screen.click(icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
+      const { desktop, screen, root, icon, clickIcon } = await onPanel(kelo, panel);
+      await clickIcon();
       const { rect } = await menuWindow(screen);
       await shoot(desktop.display, `${panel}-left-click-light`, root);
       expect(overlaps(rect, icon), JSON.stringify({ rect, icon })).toBe(false);
@@ -146,12 +153,7 @@ describe('the tray menu as the desktop shows it, on a real panel', () => {
   it.each(PANELS)(
     'in %s follows a dark GTK theme set while Kelo runs: the menu and the popover turn dark',
     async (panel) => {
-      const { desktop, menu } = await kelo.ready({ panel });
-      const screen = new X11Screen(desktop.display);
-      const root = await screen.root();
-      const icon = await iconOnPanel(desktop, menu, root);
-      const clickIcon = () =>
-        screen.click(icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
+      const { desktop, menu, screen, root, clickIcon } = await onPanel(kelo, panel);
 
       // The menu about to open starts the popover, whose page follows the theme while hidden.
       await menu.aboutToShow();

@@ -35,6 +35,7 @@ GtkThemeWatch::Sources settingsIniOnly(const QString& path) {
 }
 
 TEST(GtkThemeWatch, FollowsSettingsIniWhenItIsMadeChangedAndRemoved) {
+    // Nothing is made in the person's folders; the watch waits for the file to appear.
     QTemporaryDir home;
     const QString ini = home.filePath("gtk-3.0/settings.ini");
     GtkThemeWatch watch(settingsIniOnly(ini));
@@ -43,6 +44,8 @@ TEST(GtkThemeWatch, FollowsSettingsIniWhenItIsMadeChangedAndRemoved) {
                      [&seen](ColorScheme scheme) { seen.push_back(scheme); });
     EXPECT_EQ(watch.scheme(), ColorScheme::NoPreference);
 
+    // The folder is made with the file, as by a settings program run for the first time.
+    QDir(home.path()).mkpath("gtk-3.0");
     write(ini, "[Settings]\ngtk-theme-name=Adwaita-dark\n");
     ASSERT_TRUE(waitFor([&] { return watch.scheme() == ColorScheme::Dark; }));
     write(ini, "[Settings]\ngtk-theme-name=Adwaita\n");

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Rejection } from '../fakes/fake-host';
 import { settle } from '../support/host-setup';
+import { DURATIONS_EN } from '../../support/menu-texts';
 import { TrayFixture, type TrayOptions } from './tray-fixture';
 
 const APPS = ['/Applications/Safari.app', '/Applications/Mail.app'];
@@ -79,20 +80,6 @@ const refuseStarts: TrayOptions['before'] = ({ host, notices }) => {
   });
   notices.hasService = false;
 };
-
-/** The duration submenu's rows, by their English texts. */
-const DURATIONS = [
-  'Indefinitely',
-  '10 minutes',
-  '30 minutes',
-  '1 hour',
-  '2 hours',
-  '4 hours',
-  '8 hours',
-  '12 hours',
-  '24 hours',
-  'Custom...',
-];
 
 const ON_MAINS = { available: true, onBattery: false, percentage: 80 } as const;
 
@@ -190,7 +177,7 @@ const CASES: Record<string, Case> = {
     change: (t) => t.settings.update({ appsToWatch: APPS.slice(0, 1) }),
     sent: [
       'setText toggle: Stop monitoring apps',
-      ...DURATIONS.map((row) => `setEnabled ${row}: false`),
+      ...DURATIONS_EN.map((row) => `setEnabled ${row}: false`),
       'insert Stop monitoring apps to choose a duration',
       'insert Monitoring 1 App',
     ],
@@ -205,7 +192,7 @@ const CASES: Record<string, Case> = {
     change: (t) => t.settings.update({ appsToWatch: [] }),
     sent: [
       'setText toggle: Start Kelo',
-      ...DURATIONS.map((row) => `setEnabled ${row}: true`),
+      ...DURATIONS_EN.map((row) => `setEnabled ${row}: true`),
       'remove Stop monitoring apps to choose a duration',
       'remove watcher',
     ],
