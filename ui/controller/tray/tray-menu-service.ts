@@ -6,6 +6,7 @@ import type { Translator } from '../../i18n/translator';
 import type { AppWatcherService } from '../app-watcher/app-watcher-service';
 import { failureText, type FailureReason } from '../caffeinate/awake-failure';
 import type { CaffeinateService } from '../caffeinate/caffeinate-service';
+import { parseRfc2822 } from '../caffeinate/rfc2822';
 import { derived, reaction, reactive, untracked, type ReadonlyReactive } from '../reactive';
 import type { AutostartService } from '../settings/autostart-service';
 import type { SettingsStore } from '../settings/settings-store';
@@ -20,6 +21,7 @@ import {
   ROUTE,
   ROW,
   aboutText,
+  durationHintRow,
   durationText,
   initialMenu,
   commandsRow,
@@ -33,6 +35,7 @@ import {
   tooltipText,
   watcherRow,
   watcherText,
+  type TimedRun,
   type Translate,
 } from './tray-menu-layout';
 
@@ -205,6 +208,10 @@ export class TrayMenuService {
         )
       : null;
     const durationsEnabled = derived(() => appWatcher.count.value === 0);
+    const timeoutRow = row(ROW.timeout);
+    // While apps are watched the submenu still opens, so that its first row can say why the
+    // durations are greyed.
+    const durationHint = timeoutRow ? new DynamicRow(timeoutRow.row, durationHintRow, 0) : null;
 
     this.follow(
       () => ({
@@ -243,7 +250,14 @@ export class TrayMenuService {
     );
     this.follow(
       () => durationsEnabled.value,
-      (enabled) => row(ROW.timeout)?.setEnabled(enabled),
+      async (enabled) => {
+        for (const duration of rows.inSubmenu.get(ROW.timeout) ?? [])
+          await duration.setEnabled(enabled);
+      },
+    );
+    this.follow(
+      () => (durationsEnabled.value ? null : t('menu.keepAwakeFor.whileMonitoring')),
+      (text) => durationHint?.show(text),
     );
     // Both rows go in under the status row: the later insert ends up on top.
     this.follow(
@@ -319,12 +333,27 @@ export class TrayMenuService {
     });
   }
 
-  // Follows the state, a failure the desktop did not show, and the language.
+  // Follows the state, a timed run's countdown, a failure the desktop did not show, and the
+  // language.
   private reactTooltip(): void {
     const running = this.deps.caffeinate.running.value;
     const failure = this.deps.startFailure.unshown.value;
-    void this.deps.locale.translator.current.value;
-    untracked(() => void this.updateTooltip(tooltipText(this.t, running, failure)));
+    const tag = this.deps.locale.translator.current.value;
+    const run = this.timedRun();
+    untracked(() => {
+      const timed = run ? { run, now: new Date(), tag } : null;
+      void this.updateTooltip(tooltipText(this.t, running, failure, timed));
+    });
+  }
+
+  /** The timed run going now, its end taken from the host's record rather than the tick. */
+  private timedRun(): TimedRun | null {
+    const { seconds } = this.remaining.value;
+    const { duration, starttime } = this.deps.caffeinate.status.value;
+    if (seconds === null || duration === null || starttime === null) return null;
+    const start = parseRfc2822(starttime);
+    if (Number.isNaN(start)) return null;
+    return { secondsLeft: seconds, endsAt: new Date(start + duration * 1000) };
   }
 
   private async updateTooltip(text: string): Promise<void> {
@@ -366,6 +395,8 @@ export class TrayMenuService {
         this.shutdown().catch(failed('quit'));
         return;
     }
+    // While apps are watched the durations are greyed and a hint row shifts their positions.
+    if (this.deps.appWatcher.count.peek() > 0 && action.parentId === ROW.timeout) return;
     if (action.id === null && action.parentId === ROW.timeout && action.position !== null) {
       const row = DURATION_ROWS[action.position];
       if (row?.route !== undefined) {

@@ -32,8 +32,11 @@ export const de: TableShape = {
       hour: '1 Stunde',
       hours: '{{value}} Stunden',
       custom: 'Benutzerdefiniert...',
+      whileMonitoring: 'App-Überwachung stoppen, um eine Dauer zu wählen',
     },
     remaining: 'Übrig: {{value}}',
+    endsAt: 'Endet um {{time}}',
+    endsOn: 'Endet am {{date}} um {{time}}',
     whileUsingApps: 'Während Apps laufen...',
     commands: {
       one: 'Wach gehalten von {{value}} Befehl',

@@ -32,8 +32,11 @@ export const en = {
       hour: '1 hour',
       hours: '{{value}} hours',
       custom: 'Custom...',
+      whileMonitoring: 'Stop monitoring apps to choose a duration',
     },
     remaining: 'Time left: {{value}}',
+    endsAt: 'Ends at {{time}}',
+    endsOn: 'Ends on {{date}} at {{time}}',
     whileUsingApps: 'While using apps...',
     commands: {
       one: 'Kept awake by {{value}} command',

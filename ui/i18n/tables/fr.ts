@@ -34,8 +34,11 @@ export const fr: TableShape = {
       hour: '1 heure',
       hours: '{{value}} heures',
       custom: 'Personnalisé...',
+      whileMonitoring: 'Arrêtez la surveillance des applis pour choisir une durée',
     },
     remaining: 'Restant : {{value}}',
+    endsAt: 'Se termine à {{time}}',
+    endsOn: 'Se termine le {{date}} à {{time}}',
     whileUsingApps: 'Pendant l\u2019usage des applis...',
     commands: {
       one: 'Maintenu éveillé par {{value}} commande',
