@@ -124,7 +124,7 @@ describe('loading', () => {
       settings: { appsToWatch: [FIREFOX] },
       answers: { get_installed_and_running: { reject: 'permission denied' } },
     });
-    expect(await preview.waitForConsole('Error reading /Applications:')).toContain(
+    expect(await preview.waitForConsole('Failed to read the installed applications:')).toContain(
       'permission denied',
     );
     await expect

@@ -1,4 +1,4 @@
-import { invoke, listen } from '../../host/host';
+import { awake, onAwakeChanged } from '../../host/awake';
 import { errorMessage } from '../../host/host-error';
 import {
   LoadedValue,
@@ -11,9 +11,9 @@ import {
   type ReadonlyReactive,
   type Stream,
 } from '../reactive';
-import type { Settings } from '../settings/settings';
+import type { Settings } from '../../shared/settings';
 import { failureText } from './awake-failure';
-import { fromHost, idleStatus, type AwakeStatus } from './awake-status';
+import { fromHost, idleStatus, type AwakeStatus } from '../../shared/awake-status';
 import { parseRfc2822 } from './rfc2822';
 import type { StartOutcomes } from './start-failure-notice';
 
@@ -73,7 +73,7 @@ export class CaffeinateService {
     const reload = () => {
       this.status.reload();
     };
-    this.teardown.push(listen('caffeinate-running', reload), listen('caffeinate-stopped', reload));
+    this.teardown.push(onAwakeChanged(reload));
     this.status = new LoadedValue(idleStatus(), () => this.refresh());
     this.running = derived(() => this.status.value.running);
     this.display = derived(() => {
@@ -110,12 +110,7 @@ export class CaffeinateService {
 
   private async startRun(duration: number, display: boolean | undefined): Promise<AwakeStatus> {
     const keepDisplayOn = display ?? this.settings.value.peek().keepDisplayOn;
-    const answer = await invoke<AwakeStatus>(
-      'start_caffeinate',
-      this.running.peek()
-        ? { duration, keepDisplayOn, replace: true }
-        : { duration, keepDisplayOn },
-    );
+    const answer = await awake.start(duration, keepDisplayOn, this.running.peek());
     const record = fromHost(answer);
     batch(() => {
       this.runDisplay.value = keepDisplayOn;
@@ -136,7 +131,7 @@ export class CaffeinateService {
 
   private async stopRun(cause: RunEndCause): Promise<void> {
     const run = this.status.peek();
-    await invoke<null>('stop_caffeinate');
+    await awake.stop();
     batch(() => {
       this.runDisplay.value = null;
       this.status.set(idleStatus());
@@ -170,7 +165,7 @@ export class CaffeinateService {
   /** The host's current record; a failed query gives the not-running record with `error` set. */
   async refresh(): Promise<AwakeStatus> {
     try {
-      return fromHost(await invoke<AwakeStatus>('check_caffeinate_status'));
+      return fromHost(await awake.status());
     } catch (error) {
       console.error('Error fetching caffeinate status:', error);
       return idleStatus(errorMessage(error));

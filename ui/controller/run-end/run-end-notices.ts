@@ -1,7 +1,7 @@
 import { notice, onNoticeAction, type PickedNoticeAction } from '../../host/notice';
 import type { Translator } from '../../i18n/translator';
 import { failureText } from '../caffeinate/awake-failure';
-import type { AwakeStatus } from '../caffeinate/awake-status';
+import type { AwakeStatus } from '../../shared/awake-status';
 import {
   secondsLeft,
   type CaffeinateService,
@@ -9,7 +9,7 @@ import {
 } from '../caffeinate/caffeinate-service';
 import { parseRfc2822 } from '../caffeinate/rfc2822';
 import { reaction, untracked, type ReadonlyReactive } from '../reactive';
-import type { Settings } from '../settings/settings';
+import type { Settings } from '../../shared/settings';
 
 /** The warning comes this many seconds before the end of a run... */
 export const WARNING_LEAD_SECONDS = 5 * 60;

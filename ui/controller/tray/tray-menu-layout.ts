@@ -1,7 +1,7 @@
 import type { MenuRowSpec, StatusImage } from '../../host/menu';
 import type { Params } from '../../i18n/placeholders';
 import type { FailureReason } from '../caffeinate/awake-failure';
-import type { Settings } from '../settings/settings';
+import type { Settings } from '../../shared/settings';
 import { humanize } from './humanize';
 
 /** Looks a key up in the current language. */

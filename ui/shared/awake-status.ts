@@ -1,11 +1,7 @@
+import type { AwakeRecord } from '../host/awake';
+
 /** The awake state as the host reports it, plus `error`, which only the UI's fallback fills. */
-export interface AwakeStatus {
-  readonly running: boolean;
-  readonly pid: number | null;
-  /** Length of a timed run in seconds; null or 0 means no limit. */
-  readonly duration: number | null;
-  /** When the run began, as RFC 2822 text with a numeric zone offset. */
-  readonly starttime: string | null;
+export interface AwakeStatus extends AwakeRecord {
   readonly error: string | null;
 }
 
@@ -25,7 +21,7 @@ export function idleStatus(error: string | null = null): AwakeStatus {
 }
 
 /** The UI's copy of a record that the host answered. */
-export function fromHost(answer: Omit<AwakeStatus, 'error'>): AwakeStatus {
+export function fromHost(answer: AwakeRecord): AwakeStatus {
   return {
     running: answer.running,
     pid: answer.pid,
