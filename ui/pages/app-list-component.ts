@@ -1,10 +1,12 @@
 import { LitElement, html, nothing } from 'lit';
 import { keyed } from 'lit/directives/keyed.js';
 import { live } from 'lit/directives/live.js';
-import { Apple } from 'lucide';
-import { untracked } from '@preact/signals-core';
+import { AppWindow } from 'lucide';
+import { signal, untracked } from '@preact/signals-core';
 import { popoverWindow } from '../host/window';
+import { humanize } from '../i18n/humanize';
 import { translate } from '../i18n/translate-directive';
+import { secondsLeft } from '../shared/awake-status';
 import { filteredApps } from './app-list/app-filter';
 import { appIconService, type AppIconService } from './app-list/app-icon-service';
 import { appListStyles } from './app-list/app-list-styles';
@@ -66,6 +68,8 @@ export class AppListComponent extends LitElement {
   );
   private readonly reloads = new ReloadGate();
   private loadedOnce = false;
+  /** The clock of the warning's time left; it ticks only while a timed run goes. */
+  private readonly now = signal(Date.now());
 
   constructor() {
     super();
@@ -80,8 +84,35 @@ export class AppListComponent extends LitElement {
         untracked(() => this.reload());
       lastNavigation = navigation;
     });
-    // The rows' names for assistive technology follow the language.
-    renderOnChange(this, () => void this.services.locale.current.value);
+    // Each opening starts with every application shown.
+    let lastOpening: Date | null | undefined;
+    new ConnectedEffect(this, () => {
+      const openedAt = this.services.windowOpenedAt.value;
+      if (lastOpening !== undefined && openedAt !== lastOpening)
+        untracked(() => this.clearFilter());
+      lastOpening = openedAt;
+    });
+    new ConnectedEffect(this, () => {
+      const { running, status } = this.services.caffeinate;
+      if (!running.value || secondsLeft(status.value, Date.now()) === null) return undefined;
+      this.now.value = Date.now();
+      const timer = setInterval(() => (this.now.value = Date.now()), 1000);
+      return () => clearInterval(timer);
+    });
+    // The rows' names for assistive technology follow the language; the warning follows the run.
+    renderOnChange(this, () => {
+      void this.services.locale.current.value;
+      void this.services.caffeinate.running.value;
+      void this.services.caffeinate.status.value;
+      void this.services.appWatcher.apps.value;
+      void this.now.value;
+    });
+  }
+
+  private clearFilter(): void {
+    if (!this.filterText) return;
+    this.filterText = '';
+    this.rebuildRows(initialRows());
   }
 
   override connectedCallback(): void {
@@ -160,11 +191,38 @@ export class AppListComponent extends LitElement {
           : this.renderList()
       }
       <div class="footer">
-        <button class="primary" type="button" ?disabled=${nothingToSubmit} @click=${this.onSubmitClick}>
+        ${this.renderRunWarning()}
+        <button
+          class="primary"
+          type="button"
+          ?disabled=${nothingToSubmit}
+          aria-describedby=${this.runToEnd() ? 'ends-run' : nothing}
+          @click=${this.onSubmitClick}
+        >
           ${translate(translator, 'apps.button', { value: this.selected.length })}
         </button>
       </div>
     `;
+  }
+
+  /**
+   * Pressing the button stops a run that goes: said before it is pressed, with the time left. A
+   * run while apps are watched is the watch list's own, which the new list takes over.
+   */
+  private runToEnd(): boolean {
+    const { caffeinate, appWatcher } = this.services;
+    return caffeinate.running.value && appWatcher.apps.value.length === 0;
+  }
+
+  private renderRunWarning() {
+    const { caffeinate, locale } = this.services;
+    if (!this.runToEnd()) return nothing;
+    const left = secondsLeft(caffeinate.status.value, this.now.value);
+    const text =
+      left === null
+        ? locale.translator.translate('apps.endsRun.untimed')
+        : locale.translator.translate('apps.endsRun.timed', { value: humanize(left) });
+    return html`<p class="warning" id="ends-run">${text}</p>`;
   }
 
   /** One line in place of rows. */
@@ -209,21 +267,24 @@ export class AppListComponent extends LitElement {
   }
 
   private renderRow(app: InstalledApp, index: number, ticked: boolean) {
+    const { translator } = this.services.locale;
     const url = this.icons.url(app.icon);
     const name = removeAppSuffix(app.name);
+    // Said in words beside the name; the checkbox's name carries it for assistive technology.
+    const status = app.running ? 'running' : app.recognisable === false ? 'unrecognised' : null;
     return html`<label class="row" data-index=${index}>
       <span class="icon">
         ${
           url === undefined
-            ? html`<span class="placeholder">${glyph(Apple, 16)}</span>`
+            ? html`<span class="placeholder">${glyph(AppWindow, 16)}</span>`
             : html`<img src=${url} alt="" loading="lazy" width="24" height="24" />`
         }
-        ${app.running ? html`<span class="running" aria-hidden="true"></span>` : nothing}
       </span>
       <span class="name">${name}</span>
+      ${status ? html`<span class="status ${status}" aria-hidden="true">${translator.translate(`apps.status.${status}`)}</span>` : nothing}
       <input
         type="checkbox"
-        aria-label=${app.running ? this.services.locale.translator.translate('apps.running', { name }) : name}
+        aria-label=${status ? translator.translate(`apps.${status}`, { name }) : name}
         .checked=${live(ticked)}
         @change=${() => this.toggleSelection(app.path)}
       />
@@ -252,8 +313,7 @@ export class AppListComponent extends LitElement {
     if (event.key !== 'Escape' || !this.filterText) return;
     event.preventDefault();
     event.stopPropagation();
-    this.filterText = '';
-    this.rebuildRows(initialRows());
+    this.clearFilter();
   };
 
   /** Typing a character anywhere on the page goes to the filter field. */

@@ -1,4 +1,5 @@
 import { computed, effect, signal, untracked, type ReadonlySignal } from '@preact/signals-core';
+import { idleStatus } from '../shared/awake-status';
 import { isControllerState, type ControllerState } from '../shared/controller-state';
 import { themeVariables, type ThemeVariable } from '../shared/theme/theme-variables';
 import type { ThemeColors } from '../shared/theme/theme-colors';
@@ -9,6 +10,7 @@ import type { PageAppWatcher, PageCaffeinate, PageSettings } from '../pages/page
 import type { ThemeView } from './theme-document';
 
 const NO_APPS: readonly string[] = Object.freeze([]);
+const IDLE = idleStatus();
 
 /**
  * The controller as the pages see it, inside the popover process: its state from the latest
@@ -32,6 +34,7 @@ export class ControllerProxy {
     });
     this.caffeinate = {
       running: computed(() => this.state.value?.caffeinate.running ?? false),
+      status: computed(() => this.state.value?.caffeinate.status ?? IDLE),
       start: (options) => pageLink.start(options.timeout),
       stop: async () => {
         await pageLink.stop();

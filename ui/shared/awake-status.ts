@@ -1,4 +1,5 @@
 import type { AwakeRecord } from '../host/awake';
+import { parseRfc2822 } from './rfc2822';
 
 /** The awake state as the host reports it, plus `error`, which only the UI's fallback fills. */
 export interface AwakeStatus extends AwakeRecord {
@@ -29,4 +30,13 @@ export function fromHost(answer: AwakeRecord): AwakeStatus {
     starttime: answer.starttime,
     error: null,
   };
+}
+
+/** Whole seconds a timed run has left at `now` (0 or less when over); null for a run without end. */
+export function secondsLeft(record: AwakeStatus, now: number): number | null {
+  const { duration, starttime } = record;
+  if (duration === null || !(duration > 0) || starttime === null) return null;
+  const start = parseRfc2822(starttime);
+  if (Number.isNaN(start)) return null;
+  return duration - Math.trunc((now - start) / 1000);
 }

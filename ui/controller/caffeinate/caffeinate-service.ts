@@ -13,8 +13,8 @@ import {
 } from '../reactive';
 import type { Settings } from '../../shared/settings';
 import { failureText } from './awake-failure';
-import { fromHost, idleStatus, type AwakeStatus } from '../../shared/awake-status';
-import { parseRfc2822 } from './rfc2822';
+import { fromHost, idleStatus, secondsLeft, type AwakeStatus } from '../../shared/awake-status';
+import { parseRfc2822 } from '../../shared/rfc2822';
 import type { StartOutcomes } from './start-failure-notice';
 
 const TICK_MS = 500;
@@ -236,13 +236,4 @@ export class CaffeinateService {
 // Which run a record belongs to: a run started again has another start or duration.
 function runKey(run: AwakeStatus): string {
   return `${run.pid}|${run.starttime}|${run.duration}`;
-}
-
-/** Whole seconds a timed run has left at `now` (0 or less when over); null for a run without end. */
-export function secondsLeft(record: AwakeStatus, now: number): number | null {
-  const { duration, starttime } = record;
-  if (duration === null || !(duration > 0) || starttime === null) return null;
-  const start = parseRfc2822(starttime);
-  if (Number.isNaN(start)) return null;
-  return duration - Math.trunc((now - start) / 1000);
 }

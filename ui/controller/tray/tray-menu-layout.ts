@@ -2,7 +2,7 @@ import type { MenuRowSpec, StatusImage } from '../../host/menu';
 import type { Params } from '../../i18n/placeholders';
 import type { FailureReason } from '../caffeinate/awake-failure';
 import type { Settings } from '../../shared/settings';
-import { humanize } from './humanize';
+import { humanize } from '../../i18n/humanize';
 
 /** Looks a key up in the current language. */
 export type Translate = (key: string, params?: Params) => string;

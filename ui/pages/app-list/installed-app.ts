@@ -7,6 +7,8 @@ export interface InstalledApp {
   readonly path: string;
   /** Whether it was running when the list was made. */
   readonly running: boolean;
+  /** False when a running check cannot tell that it runs (a launcher of another program). */
+  readonly recognisable?: boolean;
 }
 
 const SUFFIX = '.app';
