@@ -2,8 +2,8 @@ import type { MenuRowSpec, StatusImage } from '../../host/menu';
 import { formatShortDate, formatShortTime } from '../../i18n/date-format';
 import type { Params } from '../../i18n/placeholders';
 import type { FailureReason } from '../caffeinate/awake-failure';
-import type { Settings } from '../settings/settings';
-import { humanize } from './humanize';
+import type { Settings } from '../../shared/settings';
+import { humanize } from '../../i18n/humanize';
 
 /** Looks a key up in the current language. */
 export type Translate = (key: string, params?: Params) => string;

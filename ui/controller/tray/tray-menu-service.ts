@@ -1,7 +1,6 @@
 import { app } from '../../host/app';
-import { listen } from '../../host/host';
 import { Menu, onMenuAction, type MenuAction } from '../../host/menu';
-import { TrayIcon } from '../../host/tray';
+import { TrayIcon, onActivate } from '../../host/tray';
 import type { Translator } from '../../i18n/translator';
 import type { AppWatcherService } from '../app-watcher/app-watcher-service';
 import { failureText, type FailureReason } from '../caffeinate/awake-failure';
@@ -12,7 +11,7 @@ import type { AutostartService } from '../settings/autostart-service';
 import type { SettingsStore } from '../settings/settings-store';
 import { DynamicRow } from './dynamic-row';
 import { holdMenuRows, type HeldMenuRows } from './held-menu-rows';
-import { SerialQueue } from './serial-queue';
+import { SerialQueue } from '../../shared/serial-queue';
 import { trayImage } from './tray-images';
 import {
   BATTERY_ROW_POSITION,
@@ -128,7 +127,7 @@ export class TrayMenuService {
       }),
       onMenuAction((action) => this.onAction(action)),
       // Another start of Kelo handed over to this one: show who is already running.
-      listen('activate', () => {
+      onActivate(() => {
         this.showWindow(ROUTE.about).catch((error: unknown) =>
           console.error(`Failed to open the about page: ${failureText(error)}`),
         );

@@ -15,6 +15,16 @@ export const fr: TableShape = {
     heading: 'Applis qui gardent l\u2019ordinateur éveillé',
     noMatch: 'Aucune application correspondante',
     running: '{{name}}, en cours',
+    unrecognised: '{{name}}, Kelo ne peut pas savoir si elle est lancée',
+    status: {
+      running: 'En cours',
+      unrecognised: 'Non détectable',
+    },
+    endsRun: {
+      timed: 'Surveiller des applis arrête l\u2019exécution en cours (reste {{value}}).',
+      untimed:
+        'Surveiller des applis arrête l\u2019exécution en cours, qui n\u2019a pas de limite de durée.',
+    },
   },
   calendar: {
     heading: 'Heure de fin personnalisée',
