@@ -5,7 +5,7 @@ import type { Translator } from '../../i18n/translator';
 import type { AppWatcherService } from '../app-watcher/app-watcher-service';
 import { failureText, type FailureReason } from '../caffeinate/awake-failure';
 import type { CaffeinateService } from '../caffeinate/caffeinate-service';
-import { parseRfc2822 } from '../caffeinate/rfc2822';
+import { parseRfc2822 } from '../../shared/rfc2822';
 import { derived, reaction, reactive, untracked, type ReadonlyReactive } from '../reactive';
 import type { AutostartService } from '../settings/autostart-service';
 import type { SettingsStore } from '../settings/settings-store';
