@@ -1,7 +1,7 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
-#include "duration.h"
-#include "until_time.h"
+#include "cli/duration.h"
+#include "cli/until_time.h"
 
 namespace kelo::cli {
 

@@ -1,6 +1,6 @@
-#include "status_report.h"
+#include "cli/status_report.h"
 
-#include "duration.h"
+#include "cli/duration.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "until_time.h"
+#include "cli/until_time.h"
 
 #include <limits>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "control_facilities.h"
+#include "control/control_facilities.h"
 
 #include <cmath>
 

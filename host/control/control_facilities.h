@@ -1,10 +1,10 @@
 #pragma once
 
-#include "battery_reading.h"
-#include "bridge/call_table.h"
-#include "caller_holds.h"
-#include "control_relay.h"
-#include "event_sink.h"
+#include "battery/battery_reading.h"
+#include "calls/call_table.h"
+#include "control/caller_holds.h"
+#include "control/control_relay.h"
+#include "core/event_sink.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "appearance_observer.h"
+#include "appearance/appearance_observer.h"
 
-#include "preferred_language.h"
-#include "theme_command.h"
+#include "appearance/preferred_language.h"
+#include "appearance/theme_command.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

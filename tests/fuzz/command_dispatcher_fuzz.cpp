@@ -3,8 +3,8 @@
 // "#refuse-create CODE", "#refuse-release CODE" and "#fire" (the newest run timer goes off).
 #include "fuzz_calls.h"
 
-#include "awake_controller.h"
-#include "bridge/host_commands.h"
+#include "awake/awake_controller.h"
+#include "calls/host_commands.h"
 #include "simulated_power_assertions.h"
 
 #include <algorithm>
