@@ -8,9 +8,10 @@
 #include "appearance/appearance_observer.h"
 #include "appearance/preferred_language.h"
 #include "appearance/theme_command.h"
+#include "awake/awake_calls.h"
 #include "awake/dbus_power_assertions.h"
 #include "battery/upower_battery.h"
-#include "calls/host_commands.h"
+#include "calls/system_calls.h"
 #include "cli/command_line.h"
 #include "cli/command_line_main.h"
 #include "control/caller_holds.h"
@@ -114,7 +115,8 @@ Host::Host(TestHooks testHooks)
       commandHolds_(std::make_unique<CommandHolds>(*assertions_)),
       testHooks_(std::move(testHooks)) {
     // The commands are in place before the page can call them.
-    addHostCommands(facade_->calls(), *awake_, allSystemCommands());
+    addAwakeCalls(facade_->calls(), *awake_);
+    addSystemCalls(facade_->calls(), allSystemCommands());
     // These may wait on the power services, which must not hold up the page or the menus.
     facade_->answerOffGuiThread({"start_caffeinate", "stop_caffeinate", "check_caffeinate_status"});
 }

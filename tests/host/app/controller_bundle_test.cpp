@@ -3,12 +3,13 @@
 // function the engine lacks shows up here as a script error or a menu that never comes.
 #include "app/shell_facilities.h"
 #include "appearance/theme_command.h"
+#include "awake/awake_calls.h"
 #include "awake/awake_controller.h"
 #include "awake/run_timers.h"
 #include "battery/battery_reading.h"
 #include "calls/bridge_facade.h"
-#include "calls/host_commands.h"
 #include "calls/qt_event_sink.h"
+#include "calls/system_calls.h"
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
 #include "launch_at_login/login_items.h"
@@ -104,7 +105,8 @@ protected:
               {}) {
         SystemCommands system;
         system.theme = [] { return themeAnswer(); };
-        addHostCommands(facade_.calls(), awake_, std::move(system));
+        addAwakeCalls(facade_.calls(), awake_);
+        addSystemCalls(facade_.calls(), std::move(system));
         addControlOperations(facade_.calls(), relay_, battery_, events_);
         addCommandHoldOperations(facade_.calls(), callerHolds_, events_);
         // The popover's operations, as a resident with no popover shown yet answers them.

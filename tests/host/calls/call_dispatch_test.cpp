@@ -1,6 +1,7 @@
+#include "awake/awake_calls.h"
 #include "awake/awake_controller.h"
 #include "awake/fake_run_timers.h"
-#include "calls/host_commands.h"
+#include "calls/system_calls.h"
 #include "simulated_power_assertions.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@ namespace {
 class CallDispatchTest : public ::testing::Test {
 protected:
     CallDispatchTest() : awake_(assertions_, std::make_unique<testing::FakeRunTimers>()) {
-        addHostCommands(dispatcher_, awake_, systemCommands());
+        addAwakeCalls(dispatcher_, awake_);
+        addSystemCalls(dispatcher_, systemCommands());
     }
 
     SystemCommands systemCommands() {
