@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "app/resident.h"
 
 int main(int argc, char** argv) {
     return kelo::runApplication(argc, argv);

@@ -1,5 +1,5 @@
-#include "app/application.h"
 #include "app/dbus_debug_hook.h"
+#include "app/resident.h"
 #include "script/controller_engine.h"
 
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "app/resident.h"
 
 #include "app/instance_lock.h"
 #include "app/interrupt_handler.h"
