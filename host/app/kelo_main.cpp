@@ -1,5 +1,5 @@
-#include "app/resident.h"
+#include "app/resident_entry.h"
 
 int main(int argc, char** argv) {
-    return kelo::runApplication(argc, argv);
+    return kelo::runResident(argc, argv);
 }

@@ -1,104 +1,35 @@
 #include "app/resident.h"
 
-#include "app/instance_lock.h"
-#include "app/interrupt_handler.h"
+#include "app/linux_backends.h"
 #include "app/shell_facilities.h"
+#include "app/signal_exit.h"
 #include "app/system_commands_wiring.h"
-#include "app/x11_application_display.h"
 #include "appearance/appearance_observer.h"
 #include "appearance/preferred_language.h"
-#include "appearance/theme_command.h"
 #include "awake/awake_calls.h"
-#include "awake/dbus_power_assertions.h"
-#include "battery/upower_battery.h"
 #include "calls/system_calls.h"
-#include "cli/command_line.h"
-#include "cli/command_line_main.h"
 #include "control/caller_holds.h"
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
 #include "control/dbus_activation.h"
 #include "control/dbus_control.h"
 #include "core/product.h"
-#include "launch_at_login/xdg_autostart_login_items.h"
-#include "notices/desktop_notifications.h"
 #include "popover/manager/popover_operations.h"
 #include "popover/manager/popover_process.h"
 #include "popover/manager/popover_relay.h"
 #include "script/controller_engine.h"
 #include "system_commands/service_commands.h"
-#ifdef __APPLE__
-#include "launch_at_login/applescript_login_items.h"
-#endif
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 
-#include <algorithm>
-#include <chrono>
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <mutex>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace kelo {
 
 namespace {
-// How long an ending signal waits for the orderly exit before leaving without it.
-constexpr std::chrono::seconds kSignalExitGrace{5};
-// Whether the signal thread may still use the host; one host per process.
-std::mutex signalHostMutex;
-bool signalHostAlive = true;
-
-SystemCommands allSystemCommands() {
-    SystemCommands commands = makeSystemCommands();
-    commands.theme = [] { return themeAnswer(); };
-    return commands;
-}
-
-std::unique_ptr<LoginItems> makeLoginItems() {
-    const QString executable =
-        QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-#ifdef __APPLE__
-    return std::make_unique<AppleScriptLoginItems>(executable.toStdString());
-#else
-    return std::make_unique<XdgAutostartLoginItems>(
-        defaultAutostartFolder(), product::kApplicationId, product::kDisplayName, executable);
-#endif
-}
-
-// Keeps the display awake on X11 desktops that have no screen saver service.
-std::unique_ptr<X11ScreenSaverSuspension> makeX11Suspension() {
-    const std::optional<std::string> display = applicationX11Display();
-    if (!display)
-        return nullptr;
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return std::make_unique<X11ScreenSaverSuspension>(*display, runtime.toStdString());
-}
-
-// Keeps LXQt's idle watcher and xscreensaver from acting, where they take no requests.
-std::unique_ptr<X11ActivityPulse> makeX11Pulse() {
-    const std::optional<std::string> display = applicationX11Display();
-    return display ? std::make_unique<X11ActivityPulse>(*display) : nullptr;
-}
-
-ControlAdaptor::HeldBy heldBy(const HeldMeans& held) {
-    const auto list = [](const std::vector<std::string>& names) {
-        QStringList out;
-        for (const std::string& name : names)
-            out << QString::fromStdString(name);
-        return out;
-    };
-    return {list(held.systemBy), list(held.displayBy)};
-}
-
 QStringList resourceFolders() {
     return {QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelo"),
             QStringLiteral(KELO_INSTALLED_RESOURCES), QStringLiteral(KELO_BUILD_RESOURCES),
@@ -106,26 +37,22 @@ QStringList resourceFolders() {
 }
 } // namespace
 
-Host::Host(TestHooks testHooks)
-    : facade_(new BridgeFacade(this)), events_(std::make_unique<QtEventSink>(*facade_)),
-      assertions_(std::make_unique<DBusPowerAssertions>(
-          QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
-          makeX11Suspension(), makeX11Pulse())),
+Resident::Resident(TestHooks testHooks)
+    : facade_(new CallFacade(this)), events_(std::make_unique<QtEventSink>(*facade_)),
+      assertions_(makePowerAssertions()),
       awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
       commandHolds_(std::make_unique<CommandHolds>(*assertions_)),
       testHooks_(std::move(testHooks)) {
-    // The commands are in place before the page can call them.
+    // The calls are in place before the controller can make them.
     addAwakeCalls(facade_->calls(), *awake_);
-    addSystemCalls(facade_->calls(), allSystemCommands());
-    // These may wait on the power services, which must not hold up the page or the menus.
+    addSystemCalls(facade_->calls(), makeSystemCommands());
+    // These may wait on the power services, which must not hold up the controller or the menus.
     facade_->answerOffGuiThread({"start_caffeinate", "stop_caffeinate", "check_caffeinate_status"});
 }
 
-Host::~Host() {
-    {
-        std::lock_guard lock(signalHostMutex);
-        signalHostAlive = false;
-    }
+Resident::~Resident() {
+    // A signal from here on finds the resident gone and leaves at once.
+    signalExit_.reset();
     // The controller first: nothing it set off may reach the services going away below.
     controller_.reset();
     facade_->finishPendingCalls();
@@ -135,61 +62,28 @@ Host::~Host() {
     facilities_.reset();
 }
 
-void Host::setUp() {
+void Resident::setUp() {
     // The resident has no window; the popover is another process. Nothing quits on a close.
     QApplication::setQuitOnLastWindowClosed(false);
     registerFacilities();
     createTrayIcon();
     connectPopover();
     createController();
-    awake_->reset();
-    monitor_ = std::make_unique<StateMonitor>([this] { return awake_->isActive(); }, *events_,
-                                              static_cast<std::uint32_t>(::getpid()));
-    awake_->setActivityListener([monitor = monitor_.get()] { monitor->stateChanged(); });
-    monitor_->start();
+    watchState();
     appearance_ = new AppearanceObserver(*events_, this);
-    // A later start of Kelo asks this one to show itself instead of running twice; scripts
-    // start and stop runs through the same object (session bus only).
-    activation_ = new DBusActivation(
-        QDBusConnection::sessionBus(), product::kApplicationId,
-        [events = events_.get()] { events->emitEvent("activate", "null"); }, this,
-        [this](QObject& object) {
-            new ControlAdaptor(
-                &object, QDBusConnection::sessionBus(), *control_, *callerHolds_,
-                [assertions = assertions_.get()] { return heldBy(assertions->held()); });
-            if (testHooks_)
-                testHooks_(object, QDBusConnection::sessionBus(), *controller_);
-        });
-    installInterruptHandler([this] {
-        {
-            // A signal during the host's teardown finds it gone and leaves at once.
-            std::lock_guard lock(signalHostMutex);
-            if (!signalHostAlive)
-                ::_exit(0);
-            awake_->stop();
-            // The settings are written and the popover process told to leave on
-            // the GUI thread, as for Quit; should that thread not get there in time, out anyway.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [this] { facilities_->exit(0); },
-                Qt::QueuedConnection);
-        }
-        std::this_thread::sleep_for(kSignalExitGrace);
-        std::fflush(nullptr);
-        ::_exit(0);
-    });
+    publishOnBus();
+    signalExit_ =
+        std::make_unique<SignalExit>([this] { awake_->stop(); }, [this] { facilities_->exit(0); });
 }
 
-void Host::registerFacilities() {
+void Resident::registerFacilities() {
     facilities_ = std::make_unique<ShellFacilities>(
         facade_->calls(),
-        ShellFacilities::Dependencies{
-            *events_, applicationDataFolder(product::kApplicationId), makeLoginItems(),
-            [] { return preferredLanguageTag(); }, resourceFolders(),
-            std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus(),
-                                                   QString::fromUtf8(product::kDisplayName),
-                                                   QString::fromUtf8(product::kApplicationId))});
+        ShellFacilities::Dependencies{*events_, applicationDataFolder(product::kApplicationId),
+                                      makeLoginItems(), [] { return preferredLanguageTag(); },
+                                      resourceFolders(), makeNotifier()});
     control_ = new ControlRelay(*events_, {}, ControlRelay::kAnswerTime, this);
-    battery_ = std::make_unique<UPowerBattery>(QDBusConnection::systemBus());
+    battery_ = makeBattery();
     addControlOperations(facade_->calls(), *control_, *battery_, *events_);
     // Holds are taken and given back on the thread that starts and stops the person's run: the
     // power services are asked one thing at a time, and the menus never wait for them.
@@ -203,33 +97,14 @@ void Host::registerFacilities() {
     addCommandHoldOperations(facade_->calls(), *callerHolds_, *events_);
 }
 
-void Host::createTrayIcon() {
+void Resident::createTrayIcon() {
     // Creating the icon cannot fail; without a tray host it waits for one (and says so).
-    // Until the page names the state, the tooltip at least says whose icon it is.
+    // Until the controller names the state, the tooltip at least says whose icon it is.
     facilities_->tray().setTitle(QString::fromUtf8(product::kDisplayName));
     facilities_->tray().create(product::kTrayId);
 }
 
-void Host::createController() {
-    // Calls go through the facade as the page's did; its events reach every script receiver.
-    controller_ = std::make_unique<ControllerEngine>(
-        ScriptHostCalls{[facade = facade_](const QString& name, const QString& argsJson) {
-            return facade->call(name, argsJson);
-        }});
-    connect(facade_, &BridgeFacade::hostEvent, &controller_->host(),
-            &ScriptHostObject::deliverEvent);
-}
-
-bool Host::startController() {
-    QFile bundle(QStringLiteral(":/controller/controller.js"));
-    if (!bundle.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "kelo: the UI controller is missing from this build\n");
-        return false;
-    }
-    return controller_->run(QString::fromUtf8(bundle.readAll()), QStringLiteral("controller.js"));
-}
-
-void Host::connectPopover() {
+void Resident::connectPopover() {
     popover_ = new PopoverProcess(
         PopoverProcess::Settings::forResidentIn(QCoreApplication::applicationDirPath()), this);
     popoverRelay_ = new PopoverRelay(
@@ -245,48 +120,46 @@ void Host::connectPopover() {
     connect(&tray, &TrayFacility::menuAboutToShow, popover_, &PopoverProcess::prestart);
 }
 
-namespace {
-// How long a second start waits for the running Kelo to answer.
-constexpr int kActivationTimeoutMs = 3000;
-} // namespace
+void Resident::createController() {
+    // The controller's calls go through the facade; its events reach every script receiver.
+    controller_ = std::make_unique<ControllerEngine>(
+        ScriptHostCalls{[facade = facade_](const QString& name, const QString& argsJson) {
+            return facade->call(name, argsJson);
+        }});
+    connect(facade_, &CallFacade::hostEvent, &controller_->host(), &ScriptHostObject::deliverEvent);
+}
 
-int runApplication(int argc, char** argv, TestHooks testHooks) {
-    // Commands are told apart before anything of the tray program (display, tray) starts.
-    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-    const cli::ParseResult parsed = cli::parseCommandLine(arguments, std::time(nullptr));
-    if (const auto* usage = std::get_if<cli::UsageError>(&parsed)) {
-        printError(usage->message);
-        std::fprintf(stderr, "Try '%s --help' for more information.\n", product::kName);
-        return cli::kExitUsage;
+void Resident::watchState() {
+    awake_->reset();
+    monitor_ = std::make_unique<StateMonitor>([this] { return awake_->isActive(); }, *events_,
+                                              static_cast<std::uint32_t>(::getpid()));
+    awake_->setActivityListener([monitor = monitor_.get()] { monitor->stateChanged(); });
+    monitor_->start();
+}
+
+void Resident::publishOnBus() {
+    // A later start of Kelo asks this one to show itself instead of running twice; scripts
+    // start and stop runs through the same object (session bus only).
+    activation_ = new DBusActivation(
+        QDBusConnection::sessionBus(), product::kApplicationId,
+        [events = events_.get()] { events->emitEvent("activate", "null"); }, this,
+        [this](QObject& object) { addBusInterfaces(object); });
+}
+
+void Resident::addBusInterfaces(QObject& object) {
+    new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control_, *callerHolds_,
+                       [assertions = assertions_.get()] { return heldBy(assertions->held()); });
+    if (testHooks_)
+        testHooks_(object, QDBusConnection::sessionBus(), *controller_);
+}
+
+bool Resident::startController() {
+    QFile bundle(QStringLiteral(":/controller/controller.js"));
+    if (!bundle.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "kelo: the UI controller is missing from this build\n");
+        return false;
     }
-    const auto& invocation = std::get<cli::Invocation>(parsed);
-    if (invocation.action != cli::Invocation::Action::Tray)
-        return runCommandLine(invocation, argc, argv);
-
-    QApplication application(argc, argv);
-    // QApplication took the desktop's locale for the C library; numbers written with printf or
-    // read with strtod keep the decimal point, as Qt advises.
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationName(product::kName);
-    QApplication::setApplicationVersion(product::version());
-    QApplication::setOrganizationDomain(QStringLiteral("kelo.app"));
-    QGuiApplication::setDesktopFileName(product::kApplicationId);
-
-    // Before anything touches the settings or the power services: one Kelo per user.
-    InstanceLock instance(InstanceLock::defaultPath(product::kApplicationId));
-    if (!instance.acquire()) {
-        const bool shown = DBusActivation::requestActivation(
-            QDBusConnection::sessionBus(), product::kApplicationId, kActivationTimeoutMs);
-        std::fprintf(stderr, "kelo: already running (process %lld)%s\n",
-                     static_cast<long long>(instance.ownerPid()), shown ? "; showing it" : "");
-        return EXIT_SUCCESS;
-    }
-
-    Host host(std::move(testHooks));
-    host.setUp();
-    if (!host.startController())
-        return EXIT_FAILURE;
-    return QApplication::exec();
+    return controller_->run(QString::fromUtf8(bundle.readAll()), QStringLiteral("controller.js"));
 }
 
 } // namespace kelo

@@ -3,12 +3,11 @@
 #include "awake/awake_controller.h"
 #include "awake/command_holds.h"
 #include "awake/state_monitor.h"
-#include "calls/bridge_facade.h"
+#include "calls/call_facade.h"
 #include "calls/qt_event_sink.h"
 
 #include <QDBusConnection>
 #include <QObject>
-#include <QString>
 
 #include <functional>
 #include <memory>
@@ -19,32 +18,31 @@ class AppearanceObserver;
 class BatterySource;
 class CallerHolds;
 class ControlRelay;
-class DBusPowerAssertions;
 class ControllerEngine;
 class DBusActivation;
+class DBusPowerAssertions;
 class PopoverProcess;
 class PopoverRelay;
 class ShellFacilities;
+class SignalExit;
 
 // Adds interfaces of a test build to Kelo's object on the session bus (before it is
 // registered), given the controller they may reach. The product has none.
 using TestHooks =
     std::function<void(QObject& object, QDBusConnection bus, ControllerEngine& controller)>;
 
-// Everything the process holds between start-up and exit, built in start-up order.
-class Host final : public QObject {
+// Everything the tray program holds between start-up and exit, built in start-up order and
+// torn down in reverse.
+class Resident final : public QObject {
     Q_OBJECT
 public:
-    explicit Host(TestHooks testHooks = {});
-    ~Host() override;
+    explicit Resident(TestHooks testHooks = {});
+    ~Resident() override;
 
-    // The start-up sequence after the window exists.
+    // The start-up sequence once the application exists.
     void setUp();
 
-    AwakeController& awake() { return *awake_; }
-    BridgeFacade& bridge() { return *facade_; }
-    PopoverProcess& popover() { return *popover_; }
-    // Runs the UI controller's script; false (after saying why) when it cannot start.
+    // Runs the controller's script; false (after saying why) when it cannot start.
     bool startController();
 
 private:
@@ -52,8 +50,12 @@ private:
     void createTrayIcon();
     void connectPopover();
     void createController();
+    void watchState();
+    void publishOnBus();
+    // Kelo's object on the session bus: the control interface and a test build's hooks.
+    void addBusInterfaces(QObject& object);
 
-    BridgeFacade* facade_;
+    CallFacade* facade_;
     std::unique_ptr<QtEventSink> events_;
     std::unique_ptr<DBusPowerAssertions> assertions_;
     std::unique_ptr<AwakeController> awake_;
@@ -69,10 +71,8 @@ private:
     PopoverProcess* popover_ = nullptr;
     PopoverRelay* popoverRelay_ = nullptr;
     std::unique_ptr<ControllerEngine> controller_;
+    std::unique_ptr<SignalExit> signalExit_;
     TestHooks testHooks_;
 };
-
-// Builds the application and the host and runs the event loop; returns the exit code.
-int runApplication(int argc, char** argv, TestHooks testHooks = {});
 
 } // namespace kelo

@@ -37,8 +37,8 @@ QString resolveResource(const QStringList& folders, const std::string& relativeP
     throw OperationError("no such resource: " + relativePath);
 }
 
-ShellFacilities::ShellFacilities(CallTable& router, Dependencies deps, QObject* parent)
-    : QObject(parent), router_(router), menus_(deps.events, this), tray_(this),
+ShellFacilities::ShellFacilities(CallTable& calls, Dependencies deps, QObject* parent)
+    : QObject(parent), calls_(calls), menus_(deps.events, this), tray_(this),
       stores_(std::move(deps.dataFolder)), loginItems_(std::move(deps.loginItems)),
       preferredLanguage_(std::move(deps.preferredLanguage)),
       resourceFolders_(std::move(deps.resourceFolders)), events_(deps.events),
@@ -63,35 +63,35 @@ void ShellFacilities::exit(int code) {
 }
 
 void ShellFacilities::addMenuOperations() {
-    router_.add("menu.create", [this](const CallArguments& a) {
+    calls_.add("menu.create", [this](const CallArguments& a) {
         return nlohmann::json(menus_.create(a.requiredArray("items")));
     });
-    router_.add("menu.get", [this](const CallArguments& a) {
+    calls_.add("menu.get", [this](const CallArguments& a) {
         return orNull(menus_.find(a.requiredUint32("rid"), a.requiredString("id")));
     });
-    router_.add("menu.items",
-                [this](const CallArguments& a) { return menus_.rows(a.requiredUint32("rid")); });
-    router_.add("menu.setText", [this](const CallArguments& a) {
+    calls_.add("menu.items",
+               [this](const CallArguments& a) { return menus_.rows(a.requiredUint32("rid")); });
+    calls_.add("menu.setText", [this](const CallArguments& a) {
         menus_.setText(a.requiredUint32("rid"), a.requiredString("text"));
         return nlohmann::json(nullptr);
     });
-    router_.add("menu.setEnabled", [this](const CallArguments& a) {
+    calls_.add("menu.setEnabled", [this](const CallArguments& a) {
         menus_.setEnabled(a.requiredUint32("rid"), a.requiredBool("enabled"));
         return nlohmann::json(nullptr);
     });
-    router_.add("menu.setChecked", [this](const CallArguments& a) {
+    calls_.add("menu.setChecked", [this](const CallArguments& a) {
         menus_.setChecked(a.requiredUint32("rid"), a.requiredBool("checked"));
         return nlohmann::json(nullptr);
     });
-    router_.add("menu.setIcon", [this](const CallArguments& a) {
+    calls_.add("menu.setIcon", [this](const CallArguments& a) {
         menus_.setIcon(a.requiredUint32("rid"), a.requiredString("icon"));
         return nlohmann::json(nullptr);
     });
-    router_.add("menu.insert", [this](const CallArguments& a) {
+    calls_.add("menu.insert", [this](const CallArguments& a) {
         return nlohmann::json(menus_.insert(a.requiredUint32("rid"), a.requiredObject("item"),
                                             a.requiredInt("position", 0, 1 << 20)));
     });
-    router_.add("menu.remove", [this](const CallArguments& a) {
+    calls_.add("menu.remove", [this](const CallArguments& a) {
         menus_.remove(a.requiredUint32("rid"), a.requiredUint32("item"));
         return nlohmann::json(nullptr);
     });
@@ -103,25 +103,25 @@ void ShellFacilities::addTrayOperations() {
         if (!tray_.has(QString::fromStdString(id)))
             throw OperationError("no tray icon with identifier " + id);
     };
-    router_.add("tray.getById", [this](const CallArguments& a) {
+    calls_.add("tray.getById", [this](const CallArguments& a) {
         return nlohmann::json(tray_.has(QString::fromStdString(a.requiredString("id"))));
     });
-    router_.add("tray.setMenu", [this, checkedId](const CallArguments& a) {
+    calls_.add("tray.setMenu", [this, checkedId](const CallArguments& a) {
         checkedId(a);
         tray_.setMenu(menus_.menu(a.requiredUint32("menu")));
         return nlohmann::json(nullptr);
     });
-    router_.add("tray.setShowMenuOnLeftClick", [this, checkedId](const CallArguments& a) {
+    calls_.add("tray.setShowMenuOnLeftClick", [this, checkedId](const CallArguments& a) {
         checkedId(a);
         tray_.setShowMenuOnLeftClick(a.requiredBool("show"));
         return nlohmann::json(nullptr);
     });
-    router_.add("tray.setIcon", [this, checkedId](const CallArguments& a) {
+    calls_.add("tray.setIcon", [this, checkedId](const CallArguments& a) {
         checkedId(a);
         tray_.setIcon(QString::fromStdString(a.requiredString("path")));
         return nlohmann::json(nullptr);
     });
-    router_.add("tray.setTitle", [this, checkedId](const CallArguments& a) {
+    calls_.add("tray.setTitle", [this, checkedId](const CallArguments& a) {
         checkedId(a);
         tray_.setTitle(QString::fromStdString(a.optionalString("title").value_or("")));
         return nlohmann::json(nullptr);
@@ -129,7 +129,7 @@ void ShellFacilities::addTrayOperations() {
 }
 
 void ShellFacilities::addStoreOperations() {
-    router_.add("store.load", [this](const CallArguments& a) {
+    calls_.add("store.load", [this](const CallArguments& a) {
         const nlohmann::json defaults = a.anyValue("defaults");
         if (!defaults.is_null() && !defaults.is_object())
             a.fail("defaults", "expected an object");
@@ -137,10 +137,10 @@ void ShellFacilities::addStoreOperations() {
                                            defaults.is_null() ? nlohmann::ordered_json::object()
                                                               : nlohmann::ordered_json(defaults)));
     });
-    router_.add("store.entries", [this](const CallArguments& a) {
+    calls_.add("store.entries", [this](const CallArguments& a) {
         return stores_.store(a.requiredUint32("rid")).entries();
     });
-    router_.add("store.set", [this](const CallArguments& a) {
+    calls_.add("store.set", [this](const CallArguments& a) {
         if (!stores_.store(a.requiredUint32("rid"))
                  .set(a.requiredString("key"), a.anyValue("value")))
             throw OperationError("the value is too large for the store");
@@ -149,14 +149,14 @@ void ShellFacilities::addStoreOperations() {
 }
 
 void ShellFacilities::addLaunchAtLoginOperations() {
-    router_.add("autostart.isEnabled", [this](const CallArguments&) {
+    calls_.add("autostart.isEnabled", [this](const CallArguments&) {
         return nlohmann::json(unwrap(loginItems_->isRegistered()));
     });
-    router_.add("autostart.enable", [this](const CallArguments&) {
+    calls_.add("autostart.enable", [this](const CallArguments&) {
         unwrap(loginItems_->registerItem());
         return nlohmann::json(nullptr);
     });
-    router_.add("autostart.disable", [this](const CallArguments&) {
+    calls_.add("autostart.disable", [this](const CallArguments&) {
         unwrap(loginItems_->unregisterItem());
         return nlohmann::json(nullptr);
     });
@@ -197,8 +197,8 @@ std::vector<NoticeAction> noticeActions(const CallArguments& a) {
 
 void ShellFacilities::addNoticeOperations() {
     // Answers with the notice's number at once. When the desktop cannot show it, the event
-    // "notice-undelivered" {"id", "reason"} follows, so the page can tell the person elsewhere.
-    // Picking one of its actions raises "notice-action" {"id", "action"}.
+    // "notice-undelivered" {"id", "reason"} follows, so the controller can tell the person
+    // elsewhere. Picking one of its actions raises "notice-action" {"id", "action"}.
     if (notifier_)
         notifier_->setActionListener([this](std::uint32_t number, const QString& action) {
             const nlohmann::json payload{{"id", number}, {"action", action.toStdString()}};
@@ -206,7 +206,7 @@ void ShellFacilities::addNoticeOperations() {
                 "notice-action",
                 payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         });
-    router_.add("notice.show", [this](const CallArguments& a) {
+    calls_.add("notice.show", [this](const CallArguments& a) {
         constexpr qsizetype kMaxTitle = 200;
         constexpr qsizetype kMaxBody = 2000;
         const QString title = QString::fromStdString(a.requiredString("title"));
@@ -235,7 +235,7 @@ void ShellFacilities::addNoticeOperations() {
         return nlohmann::json(id);
     });
     // Withdrawing a notice that is gone (or never was) is no error.
-    router_.add("notice.close", [this](const CallArguments& a) {
+    calls_.add("notice.close", [this](const CallArguments& a) {
         const std::uint32_t id = a.requiredUint32("id");
         if (notifier_)
             notifier_->close(id);
@@ -244,18 +244,18 @@ void ShellFacilities::addNoticeOperations() {
 }
 
 void ShellFacilities::addApplicationOperations() {
-    router_.add("os.locale", [this](const CallArguments&) {
+    calls_.add("os.locale", [this](const CallArguments&) {
         const auto tag = preferredLanguage_ ? preferredLanguage_() : std::nullopt;
         return tag ? nlohmann::json(*tag) : nlohmann::json(nullptr);
     });
-    router_.add("app.name", [](const CallArguments&) { return nlohmann::json(product::kName); });
-    router_.add("app.version",
-                [](const CallArguments&) { return nlohmann::json(product::version()); });
-    router_.add("app.resolveResource", [this](const CallArguments& a) {
+    calls_.add("app.name", [](const CallArguments&) { return nlohmann::json(product::kName); });
+    calls_.add("app.version",
+               [](const CallArguments&) { return nlohmann::json(product::version()); });
+    calls_.add("app.resolveResource", [this](const CallArguments& a) {
         return nlohmann::json(
             resolveResource(resourceFolders_, a.requiredString("path")).toStdString());
     });
-    router_.add("app.exit", [this](const CallArguments& a) {
+    calls_.add("app.exit", [this](const CallArguments& a) {
         exit(static_cast<int>(a.requiredInt("code", -2147483648LL, 2147483647LL)));
         return nlohmann::json(nullptr);
     });

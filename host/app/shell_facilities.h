@@ -14,9 +14,9 @@ namespace kelo {
 
 class LoginItems;
 
-// Everything native the controller drives besides the host commands: menus, the tray icon,
-// key-value stores, launch at login, desktop notices, the
-// system locale, application facts, bundle resources and exit.
+// Everything native the controller drives besides the awake and system calls: menus, the tray
+// icon, key-value stores, launch at login, desktop notices, the system locale, application facts,
+// bundle resources and exit.
 class ShellFacilities final : public QObject {
     Q_OBJECT
 public:
@@ -31,10 +31,10 @@ public:
     };
 
     // Adds the operations to the table, which must outlive this object's calls.
-    ShellFacilities(CallTable& router, Dependencies dependencies, QObject* parent = nullptr);
+    ShellFacilities(CallTable& calls, Dependencies dependencies, QObject* parent = nullptr);
     ~ShellFacilities() override;
 
-    CallTable& router() { return router_; }
+    CallTable& calls() { return calls_; }
     TrayFacility& tray() { return tray_; }
     NativeMenus& menus() { return menus_; }
     StoreRegistry& stores() { return stores_; }
@@ -50,7 +50,7 @@ private:
     void addNoticeOperations();
     void addApplicationOperations();
 
-    CallTable& router_;
+    CallTable& calls_;
     NativeMenus menus_;
     TrayFacility tray_;
     StoreRegistry stores_;

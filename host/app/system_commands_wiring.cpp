@@ -1,6 +1,7 @@
 #include "app/system_commands_wiring.h"
 
 #include "appearance/preferred_language.h"
+#include "appearance/theme_command.h"
 #include "apps/application_folders.h"
 #include "apps/proc_running_applications.h"
 #include "core/product.h"
@@ -29,6 +30,7 @@ SystemCommands makeSystemCommands() {
                                          return desktop;
                                      },
                                  });
+    commands.theme = [] { return themeAnswer(); };
     return commands;
 }
 

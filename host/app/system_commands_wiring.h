@@ -4,7 +4,7 @@
 
 namespace kelo {
 
-// The system services behind their host commands.
+// The system services behind their calls, the theme among them.
 SystemCommands makeSystemCommands();
 
 } // namespace kelo

@@ -12,16 +12,17 @@
 
 namespace kelo {
 
-// A failure of a shell operation; what() is the rejection text, after the call's name.
+// A failure of an operation; what() is the rejection text, after the call's name.
 class OperationError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// Every call the page can make, host commands and shell operations alike: a name and the handler
-// that reads and checks its arguments. Names are matched byte for byte; the argument text is
-// parsed as an object before any handler runs. Filled before the page loads, then only read
-// (from the GUI thread and the bridge's worker).
+// Every call the controller can make (in the popover: every call of its page), the awake and
+// system calls and each concern's operations alike: a name and the handler that reads and checks
+// its arguments. Names are matched byte for byte; the argument text is parsed as an object before
+// any handler runs. Filled before the first call, then only read (from the GUI thread and the
+// facade's worker).
 class CallTable {
 public:
     // Answers with a JSON value; rejects by throwing ArgumentError or OperationError.

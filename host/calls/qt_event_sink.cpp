@@ -4,10 +4,10 @@
 
 namespace kelo {
 
-QtEventSink::QtEventSink(BridgeFacade& facade) : facade_(&facade) {}
+QtEventSink::QtEventSink(CallFacade& facade) : facade_(&facade) {}
 
 void QtEventSink::emitEvent(const std::string& name, const std::string& payloadJson) {
-    QPointer<BridgeFacade> facade = facade_;
+    QPointer<CallFacade> facade = facade_;
     if (!facade)
         return;
     QMetaObject::invokeMethod(

@@ -14,7 +14,7 @@ struct NoticeAction {
     QString label;
 };
 
-// One notice; `number` is the page's name for it.
+// One notice; `number` is the controller's name for it.
 struct Notice {
     std::uint32_t number = 0;
     QString summary;

@@ -11,7 +11,7 @@ namespace kelo {
 
 // The largest file a store reads and writes; settings are a few hundred bytes.
 inline constexpr std::size_t kStoreMaxFileBytes = 1024 * 1024;
-// Deeper nesting is refused on reading, as the bridge refuses it in arguments.
+// Deeper nesting is refused on reading, as the call table refuses it in arguments.
 inline constexpr int kStoreMaxDepth = 64;
 
 // What a store opens with, given the bytes of its file: the defaults overlaid with the members

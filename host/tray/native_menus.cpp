@@ -47,7 +47,7 @@ std::string kindOf(const nlohmann::json& row) {
 }
 
 QString qtText(const std::string& text) {
-    // '&' marks a mnemonic in Qt menus; the page's texts are shown as they are.
+    // '&' marks a mnemonic in Qt menus; the controller's texts are shown as they are.
     return QString::fromStdString(text).replace('&', QStringLiteral("&&"));
 }
 

@@ -18,7 +18,7 @@ class QMenu;
 
 namespace kelo {
 
-// Native menus built from descriptions sent by the page. Every menu and row gets a handle
+// Native menus built from descriptions sent by the controller. Every menu and row gets a handle
 // (rid) for later operations. A click on a row is announced as the event "menu-action" with
 // {"rid", "id", "parentId", "position"}.
 //

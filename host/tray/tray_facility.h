@@ -23,7 +23,7 @@ namespace kelo {
 // are kept and applied when a tray host appears.
 //
 // Some panels (LXQt) read an item's menu once, when the item appears. So the icon always
-// carries the same menu object from the start: it shows the rows of the menu the page
+// carries the same menu object from the start: it shows the rows of the menu the controller
 // attaches, and follows rows added to or removed from that menu later.
 class TrayFacility final : public QObject {
     Q_OBJECT
@@ -48,7 +48,7 @@ public:
     std::optional<QRect> iconRect() const { return iconRect_; }
     // The menu the controller attached, whether or not a tray shows it yet.
     QMenu* attachedMenu() const;
-    // The menu the icon carries; empty until the page attaches one.
+    // The menu the icon carries; empty until the controller attaches one.
     QMenu* shownMenu() const { return shown_.get(); }
 
 signals:
@@ -69,7 +69,7 @@ private:
     QSystemTrayIcon* icon_ = nullptr;
     QDBusServiceWatcher* watcher_ = nullptr;
     QTimer* retry_ = nullptr;
-    // The menu the page attached; its rows are mirrored into shown_.
+    // The menu the controller attached; its rows are mirrored into shown_.
     QPointer<QMenu> menu_;
     std::unique_ptr<QMenu> shown_;
     QString imagePath_;

@@ -7,7 +7,7 @@
 #include "awake/awake_controller.h"
 #include "awake/run_timers.h"
 #include "battery/battery_reading.h"
-#include "calls/bridge_facade.h"
+#include "calls/call_facade.h"
 #include "calls/qt_event_sink.h"
 #include "calls/system_calls.h"
 #include "control/control_facilities.h"
@@ -124,7 +124,7 @@ protected:
                 return facade_.call(name, args);
             }},
             [this](const QString& report) { errors_ << report; });
-        QObject::connect(&facade_, &BridgeFacade::hostEvent, &engine_->host(),
+        QObject::connect(&facade_, &CallFacade::hostEvent, &engine_->host(),
                          &ScriptHostObject::deliverEvent);
     }
 
@@ -137,7 +137,7 @@ protected:
     const QMenu* trayMenu() { return facilities_.tray().attachedMenu(); }
 
     QTemporaryDir data_;
-    BridgeFacade facade_;
+    CallFacade facade_;
     QtEventSink events_;
     SimulatedPowerAssertions assertions_;
     AwakeController awake_;

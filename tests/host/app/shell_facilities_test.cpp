@@ -79,14 +79,14 @@ protected:
 
     nlohmann::json call(const std::string& name,
                         const nlohmann::json& args = nlohmann::json::object()) {
-        const auto answer = facilities_->router().dispatch(name, args.dump());
+        const auto answer = facilities_->calls().dispatch(name, args.dump());
         EXPECT_TRUE(answer.has_value()) << name;
         EXPECT_TRUE(answer->ok) << name << ": " << answer->json;
         return nlohmann::json::parse(answer->json);
     }
 
     std::string rejection(const std::string& name, const std::string& argsJson) {
-        const auto answer = facilities_->router().dispatch(name, argsJson);
+        const auto answer = facilities_->calls().dispatch(name, argsJson);
         EXPECT_TRUE(answer.has_value()) << name;
         EXPECT_FALSE(answer->ok) << name << " " << argsJson << " answered " << answer->json;
         return nlohmann::json::parse(answer->json).get<std::string>();

@@ -281,17 +281,17 @@ struct FixedBattery final : BatterySource {
 
 class ControlFacilitiesTest : public ::testing::Test {
 protected:
-    ControlFacilitiesTest() { addControlOperations(router_, relay_, battery_, sink_); }
+    ControlFacilitiesTest() { addControlOperations(calls_, relay_, battery_, sink_); }
 
     Answer call(const std::string& name, const nlohmann::json& args) {
-        return *router_.dispatch(name, args.dump());
+        return *calls_.dispatch(name, args.dump());
     }
 
     RecordingControlEvents sink_;
     std::int64_t now_ = kNow;
     ControlRelay relay_{sink_, [this] { return now_; }, std::chrono::milliseconds(300)};
     FixedBattery battery_;
-    CallTable router_;
+    CallTable calls_;
 };
 
 TEST_F(ControlFacilitiesTest, StatusAndRepliesReachTheRelay) {

@@ -79,7 +79,7 @@ protected:
               commandHolds_, [](std::function<void()> work) { work(); },
               [this](const QString& caller) { return callerOnBus(serverBus_, caller); },
               answerTime) {
-        addControlOperations(router_, relay_, battery_, sink_);
+        addControlOperations(calls_, relay_, battery_, sink_);
         activation_ = std::make_unique<DBusActivation>(
             serverBus_, kName, [] {}, nullptr,
             [this](QObject& object) {
@@ -93,7 +93,7 @@ protected:
     }
 
     void controller(const std::string& facility, const nlohmann::json& args) {
-        const auto answer = router_.dispatch(facility, args.dump());
+        const auto answer = calls_.dispatch(facility, args.dump());
         ASSERT_TRUE(answer && answer->ok) << facility << ": " << (answer ? answer->json : "");
     }
     void status(bool running, std::int64_t startedAtMs = 0, std::uint32_t duration = 0) {
@@ -120,7 +120,7 @@ protected:
     CommandHolds commandHolds_{assertions_};
     CallerHolds callerHolds_;
     NoBattery battery_;
-    CallTable router_;
+    CallTable calls_;
     ControlAdaptor::HeldBy heldBy_;
     std::unique_ptr<DBusActivation> activation_;
 };

@@ -1,6 +1,5 @@
-#include "calls/bridge_facade.h"
+#include "calls/call_facade.h"
 
-#include <QEvent>
 #include <QPromise>
 
 #include <memory>
@@ -16,39 +15,29 @@ QString envelope(const Answer& result) {
 }
 } // namespace
 
-BridgeFacade::BridgeFacade(QObject* parent) : QObject(parent) {
+CallFacade::CallFacade(QObject* parent) : QObject(parent) {
     qRegisterMetaType<QFuture<QString>>();
     // One thread: the commands sent there keep their order.
     worker_.setMaxThreadCount(1);
     worker_.setExpiryTimeout(-1);
 }
 
-void BridgeFacade::finishPendingCalls() {
+void CallFacade::finishPendingCalls() {
     worker_.waitForDone();
 }
 
-void BridgeFacade::runOffGuiThread(std::function<void()> work) {
+void CallFacade::runOffGuiThread(std::function<void()> work) {
     worker_.start(std::move(work));
 }
 
-Answer BridgeFacade::answer(const std::string& name, const std::string& argsJson) {
+Answer CallFacade::answer(const std::string& name, const std::string& argsJson) {
     if (auto known = calls_.dispatch(name, argsJson))
         return *known;
     const std::string shown = name.size() > 100 ? name.substr(0, 100) + "..." : name;
     return Answer::rejectText("command " + shown + " not found");
 }
 
-bool BridgeFacade::event(QEvent* event) {
-    // Only the host ends the bridge, by deleting it with its owner.
-    if (event->type() == QEvent::DeferredDelete)
-        return true;
-    return QObject::event(event);
-}
-
-QFuture<QString> BridgeFacade::call(const QString& name, const QString& argsJson) {
-    if (callerCheck_ && !callerCheck_())
-        return QtFuture::makeReadyFuture(
-            envelope(Answer::rejectText("the calling page is not Kelo's")));
+QFuture<QString> CallFacade::call(const QString& name, const QString& argsJson) {
     std::string command = name.toStdString();
     std::string args = argsJson.toStdString();
     if (!offGuiThread_.contains(command))
