@@ -1,4 +1,4 @@
-#include "answer.h"
+#include "core/answer.h"
 
 #include <nlohmann/json.hpp>
 

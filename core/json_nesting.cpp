@@ -1,4 +1,4 @@
-#include "json_nesting.h"
+#include "core/json_nesting.h"
 
 namespace kelo {
 

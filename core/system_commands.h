@@ -1,6 +1,6 @@
 #pragma once
 
-#include "answer.h"
+#include "core/answer.h"
 
 #include <functional>
 #include <string>

@@ -30,6 +30,9 @@ git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 npx prettier --check --log-level=warn .
 npx eslint .
 
+step "include boundaries (the table in docs/architecture.md)"
+python3 scripts/check-boundaries.py
+
 step "type check"
 npx tsc --noEmit -p tsconfig.json
 

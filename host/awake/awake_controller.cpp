@@ -1,6 +1,6 @@
-#include "awake_controller.h"
+#include "awake/awake_controller.h"
 
-#include "rfc2822.h"
+#include "awake/rfc2822.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "awake_types.h"
-#include "power_assertions.h"
-#include "run_timers.h"
+#include "awake/awake_types.h"
+#include "awake/power_assertions.h"
+#include "awake/run_timers.h"
 
 #include <ctime>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "awake_types.h"
+#include "awake/awake_types.h"
 
 #include <nlohmann/json.hpp>
 

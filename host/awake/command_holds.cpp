@@ -1,4 +1,4 @@
-#include "command_holds.h"
+#include "awake/command_holds.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "awake_types.h"
-#include "power_assertions.h"
+#include "awake/awake_types.h"
+#include "awake/power_assertions.h"
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "rfc2822.h"
+#include "awake/rfc2822.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "run_timers.h"
+#include "awake/run_timers.h"
 
 #include <thread>
 

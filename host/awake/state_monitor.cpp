@@ -1,4 +1,4 @@
-#include "state_monitor.h"
+#include "awake/state_monitor.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "event_sink.h"
+#include "core/event_sink.h"
 
 #include <chrono>
 #include <condition_variable>

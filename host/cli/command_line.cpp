@@ -1,8 +1,8 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
-#include "duration.h"
-#include "messages.h"
-#include "until_time.h"
+#include "cli/duration.h"
+#include "cli/messages.h"
+#include "cli/until_time.h"
 
 namespace kelo::cli {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "command_table.h"
+#include "cli/command_table.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "documentation.h"
+#include "cli/documentation.h"
 
-#include "command_table.h"
+#include "cli/command_table.h"
 
 #include <sstream>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "duration.h"
+#include "cli/duration.h"
 
-#include "messages.h"
+#include "cli/messages.h"
 
 #include <array>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "status_report.h"
+#include "cli/status_report.h"
 
-#include "duration.h"
-#include "messages.h"
+#include "cli/duration.h"
+#include "cli/messages.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "until_time.h"
+#include "cli/until_time.h"
 
-#include "messages.h"
+#include "cli/messages.h"
 
 #include <limits>
 #include <optional>

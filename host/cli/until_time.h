@@ -1,6 +1,6 @@
 #pragma once
 
-#include "duration.h"
+#include "cli/duration.h"
 
 #include <ctime>
 

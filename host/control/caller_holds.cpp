@@ -1,4 +1,4 @@
-#include "caller_holds.h"
+#include "control/caller_holds.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "command_holds.h"
-#include "control_relay.h"
+#include "awake/command_holds.h"
+#include "control/control_relay.h"
 
 #include <QObject>
 #include <QString>

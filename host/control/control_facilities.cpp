@@ -1,4 +1,4 @@
-#include "control_facilities.h"
+#include "control/control_facilities.h"
 
 #include <cmath>
 
@@ -53,34 +53,34 @@ nlohmann::json batteryJson(const BatteryReading& reading) {
             {"percentage", reading.percentage}};
 }
 
-void addControlOperations(CallTable& router, ControlRelay& relay, BatterySource& battery,
+void addControlOperations(CallTable& calls, ControlRelay& relay, BatterySource& battery,
                           EventSink& events) {
     // Answers for requests nobody waits for any more (timed out, unknown) are dropped.
-    router.add("control.reply", [&relay](const CallArguments& a) {
+    calls.add("control.reply", [&relay](const CallArguments& a) {
         const std::uint32_t id = a.requiredUint32("id");
         const ControlOutcome outcome = controlOutcome(a);
         relay.reply(id, outcome);
         return nlohmann::json(nullptr);
     });
-    router.add("control.status", [&relay](const CallArguments& a) {
+    calls.add("control.status", [&relay](const CallArguments& a) {
         relay.updateStatus(controlStatus(a));
         return nlohmann::json(nullptr);
     });
-    router.add("battery.get",
-               [&battery](const CallArguments&) { return batteryJson(battery.reading()); });
+    calls.add("battery.get",
+              [&battery](const CallArguments&) { return batteryJson(battery.reading()); });
     battery.setListener([&events](const BatteryReading& reading) {
         events.emitEvent("battery", batteryJson(reading).dump());
     });
 }
 
-void addCommandHoldOperations(CallTable& router, CallerHolds& holds, EventSink& events) {
+void addCommandHoldOperations(CallTable& calls, CallerHolds& holds, EventSink& events) {
     const auto commands = [&holds] {
         nlohmann::json names = nlohmann::json::array();
         for (const QString& name : holds.names())
             names.push_back(name.toStdString());
         return nlohmann::json{{"commands", names}};
     };
-    router.add("control.commands", [commands](const CallArguments&) { return commands(); });
+    calls.add("control.commands", [commands](const CallArguments&) { return commands(); });
     QObject::connect(&holds, &CallerHolds::changed, &holds,
                      [&events, commands] { events.emitEvent("command-holds", commands().dump()); });
 }

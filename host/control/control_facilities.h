@@ -1,23 +1,23 @@
 #pragma once
 
-#include "battery_reading.h"
-#include "bridge/call_table.h"
-#include "caller_holds.h"
-#include "control_relay.h"
-#include "event_sink.h"
+#include "battery/battery_reading.h"
+#include "calls/call_table.h"
+#include "control/caller_holds.h"
+#include "control/control_relay.h"
+#include "core/event_sink.h"
 
 #include <nlohmann/json.hpp>
 
 namespace kelo {
 
-// The page's side of scripting and of the battery: facilities "control.reply",
+// The controller's side of scripting and of the battery: facilities "control.reply",
 // "control.status" and "battery.get", and the host event "battery" on every change.
-void addControlOperations(CallTable& router, ControlRelay& relay, BatterySource& battery,
+void addControlOperations(CallTable& calls, ControlRelay& relay, BatterySource& battery,
                           EventSink& events);
 
 // The commands that keep the computer awake: the facility "control.commands" {commands: [name]}
 // and the host event "command-holds" with the same object on every change.
-void addCommandHoldOperations(CallTable& router, CallerHolds& holds, EventSink& events);
+void addCommandHoldOperations(CallTable& calls, CallerHolds& holds, EventSink& events);
 
 // {"available", "onBattery", "percentage"}
 nlohmann::json batteryJson(const BatteryReading& reading);

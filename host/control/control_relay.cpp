@@ -1,4 +1,4 @@
-#include "control_relay.h"
+#include "control/control_relay.h"
 
 #include <QDateTime>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control_status.h"
-#include "event_sink.h"
+#include "control/control_status.h"
+#include "core/event_sink.h"
 
 #include <QObject>
 #include <QString>

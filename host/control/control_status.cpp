@@ -1,4 +1,4 @@
-#include "control_status.h"
+#include "control/control_status.h"
 
 #include <algorithm>
 

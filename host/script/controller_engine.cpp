@@ -1,4 +1,4 @@
-#include "controller_engine.h"
+#include "script/controller_engine.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

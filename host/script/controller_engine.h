@@ -1,10 +1,10 @@
 #pragma once
 
-#include "script_callbacks.h"
-#include "script_errors.h"
-#include "script_host_object.h"
-#include "script_timers.h"
-#include "script_watchdog.h"
+#include "script/script_callbacks.h"
+#include "script/script_errors.h"
+#include "script/script_host_object.h"
+#include "script/script_timers.h"
+#include "script/script_watchdog.h"
 
 #include <QJSEngine>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "script_callbacks.h"
+#include "script/script_callbacks.h"
 
 #include <QJSEngine>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "script_errors.h"
-#include "script_watchdog.h"
+#include "script/script_errors.h"
+#include "script/script_watchdog.h"
 
 #include <QJSValue>
 #include <QString>

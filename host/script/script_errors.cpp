@@ -1,6 +1,6 @@
-#include "script_errors.h"
+#include "script/script_errors.h"
 
-#include "script_watchdog.h"
+#include "script/script_watchdog.h"
 
 #include <cstdio>
 

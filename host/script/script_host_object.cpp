@@ -1,4 +1,4 @@
-#include "script_host_object.h"
+#include "script/script_host_object.h"
 
 #include <QFutureWatcher>
 #include <QJSEngine>

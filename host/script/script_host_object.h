@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script_callbacks.h"
+#include "script/script_callbacks.h"
 
 #include <QFuture>
 #include <QJSValue>
@@ -17,7 +17,7 @@ class QJSEngine;
 namespace kelo {
 
 // How the script reaches the host: `call` answers with the envelope {"ok": bool, "value": JSON},
-// possibly later and from another thread (BridgeFacade::call in the program).
+// possibly later and from another thread (CallFacade::call in the program).
 struct ScriptHostCalls {
     std::function<QFuture<QString>(const QString& name, const QString& argsJson)> call;
 };

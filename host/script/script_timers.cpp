@@ -1,4 +1,4 @@
-#include "script_timers.h"
+#include "script/script_timers.h"
 
 #include <QJSEngine>
 #include <QTimerEvent>

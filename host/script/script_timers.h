@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script_callbacks.h"
+#include "script/script_callbacks.h"
 
 #include <QJSValue>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "script_watchdog.h"
+#include "script/script_watchdog.h"
 
 #include <QJSEngine>
 

@@ -1,8 +1,8 @@
-#include "appearance_observer.h"
+#include "appearance/appearance_observer.h"
 
-#include "gtk_theme.h"
-#include "preferred_language.h"
-#include "theme_command.h"
+#include "appearance/gtk_theme.h"
+#include "appearance/preferred_language.h"
+#include "appearance/theme_command.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "desktop_color_scheme.h"
-#include "event_sink.h"
-#include "theme_handler.h"
-#include "wall_clock.h"
+#include "appearance/desktop_color_scheme.h"
+#include "appearance/theme_handler.h"
+#include "appearance/wall_clock.h"
+#include "core/event_sink.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "desktop_color_scheme.h"
+#include "appearance/desktop_color_scheme.h"
 
 #include <atomic>
 

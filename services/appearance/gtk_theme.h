@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop_color_scheme.h"
+#include "appearance/desktop_color_scheme.h"
 
 #include <optional>
 #include <string>

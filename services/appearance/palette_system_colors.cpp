@@ -1,6 +1,6 @@
-#include "palette_system_colors.h"
+#include "appearance/palette_system_colors.h"
 
-#include "theme_colors.h"
+#include "appearance/theme_colors.h"
 
 #include <QColor>
 

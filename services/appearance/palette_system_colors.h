@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desktop_color_scheme.h"
-#include "system_colors.h"
+#include "appearance/desktop_color_scheme.h"
+#include "appearance/system_colors.h"
 
 #include <QPalette>
 

@@ -1,6 +1,6 @@
-#include "preferred_language.h"
+#include "appearance/preferred_language.h"
 
-#include "ascii_text.h"
+#include "core/ascii_text.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device_rgba.h"
+#include "appearance/device_rgba.h"
 
 #include <optional>
 #include <string_view>

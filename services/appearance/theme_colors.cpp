@@ -1,6 +1,6 @@
-#include "theme_colors.h"
+#include "appearance/theme_colors.h"
 
-#include "theme_color.h"
+#include "appearance/theme_color.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system_colors.h"
+#include "appearance/system_colors.h"
 
 #include <array>
 #include <string>

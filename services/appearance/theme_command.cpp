@@ -1,8 +1,8 @@
-#include "theme_command.h"
+#include "appearance/theme_command.h"
 
-#include "desktop_color_scheme.h"
-#include "palette_system_colors.h"
-#include "theme_colors.h"
+#include "appearance/desktop_color_scheme.h"
+#include "appearance/palette_system_colors.h"
+#include "appearance/theme_colors.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "answer.h"
-#include "system_colors.h"
+#include "appearance/system_colors.h"
+#include "core/answer.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "event_sink.h"
-#include "wall_clock.h"
+#include "appearance/wall_clock.h"
+#include "core/event_sink.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "wall_clock.h"
+#include "appearance/wall_clock.h"
 
 #include <chrono>
 

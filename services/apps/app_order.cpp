@@ -1,4 +1,4 @@
-#include "app_order.h"
+#include "apps/app_order.h"
 
 #include <QString>
 

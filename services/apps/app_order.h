@@ -1,6 +1,6 @@
 #pragma once
 
-#include "installed_app.h"
+#include "apps/installed_app.h"
 
 #include <string>
 #include <string_view>

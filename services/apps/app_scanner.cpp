@@ -1,8 +1,8 @@
-#include "app_scanner.h"
+#include "apps/app_scanner.h"
 
-#include "app_order.h"
-#include "bundle_icon.h"
-#include "bundle_name.h"
+#include "apps/app_order.h"
+#include "apps/bundle_icon.h"
+#include "apps/bundle_name.h"
 #include "common/utf8_lossy.h"
 
 #include <system_error>

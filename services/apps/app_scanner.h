@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desktop_apps.h"
-#include "installed_app.h"
-#include "running_applications.h"
+#include "apps/desktop_apps.h"
+#include "apps/installed_app.h"
+#include "apps/running_applications.h"
 
 #include <filesystem>
 #include <vector>

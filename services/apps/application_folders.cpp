@@ -1,4 +1,4 @@
-#include "application_folders.h"
+#include "apps/application_folders.h"
 
 #include "common/utf8_lossy.h"
 

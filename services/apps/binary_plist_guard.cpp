@@ -1,4 +1,4 @@
-#include "binary_plist_guard.h"
+#include "apps/binary_plist_guard.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "bundle_icon.h"
+#include "apps/bundle_icon.h"
 
-#include "binary_plist_guard.h"
+#include "apps/binary_plist_guard.h"
+#include "apps/xml_plist_guard.h"
 #include "common/regular_file.h"
-#include "xml_plist_guard.h"
 
 #include <plist/plist.h>
 

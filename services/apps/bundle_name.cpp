@@ -1,4 +1,4 @@
-#include "bundle_name.h"
+#include "apps/bundle_name.h"
 
 namespace kelo {
 

@@ -1,4 +1,4 @@
-#include "desktop_apps.h"
+#include "apps/desktop_apps.h"
 
 #include "common/regular_file.h"
 #include "common/utf8_lossy.h"

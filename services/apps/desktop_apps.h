@@ -1,9 +1,9 @@
 #pragma once
 
-#include "desktop_programs.h"
-#include "installed_app.h"
-#include "program_identity.h"
+#include "apps/desktop_programs.h"
+#include "apps/installed_app.h"
 #include "xdg/desktop_environment.h"
+#include "xdg/program_identity.h"
 
 #include <optional>
 #include <vector>

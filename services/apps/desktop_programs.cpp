@@ -1,4 +1,4 @@
-#include "desktop_programs.h"
+#include "apps/desktop_programs.h"
 
 #include "common/regular_file.h"
 #include "xdg/desktop_entry.h"

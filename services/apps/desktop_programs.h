@@ -1,7 +1,7 @@
 #pragma once
 
-#include "program_identity.h"
 #include "xdg/desktop_environment.h"
+#include "xdg/program_identity.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "installed_app.h"
+#include "apps/installed_app.h"
 
 namespace kelo {
 

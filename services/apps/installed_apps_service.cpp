@@ -1,6 +1,6 @@
-#include "installed_apps_service.h"
+#include "apps/installed_apps_service.h"
 
-#include "app_scanner.h"
+#include "apps/app_scanner.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "desktop_programs.h"
-#include "installed_app.h"
-#include "monotonic_clock.h"
-#include "running_applications.h"
+#include "apps/desktop_programs.h"
+#include "apps/installed_app.h"
+#include "apps/monotonic_clock.h"
+#include "apps/running_applications.h"
 #include "xdg/desktop_environment.h"
 
 #include <filesystem>

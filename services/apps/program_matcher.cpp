@@ -1,4 +1,4 @@
-#include "program_matcher.h"
+#include "apps/program_matcher.h"
 
 #include "xdg/interpreter_run.h"
 #include "xdg/launched_program.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program_identity.h"
+#include "xdg/program_identity.h"
 
 #include <span>
 #include <string>

@@ -1,6 +1,6 @@
-#include "xml_plist_guard.h"
+#include "apps/xml_plist_guard.h"
 
-#include "binary_plist_guard.h"
+#include "apps/binary_plist_guard.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "regular_file.h"
+#include "common/regular_file.h"
 
 #include <algorithm>
 #include <cerrno>

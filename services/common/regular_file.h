@@ -1,6 +1,6 @@
 #pragma once
 
-#include "byte_source.h"
+#include "common/byte_source.h"
 
 #include <cstddef>
 #include <cstdint>

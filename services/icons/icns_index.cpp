@@ -1,4 +1,4 @@
-#include "icns_index.h"
+#include "icons/icns_index.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/byte_source.h"
-#include "icns_types.h"
+#include "icons/icns_types.h"
 
 #include <array>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "icns_picture.h"
+#include "icons/icns_picture.h"
 
-#include "png_encoder.h"
-#include "png_header.h"
-#include "rle24.h"
+#include "icons/png_encoder.h"
+#include "icons/png_header.h"
+#include "icons/rle24.h"
 
 #include <algorithm>
 #include <array>

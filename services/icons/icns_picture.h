@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/byte_source.h"
-#include "icns_index.h"
+#include "icons/icns_index.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "icns_to_png.h"
+#include "icons/icns_to_png.h"
 
 #include "common/base64.h"
 #include "common/regular_file.h"
-#include "icns_index.h"
-#include "icns_picture.h"
+#include "icons/icns_index.h"
+#include "icons/icns_picture.h"
 
 namespace kelo {
 

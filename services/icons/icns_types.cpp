@@ -1,4 +1,4 @@
-#include "icns_types.h"
+#include "icons/icns_types.h"
 
 namespace kelo {
 

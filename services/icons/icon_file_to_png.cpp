@@ -1,10 +1,10 @@
-#include "icon_file_to_png.h"
+#include "icons/icon_file_to_png.h"
 
 #include "common/base64.h"
 #include "common/regular_file.h"
-#include "icon_file_limits.h"
-#include "png_encoder.h"
-#include "png_header.h"
+#include "icons/icon_file_limits.h"
+#include "icons/png_encoder.h"
+#include "icons/png_header.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "icns_to_png.h"
+#include "icons/icns_to_png.h"
 
 #include <filesystem>
 

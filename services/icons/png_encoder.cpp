@@ -1,4 +1,4 @@
-#include "png_encoder.h"
+#include "icons/png_encoder.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "png_header.h"
+#include "icons/png_header.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "rle24.h"
+#include "icons/rle24.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "applescript_login_items.h"
+#include "launch_at_login/applescript_login_items.h"
 
 #include <QProcess>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "login_items.h"
+#include "launch_at_login/login_items.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "desktop_entry.h"
+#include "xdg/desktop_entry.h"
 
-#include "key_file.h"
+#include "xdg/key_file.h"
 
 namespace kelo {
 

@@ -1,4 +1,4 @@
-#include "desktop_environment.h"
+#include "xdg/desktop_environment.h"
 
 #include "common/utf8_lossy.h"
 

@@ -1,4 +1,4 @@
-#include "desktop_file_ids.h"
+#include "xdg/desktop_file_ids.h"
 
 #include "common/utf8_lossy.h"
 

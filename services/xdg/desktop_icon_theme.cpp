@@ -1,7 +1,7 @@
-#include "desktop_icon_theme.h"
+#include "xdg/desktop_icon_theme.h"
 
 #include "common/regular_file.h"
-#include "key_file.h"
+#include "xdg/key_file.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop_environment.h"
+#include "xdg/desktop_environment.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "entry_visibility.h"
+#include "xdg/entry_visibility.h"
 
 #include <algorithm>
 

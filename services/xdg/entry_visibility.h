@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop_entry.h"
+#include "xdg/desktop_entry.h"
 
 #include <functional>
 #include <string>

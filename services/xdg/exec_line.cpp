@@ -1,4 +1,4 @@
-#include "exec_line.h"
+#include "xdg/exec_line.h"
 
 namespace kelo {
 

@@ -1,7 +1,7 @@
-#include "icon_lookup.h"
+#include "xdg/icon_lookup.h"
 
 #include "common/regular_file.h"
-#include "key_file.h"
+#include "xdg/key_file.h"
 
 #include <algorithm>
 #include <array>

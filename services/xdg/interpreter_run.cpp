@@ -1,4 +1,4 @@
-#include "interpreter_run.h"
+#include "xdg/interpreter_run.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "key_file.h"
+#include "xdg/key_file.h"
 
 #include <unordered_set>
 

@@ -1,4 +1,4 @@
-#include "launched_program.h"
+#include "xdg/launched_program.h"
 
 #include <algorithm>
 #include <array>

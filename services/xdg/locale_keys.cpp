@@ -1,6 +1,6 @@
-#include "locale_keys.h"
+#include "xdg/locale_keys.h"
 
-#include "ascii_text.h"
+#include "core/ascii_text.h"
 
 namespace kelo {
 

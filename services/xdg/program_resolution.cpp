@@ -1,9 +1,9 @@
-#include "program_resolution.h"
+#include "xdg/program_resolution.h"
 
 #include "common/regular_file.h"
-#include "exec_line.h"
-#include "interpreter_run.h"
-#include "launched_program.h"
+#include "xdg/exec_line.h"
+#include "xdg/interpreter_run.h"
+#include "xdg/launched_program.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/program_identity.h"
+#include "xdg/program_identity.h"
 
 #include <filesystem>
 #include <optional>

@@ -3,8 +3,9 @@
 // "#refuse-create CODE", "#refuse-release CODE" and "#fire" (the newest run timer goes off).
 #include "fuzz_calls.h"
 
-#include "awake_controller.h"
-#include "bridge/host_commands.h"
+#include "awake/awake_calls.h"
+#include "awake/awake_controller.h"
+#include "calls/system_calls.h"
 #include "simulated_power_assertions.h"
 
 #include <algorithm>
@@ -99,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     environment.pid = 4242;
     AwakeController awake(assertions, std::move(timers), environment);
     CallTable dispatcher;
-    addHostCommands(dispatcher, awake, standInCommands());
+    addAwakeCalls(dispatcher, awake);
+    addSystemCalls(dispatcher, standInCommands());
 
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     for (const fuzz::Call& call : fuzz::callsIn(input)) {

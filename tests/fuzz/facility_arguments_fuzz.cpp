@@ -3,8 +3,8 @@
 // returns is checked against the argument object. The widgets behind them are left out.
 #include "fuzz_calls.h"
 
-#include "bridge/call_table.h"
-#include "facilities/store_content.h"
+#include "calls/call_table.h"
+#include "store/store_content.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Any bytes as what comes over the popover link, in two chunks: the framer cuts lines within
 // its limit, and every line either is refused or is a message that encodes within the limit and
 // reads back as the same message, on both sides of the link.
-#include "line_framer.h"
-#include "link_message.h"
+#include "popover/link/line_framer.h"
+#include "popover/link/link_message.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Any bytes as a store file: opening either gives an object holding every default or calls the
 // file unusable, and what a store writes fits its limit and reads back as it was.
-#include "facilities/store_content.h"
+#include "store/store_content.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Built with KELO_BUILD_NUMBER="42", as `-DKELO_BUILD_NUMBER=42` at configure time gives.
-#include "shell/product.h"
+#include "core/product.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "appearance_observer.h"
-#include "desktop_color_scheme.h"
+#include "appearance/appearance_observer.h"
+#include "appearance/desktop_color_scheme.h"
+#include "appearance/theme_command.h"
 #include "fake_portal.h"
 #include "private_bus.h"
-#include "theme_command.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "gtk_theme.h"
+#include "appearance/gtk_theme.h"
 
 #include <gtest/gtest.h>
 

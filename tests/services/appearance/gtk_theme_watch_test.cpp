@@ -1,4 +1,4 @@
-#include "gtk_theme_watch.h"
+#include "appearance/gtk_theme_watch.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "preferred_language.h"
+#include "appearance/preferred_language.h"
 
 #include <gtest/gtest.h>
 

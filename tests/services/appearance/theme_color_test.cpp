@@ -1,4 +1,4 @@
-#include "theme_color.h"
+#include "appearance/theme_color.h"
 
 #include "c_locale_test.h"
 

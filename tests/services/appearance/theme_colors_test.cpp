@@ -1,5 +1,5 @@
+#include "appearance/theme_colors.h"
 #include "simulated_system_colors.h"
-#include "theme_colors.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

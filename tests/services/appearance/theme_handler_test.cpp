@@ -1,4 +1,4 @@
-#include "theme_handler.h"
+#include "appearance/theme_handler.h"
 
 #include <gtest/gtest.h>
 

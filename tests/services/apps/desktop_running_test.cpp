@@ -1,6 +1,6 @@
 // Running checks of desktop entry programs against real processes and a stand-in for /proc.
 #include "apps/installed_apps_service.h"
-#include "linux/proc_running_applications.h"
+#include "apps/proc_running_applications.h"
 #include "support/desktop_fixture.h"
 
 #include <gtest/gtest.h>

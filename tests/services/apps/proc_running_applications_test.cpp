@@ -1,4 +1,4 @@
-#include "linux/proc_running_applications.h"
+#include "apps/proc_running_applications.h"
 
 #include "apps/app_scanner.h"
 #include "apps/installed_apps_service.h"

@@ -3,8 +3,8 @@
 // desktop entries, scanning 500 of them with their icons cold, and are_apps_running of 20
 // watched entries against 500 processes.
 #include "apps/installed_apps_service.h"
+#include "apps/proc_running_applications.h"
 #include "icons/icns_to_png.h"
-#include "linux/proc_running_applications.h"
 #include "support/bundle_fixture.h"
 #include "support/desktop_fixture.h"
 #include "support/icns_fixture.h"

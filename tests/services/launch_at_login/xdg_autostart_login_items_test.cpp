@@ -1,4 +1,4 @@
-#include "xdg_autostart_login_items.h"
+#include "launch_at_login/xdg_autostart_login_items.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "simulated_power_assertions.h"
 
-#include "iokit_return.h"
+#include "awake/iokit_return.h"
 
 namespace kelo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "power_assertions.h"
+#include "awake/power_assertions.h"
 
 #include <map>
 #include <mutex>

@@ -1,0 +1,70 @@
+#include "app/linux_backends.h"
+
+#include "app/x11_application_display.h"
+#include "battery/upower_battery.h"
+#include "core/product.h"
+#include "launch_at_login/xdg_autostart_login_items.h"
+#include "notices/desktop_notifications.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelo {
+
+namespace {
+// Keeps the display awake on X11 desktops that have no screen saver service.
+std::unique_ptr<X11ScreenSaverSuspension> makeX11Suspension() {
+    const std::optional<std::string> display = applicationX11Display();
+    if (!display)
+        return nullptr;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return std::make_unique<X11ScreenSaverSuspension>(*display, runtime.toStdString());
+}
+
+// Keeps LXQt's idle watcher and xscreensaver from acting, where they take no requests.
+std::unique_ptr<X11ActivityPulse> makeX11Pulse() {
+    const std::optional<std::string> display = applicationX11Display();
+    return display ? std::make_unique<X11ActivityPulse>(*display) : nullptr;
+}
+} // namespace
+
+std::unique_ptr<DBusPowerAssertions> makePowerAssertions() {
+    return std::make_unique<DBusPowerAssertions>(
+        QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
+        makeX11Suspension(), makeX11Pulse());
+}
+
+ControlAdaptor::HeldBy heldBy(const HeldMeans& held) {
+    const auto list = [](const std::vector<std::string>& names) {
+        QStringList out;
+        for (const std::string& name : names)
+            out << QString::fromStdString(name);
+        return out;
+    };
+    return {list(held.systemBy), list(held.displayBy)};
+}
+
+std::unique_ptr<LoginItems> makeLoginItems() {
+    const QString executable =
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    return std::make_unique<XdgAutostartLoginItems>(
+        defaultAutostartFolder(), product::kApplicationId, product::kDisplayName, executable);
+}
+
+std::unique_ptr<Notifier> makeNotifier() {
+    return std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus(),
+                                                  QString::fromUtf8(product::kDisplayName),
+                                                  QString::fromUtf8(product::kApplicationId));
+}
+
+std::unique_ptr<BatterySource> makeBattery() {
+    return std::make_unique<UPowerBattery>(QDBusConnection::systemBus());
+}
+
+} // namespace kelo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "awake/dbus_power_assertions.h"
+#include "battery/battery_reading.h"
+#include "control/dbus_control.h"
+#include "launch_at_login/login_items.h"
+#include "notices/notifier.h"
+
+#include <memory>
+
+namespace kelo {
+
+// The one place that picks the Linux implementation of each port the resident uses.
+
+// logind, the session's screen saver and session manager services, and the X11 means where
+// the application shows on X11.
+std::unique_ptr<DBusPowerAssertions> makePowerAssertions();
+
+// Which power services hold now, as the control interface reports it.
+ControlAdaptor::HeldBy heldBy(const HeldMeans& held);
+
+// XDG autostart, for the canonical path of this executable.
+std::unique_ptr<LoginItems> makeLoginItems();
+
+// The desktop's notification service on the session bus.
+std::unique_ptr<Notifier> makeNotifier();
+
+// UPower on the system bus.
+std::unique_ptr<BatterySource> makeBattery();
+
+} // namespace kelo

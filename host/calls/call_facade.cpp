@@ -1,0 +1,55 @@
+#include "calls/call_facade.h"
+
+#include <QPromise>
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+namespace kelo {
+
+namespace {
+QString envelope(const Answer& result) {
+    return QString::fromStdString(std::string("{\"ok\":") + (result.ok ? "true" : "false") +
+                                  ",\"value\":" + result.json + "}");
+}
+} // namespace
+
+CallFacade::CallFacade(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<QFuture<QString>>();
+    // One thread: the commands sent there keep their order.
+    worker_.setMaxThreadCount(1);
+    worker_.setExpiryTimeout(-1);
+}
+
+void CallFacade::finishPendingCalls() {
+    worker_.waitForDone();
+}
+
+void CallFacade::runOffGuiThread(std::function<void()> work) {
+    worker_.start(std::move(work));
+}
+
+Answer CallFacade::answer(const std::string& name, const std::string& argsJson) {
+    if (auto known = calls_.dispatch(name, argsJson))
+        return *known;
+    const std::string shown = name.size() > 100 ? name.substr(0, 100) + "..." : name;
+    return Answer::rejectText("command " + shown + " not found");
+}
+
+QFuture<QString> CallFacade::call(const QString& name, const QString& argsJson) {
+    std::string command = name.toStdString();
+    std::string args = argsJson.toStdString();
+    if (!offGuiThread_.contains(command))
+        return QtFuture::makeReadyFuture(envelope(answer(command, args)));
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> future = promise->future();
+    promise->start();
+    worker_.start([this, promise, command = std::move(command), args = std::move(args)] {
+        promise->addResult(envelope(answer(command, args)));
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace kelo

@@ -1,5 +1,0 @@
-#include "shell/application.h"
-
-int main(int argc, char** argv) {
-    return kelo::runApplication(argc, argv);
-}

@@ -1,5 +1,0 @@
-#include "popover/popover_application.h"
-
-int main(int argc, char** argv) {
-    return kelo::runPopover(argc, argv);
-}

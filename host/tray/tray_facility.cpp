@@ -1,0 +1,206 @@
+#include "tray/tray_facility.h"
+
+#include "calls/call_table.h"
+#include "tray/tray_host.h"
+#include "tray/tray_position.h"
+
+#include <QAction>
+#include <QActionEvent>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <utility>
+
+namespace kelo {
+
+namespace {
+// How often to look for an X11 tray while there is none; D-Bus trays announce themselves.
+constexpr int kTrayHostRetryMs = 2000;
+
+Rect toRect(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+} // namespace
+
+TrayFacility::TrayFacility(QObject* parent) : QObject(parent), shown_(std::make_unique<QMenu>()) {
+    connect(shown_.get(), &QMenu::aboutToShow, this, &TrayFacility::record);
+    connect(shown_.get(), &QMenu::aboutToShow, this, &TrayFacility::menuAboutToShow);
+}
+
+TrayFacility::~TrayFacility() {
+    if (menu_)
+        menu_->removeEventFilter(this);
+    // The icon goes before the menu it shows.
+    delete std::exchange(icon_, nullptr);
+}
+
+void TrayFacility::create(const QString& id) {
+    id_ = id;
+    if (trayHostPresent())
+        makeIcon();
+    else
+        showWhenTrayHostAppears();
+}
+
+bool TrayFacility::has(const QString& id) const {
+    return !id_.isEmpty() && id == id_;
+}
+
+bool TrayFacility::trayHostPresent() const {
+    return statusNotifierHostPresent(QDBusConnection::sessionBus()) || x11SystemTrayPresent();
+}
+
+void TrayFacility::showWhenTrayHostAppears() {
+    std::fprintf(stderr, "kelo: the desktop has no tray yet (no StatusNotifierWatcher on the "
+                         "session bus and no X11 system tray); the icon appears when one starts\n");
+    const auto check = [this] {
+        if (!icon_ && trayHostPresent())
+            makeIcon();
+    };
+    watcher_ = new QDBusServiceWatcher(kStatusNotifierWatcher, QDBusConnection::sessionBus(),
+                                       QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, check);
+    retry_ = new QTimer(this);
+    retry_->setInterval(kTrayHostRetryMs);
+    connect(retry_, &QTimer::timeout, this, check);
+    retry_->start();
+}
+
+void TrayFacility::makeIcon() {
+    delete std::exchange(watcher_, nullptr);
+    delete std::exchange(retry_, nullptr);
+    // Qt talks to a StatusNotifierItem host when one is there, else to the X11 tray.
+    x11Tray_ = !statusNotifierHostPresent(QDBusConnection::sessionBus());
+    icon_ = new QSystemTrayIcon(this);
+    icon_->setObjectName(id_);
+    if (imagePath_.isEmpty()) {
+        // Qt only publishes an icon that has an image; until the UI sets one the slot shows a
+        // transparent image.
+        QPixmap blank(22, 22);
+        blank.fill(Qt::transparent);
+        icon_->setIcon(QIcon(blank));
+    } else {
+        icon_->setIcon(QIcon(imagePath_));
+    }
+    icon_->setToolTip(tooltip_);
+    // Before show(): a panel that reads the menu once must find one. On an X11 tray Qt would
+    // open it at the pointer, over the icon; there the clicks below open it instead.
+    if (!x11Tray_)
+        icon_->setContextMenu(shown_.get());
+    connect(icon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                record();
+                const bool leftClick = reason == QSystemTrayIcon::Trigger && menuOnLeftClick_;
+                const bool rightClick = reason == QSystemTrayIcon::Context && x11Tray_;
+                if ((leftClick || rightClick) && menu_)
+                    popUpMenu();
+            });
+    icon_->show();
+}
+
+void TrayFacility::record() {
+    const QRect geometry = icon_ ? icon_->geometry() : QRect();
+    if (geometry.isValid() && !geometry.isEmpty())
+        iconRect_ = geometry;
+    else
+        iconRect_ = QRect(QCursor::pos(), QSize(1, 1));
+}
+
+void TrayFacility::popUpMenu() {
+    const QRect icon = iconRect_.value_or(QRect(QCursor::pos(), QSize(1, 1)));
+    QScreen* screen = QGuiApplication::screenAt(icon.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    paletteInto(*shown_);
+    shown_->ensurePolished();
+    const QSize size = shown_->sizeHint();
+    if (!screen) {
+        shown_->popup(icon.bottomLeft());
+        return;
+    }
+    // The pointer stands in for an icon whose place the tray does not tell; a panel that
+    // reserves its space still keeps the menu off itself, as the available area excludes it.
+    const Rect place = popoverRect(toRect(icon), size.width(), size.height(),
+                                   toRect(screen->geometry()), toRect(screen->availableGeometry()));
+    shown_->popup(QPoint(place.left, place.top));
+}
+
+void TrayFacility::setMenuPalette(const QPalette& palette) {
+    menuPalette_ = palette;
+    paletteInto(*shown_);
+}
+
+void TrayFacility::paletteInto(QMenu& menu) const {
+    if (!menuPalette_)
+        return;
+    menu.setPalette(*menuPalette_);
+    // Submenus are windows of their own, which take no palette from the menu above.
+    for (QAction* action : menu.actions())
+        if (QMenu* submenu = action->menu(); submenu && submenu != &menu)
+            paletteInto(*submenu);
+}
+
+void TrayFacility::setMenu(QMenu* menu) {
+    if (menu_)
+        menu_->removeEventFilter(this);
+    for (QAction* action : shown_->actions())
+        shown_->removeAction(action);
+    menu_ = menu;
+    if (!menu_)
+        return;
+    shown_->addActions(menu_->actions());
+    menu_->installEventFilter(this);
+}
+
+bool TrayFacility::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menu_ &&
+        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
+        const auto* change = static_cast<QActionEvent*>(event);
+        if (event->type() == QEvent::ActionAdded)
+            shown_->insertAction(change->before(), change->action());
+        else
+            shown_->removeAction(change->action());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayFacility::setShowMenuOnLeftClick(bool show) {
+    menuOnLeftClick_ = show;
+}
+
+void TrayFacility::setIcon(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile())
+        throw OperationError("no image file at " + path.toStdString());
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw OperationError("cannot read the image " + path.toStdString() + ": " +
+                             reader.errorString().toStdString());
+    imagePath_ = path;
+    if (icon_)
+        icon_->setIcon(QIcon(path));
+}
+
+void TrayFacility::setTitle(const QString& title) {
+    tooltip_ = title;
+    if (icon_)
+        icon_->setToolTip(title);
+}
+
+QMenu* TrayFacility::attachedMenu() const {
+    return menu_.data();
+}
+
+} // namespace kelo
