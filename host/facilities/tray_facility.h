@@ -64,6 +64,7 @@ private:
     void showWhenTrayHostAppears();
     void makeIcon();
     void record();
+    void showMenuOnWayland();
 
     QString id_;
     QSystemTrayIcon* icon_ = nullptr;

@@ -18,6 +18,8 @@ std::vector<AwakeMeans> awakeMeansFor(AssertionType type, const DesktopFacts& fa
         return means;
     }
     means.push_back(AwakeMeans::LogindIdle);
+    if (facts.waylandIdleInhibit)
+        means.push_back(AwakeMeans::WaylandIdleInhibit);
     if (facts.sessionManager)
         means.push_back(AwakeMeans::SessionManager);
     if (facts.screenSaver)
@@ -39,6 +41,7 @@ bool keepsDisplayOn(AwakeMeans means, bool x11) {
     case AwakeMeans::ScreenSaver:
     case AwakeMeans::XScreenSaverDeactivate:
     case AwakeMeans::XSaverSuspend:
+    case AwakeMeans::WaylandIdleInhibit:
         return true;
     case AwakeMeans::LogindSleep:
     case AwakeMeans::PowerManager:
@@ -65,6 +68,8 @@ std::string awakeMeansName(AwakeMeans means) {
         return "X screen saver";
     case AwakeMeans::XIdleReset:
         return "X idle time";
+    case AwakeMeans::WaylandIdleInhibit:
+        return "Wayland idle inhibitor";
     }
     return "";
 }

@@ -95,9 +95,11 @@ ReturnCode returnCodeForDBusError(const QString& errorName) {
 DBusPowerAssertions::DBusPowerAssertions(QDBusConnection systemBus, QDBusConnection sessionBus,
                                          QString applicationId,
                                          std::unique_ptr<X11ScreenSaverSuspension> x11,
-                                         std::unique_ptr<X11ActivityPulse> pulse)
+                                         std::unique_ptr<X11ActivityPulse> pulse,
+                                         std::unique_ptr<WaylandIdleInhibitor> wayland)
     : systemBus_(std::move(systemBus)), sessionBus_(std::move(sessionBus)),
-      applicationId_(std::move(applicationId)), x11_(std::move(x11)), pulse_(std::move(pulse)) {
+      applicationId_(std::move(applicationId)), x11_(std::move(x11)), pulse_(std::move(pulse)),
+      wayland_(std::move(wayland)) {
     watchServices();
 }
 
@@ -129,11 +131,12 @@ DesktopFacts DBusPowerAssertions::facts() {
     facts.sessionManager = owned(kSessionService);
     facts.screenSaver = owned(kScreenSaverService);
     facts.xscreensaver = pulse_ && pulse_->xscreensaverRunning();
+    facts.waylandIdleInhibit = wayland_ != nullptr;
     return facts;
 }
 
 CreateResult DBusPowerAssertions::create(AssertionType type, const std::string& name) {
-    Handle handle{type, QString::fromStdString(name), {}, {}, false, false, false};
+    Handle handle{type, QString::fromStdString(name), {}, {}, false, false, false, false};
     DesktopFacts now = facts();
     const ReturnCode locked = lockLogind(handle.why, handle);
     if (isSystem(type) && locked != iokit::kSuccess)
@@ -192,6 +195,9 @@ ReturnCode DBusPowerAssertions::hold(AwakeMeans means, Handle& handle) {
     case AwakeMeans::XSaverSuspend:
         handle.x11Suspension = x11_ && x11_->hold();
         return handle.x11Suspension ? iokit::kSuccess : iokit::kUnsupported;
+    case AwakeMeans::WaylandIdleInhibit:
+        handle.waylandInhibit = wayland_ && wayland_->hold();
+        return handle.waylandInhibit ? iokit::kSuccess : iokit::kUnsupported;
     }
     return iokit::kUnsupported;
 }
@@ -282,7 +288,9 @@ ReturnCode DBusPowerAssertions::giveBack(Handle& handle) {
         pulse_->release(X11ActivityPulse::Kind::IdleReset);
     if (handle.deactivation)
         pulse_->release(X11ActivityPulse::Kind::XScreenSaverDeactivate);
-    handle.x11Suspension = handle.idleReset = handle.deactivation = false;
+    if (handle.waylandInhibit)
+        wayland_->release();
+    handle.x11Suspension = handle.idleReset = handle.deactivation = handle.waylandInhibit = false;
     // Dropping the last copy of the descriptor closes it, which releases the logind lock.
     handle.logindLock = QDBusUnixFileDescriptor();
     return code;
@@ -317,6 +325,8 @@ std::vector<AwakeMeans> DBusPowerAssertions::heldBy(const Handle& handle) const 
         by.push_back(AwakeMeans::XSaverSuspend);
     if (handle.idleReset)
         by.push_back(AwakeMeans::XIdleReset);
+    if (handle.waylandInhibit)
+        by.push_back(AwakeMeans::WaylandIdleInhibit);
     return by;
 }
 

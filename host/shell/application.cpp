@@ -109,7 +109,8 @@ Host::Host(TestHooks testHooks)
     : facade_(new BridgeFacade(this)), events_(std::make_unique<QtEventSink>(*facade_)),
       assertions_(std::make_unique<DBusPowerAssertions>(
           QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
-          makeX11Suspension(), makeX11Pulse())),
+          makeX11Suspension(), makeX11Pulse(),
+          WaylandIdleInhibitor::connect(product::kApplicationId))),
       awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
       commandHolds_(std::make_unique<CommandHolds>(*assertions_)),
       testHooks_(std::move(testHooks)) {
