@@ -15,6 +15,8 @@ std::vector<AwakeMeans> awakeMeansFor(AssertionType type, const DesktopFacts& fa
         // Without an inhibit service, an idle watcher (LXQt's) only sees the X idle time.
         if (facts.x11 && !facts.powerManager && !facts.sessionManager)
             means.push_back(AwakeMeans::XIdleReset);
+        if (facts.portal)
+            means.push_back(AwakeMeans::Portal);
         return means;
     }
     means.push_back(AwakeMeans::LogindIdle);
@@ -30,6 +32,8 @@ std::vector<AwakeMeans> awakeMeansFor(AssertionType type, const DesktopFacts& fa
         means.push_back(AwakeMeans::XScreenSaverDeactivate);
     if (facts.x11 && !facts.screenSaver)
         means.push_back(AwakeMeans::XSaverSuspend);
+    if (facts.portal)
+        means.push_back(AwakeMeans::Portal);
     return means;
 }
 
@@ -42,6 +46,7 @@ bool keepsDisplayOn(AwakeMeans means, bool x11) {
     case AwakeMeans::XScreenSaverDeactivate:
     case AwakeMeans::XSaverSuspend:
     case AwakeMeans::WaylandIdleInhibit:
+    case AwakeMeans::Portal:
         return true;
     case AwakeMeans::LogindSleep:
     case AwakeMeans::PowerManager:
@@ -70,6 +75,8 @@ std::string awakeMeansName(AwakeMeans means) {
         return "X idle time";
     case AwakeMeans::WaylandIdleInhibit:
         return "Wayland idle inhibitor";
+    case AwakeMeans::Portal:
+        return "desktop portal";
     }
     return "";
 }

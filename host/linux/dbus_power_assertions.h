@@ -39,6 +39,8 @@ enum class InhibitService { Logind, ScreenSaver, Session, PowerManager };
 //    hands back (closing it releases the lock); its failure fails the assertion. Besides, where
 //    they run, org.freedesktop.PowerManagement.Inhibit and org.gnome.SessionManager.Inhibit
 //    (suspend), and on X11 without either of them the X idle time reset every 20 s;
+//    org.freedesktop.portal.Inhibit (suspend; idle for the display) where the portal runs, held
+//    as the request object it hands back and ended by closing that;
 //  - display: a logind "idle" block lock, org.gnome.SessionManager.Inhibit (idle) and
 //    org.freedesktop.ScreenSaver.Inhibit where they run; on X11 without the ScreenSaver service
 //    the X server's saver suspended (and DPMS off) and, where xscreensaver runs, its DEACTIVATE
@@ -86,6 +88,7 @@ private:
         bool idleReset = false;
         bool deactivation = false;
         bool waylandInhibit = false;
+        QString portalRequest; // the portal's request object while it holds
     };
 
     DesktopFacts facts();
@@ -97,6 +100,7 @@ private:
                                 AssertionType type) const;
     ReturnCode uninhibit(Service service, const Cookie& cookie);
     ReturnCode hold(AwakeMeans means, Handle& handle);
+    ReturnCode inhibitPortal(Handle& handle);
     ReturnCode giveBack(Handle& handle);
     std::vector<AwakeMeans> heldBy(const Handle& handle) const;
     static bool keepsDisplayOnToo(AwakeMeans means, const Handle& handle);
