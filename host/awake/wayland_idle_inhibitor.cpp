@@ -32,7 +32,9 @@ struct WaylandIdleInhibitor::Globals {
     zxdg_toplevel_decoration_v1* decoration = nullptr;
     zwp_idle_inhibitor_v1* inhibitor = nullptr;
     wl_buffer* buffer = nullptr;
+    wl_callback* sync = nullptr; // done once the compositor has taken the first frame
     bool mapped = false;
+    wl_display* display = nullptr;
     std::condition_variable* mappedSignal = nullptr;
 };
 
@@ -100,13 +102,15 @@ wl_buffer* transparentPixel(wl_shm* shm) {
     return buffer;
 }
 
-// Runs on the dispatch thread with the owner's mutex held.
+// Run on the dispatch thread with the owner's mutex held.
 void surfaceConfigure(void* data, xdg_surface* shellSurface, std::uint32_t serial);
 const xdg_surface_listener shellSurfaceListener{surfaceConfigure};
+void synced(void* data, wl_callback* callback, std::uint32_t);
+const wl_callback_listener syncListener{synced};
 } // namespace
 
 std::unique_ptr<WaylandIdleInhibitor>
-WaylandIdleInhibitor::connect(const std::string& applicationId) {
+WaylandIdleInhibitor::connect(const std::string& applicationId, KeepFocus keepFocus) {
     // Without it libwayland would try "wayland-0", which may be another session's.
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (!name || !*name)
@@ -116,6 +120,7 @@ WaylandIdleInhibitor::connect(const std::string& applicationId) {
         return nullptr;
     auto globals = std::make_unique<Globals>();
     globals->applicationId = applicationId;
+    globals->display = display;
     globals->registry = wl_display_get_registry(display);
     wl_registry_add_listener(globals->registry, &registryListener, globals.get());
     if (wl_display_roundtrip(display) < 0 || !globals->compositor || !globals->shm ||
@@ -124,8 +129,10 @@ WaylandIdleInhibitor::connect(const std::string& applicationId) {
         return nullptr;
     }
     xdg_wm_base_add_listener(globals->shell, &shellListener, nullptr);
-    return std::unique_ptr<WaylandIdleInhibitor>(
+    auto inhibitor = std::unique_ptr<WaylandIdleInhibitor>(
         new WaylandIdleInhibitor(display, std::move(globals)));
+    inhibitor->keepFocus_ = std::move(keepFocus);
+    return inhibitor;
 }
 
 WaylandIdleInhibitor::WaylandIdleInhibitor(wl_display* display, std::unique_ptr<Globals> globals)
@@ -176,11 +183,19 @@ namespace {
 void surfaceConfigure(void* data, xdg_surface* shellSurface, std::uint32_t serial) {
     auto& g = *static_cast<Globals*>(data);
     xdg_surface_ack_configure(shellSurface, serial);
-    if (g.mapped || !g.buffer)
+    if (g.mapped || g.sync || !g.buffer)
         return;
     wl_surface_attach(g.surface, g.buffer, 0, 0);
     wl_surface_damage(g.surface, 0, 0, 1, 1);
     wl_surface_commit(g.surface);
+    g.sync = wl_display_sync(g.display);
+    wl_callback_add_listener(g.sync, &syncListener, &g);
+}
+
+void synced(void* data, wl_callback* callback, std::uint32_t) {
+    auto& g = *static_cast<Globals*>(data);
+    wl_callback_destroy(callback);
+    g.sync = nullptr;
     g.mapped = true;
     g.mappedSignal->notify_all();
 }
@@ -191,7 +206,10 @@ bool WaylandIdleInhibitor::hold() {
     if (wl_display_get_error(display_) != 0)
         return false;
     Globals& g = *globals_;
+    std::function<void()> giveFocusBack;
     if (!g.surface) {
+        if (keepFocus_)
+            giveFocusBack = keepFocus_();
         g.buffer = transparentPixel(g.shm);
         if (!g.buffer)
             return false;
@@ -230,6 +248,9 @@ bool WaylandIdleInhibitor::hold() {
         return false;
     }
     ++holds_;
+    lock.unlock();
+    if (giveFocusBack)
+        giveFocusBack();
     return true;
 }
 
@@ -254,12 +275,15 @@ void WaylandIdleInhibitor::unmap() {
         wl_surface_destroy(g.surface);
     if (g.buffer)
         wl_buffer_destroy(g.buffer);
+    if (g.sync)
+        wl_callback_destroy(g.sync);
     g.inhibitor = nullptr;
     g.decoration = nullptr;
     g.toplevel = nullptr;
     g.shellSurface = nullptr;
     g.surface = nullptr;
     g.buffer = nullptr;
+    g.sync = nullptr;
     g.mapped = false;
     wl_display_flush(display_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,9 +24,15 @@ public:
     // How long a hold waits for the compositor to map the surface.
     static constexpr int kMapWaitMs = 2000;
 
+    // Asked just before the surface is mapped; what it returns runs once the compositor has
+    // mapped it. Compositors that focus each new window (sway) take the focus from the person's
+    // window then: this gives it back.
+    using KeepFocus = std::function<std::function<void()>()>;
+
     // Connects to the compositor named by WAYLAND_DISPLAY. Null when there is none, or when it
     // offers no idle inhibition or no shell to map a surface with.
-    static std::unique_ptr<WaylandIdleInhibitor> connect(const std::string& applicationId);
+    static std::unique_ptr<WaylandIdleInhibitor> connect(const std::string& applicationId,
+                                                         KeepFocus keepFocus = {});
     ~WaylandIdleInhibitor();
 
     WaylandIdleInhibitor(const WaylandIdleInhibitor&) = delete;
@@ -45,6 +52,7 @@ private:
 
     wl_display* display_;
     std::unique_ptr<Globals> globals_;
+    KeepFocus keepFocus_;
     int wakeFd_ = -1; // ends the dispatch thread's wait
     std::mutex mutex_;
     std::condition_variable mapped_;

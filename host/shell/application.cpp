@@ -23,6 +23,7 @@
 #include "service_commands.h"
 #include "system_commands_wiring.h"
 #include "theme_command.h"
+#include "tray/sway_ipc.h"
 #include "upower_battery.h"
 #include "x11_application_display.h"
 #include "xdg_autostart_login_items.h"
@@ -88,6 +89,15 @@ std::unique_ptr<X11ActivityPulse> makeX11Pulse() {
     return display ? std::make_unique<X11ActivityPulse>(*display) : nullptr;
 }
 
+// sway focuses each new window, the idle inhibitor's too: the focus goes back where it was.
+std::function<void()> keepSwayFocus() {
+    const std::optional<std::string> tree = sway::request(sway::Message::GetTree, {});
+    const std::optional<long> focused = tree ? sway::focusedNode(*tree) : std::nullopt;
+    if (!focused)
+        return {};
+    return [id = *focused] { sway::request(sway::Message::RunCommand, sway::focusCommand(id)); };
+}
+
 ControlAdaptor::HeldBy heldBy(const HeldMeans& held) {
     const auto list = [](const std::vector<std::string>& names) {
         QStringList out;
@@ -110,7 +120,7 @@ Host::Host(TestHooks testHooks)
       assertions_(std::make_unique<DBusPowerAssertions>(
           QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
           makeX11Suspension(), makeX11Pulse(),
-          WaylandIdleInhibitor::connect(product::kApplicationId))),
+          WaylandIdleInhibitor::connect(product::kApplicationId, keepSwayFocus))),
       awake_(std::make_unique<AwakeController>(*assertions_, std::make_unique<ThreadRunTimers>())),
       commandHolds_(std::make_unique<CommandHolds>(*assertions_)),
       testHooks_(std::move(testHooks)) {

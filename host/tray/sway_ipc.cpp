@@ -76,14 +76,18 @@ const nlohmann::json& children(const nlohmann::json& node, const char* key) {
     return it != node.end() && it->is_array() ? *it : none;
 }
 
-bool holdsFocus(const nlohmann::json& node) {
+const nlohmann::json* focusedIn(const nlohmann::json& node) {
     if (node.value("focused", false))
-        return true;
+        return &node;
     for (const char* key : {"nodes", "floating_nodes"})
         for (const nlohmann::json& child : children(node, key))
-            if (holdsFocus(child))
-                return true;
-    return false;
+            if (const nlohmann::json* found = focusedIn(child))
+                return found;
+    return nullptr;
+}
+
+bool holdsFocus(const nlohmann::json& node) {
+    return focusedIn(node) != nullptr;
 }
 
 std::string type(const nlohmann::json& node) {
@@ -180,6 +184,21 @@ std::string placeCommand(long pid, const std::string& titlePattern, int x, int y
         criteria += " title=\"" + titlePattern + "\"";
     return criteria + "] floating enable, move absolute position " + std::to_string(x) + " " +
            std::to_string(y);
+}
+
+std::optional<long> focusedNode(const std::string& tree) {
+    const nlohmann::json root = nlohmann::json::parse(tree, nullptr, false);
+    const nlohmann::json* focused = root.is_object() ? focusedIn(root) : nullptr;
+    if (!focused)
+        return std::nullopt;
+    const auto id = focused->find("id");
+    if (id == focused->end() || !id->is_number_integer())
+        return std::nullopt;
+    return id->get<long>();
+}
+
+std::string focusCommand(long id) {
+    return "[con_id=" + std::to_string(id) + "] focus";
 }
 
 bool succeeded(const std::string& reply) {

@@ -40,6 +40,12 @@ std::optional<Rect> trayArea(const OutputAreas& areas);
 // regular expression; empty: any) and moves them to the layout position (x, y).
 std::string placeCommand(long pid, const std::string& titlePattern, int x, int y);
 
+// The id of the focused node in a GET_TREE reply (a window, or a workspace when none has the
+// focus), for focusCommand.
+std::optional<long> focusedNode(const std::string& tree);
+// The command that gives the focus back to node `id`.
+std::string focusCommand(long id);
+
 // Whether a RUN_COMMAND reply says every command succeeded (it matched a window and acted).
 bool succeeded(const std::string& reply);
 

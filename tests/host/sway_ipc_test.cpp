@@ -79,6 +79,17 @@ TEST(SwayIpc, RepliesWithoutAnOutputGiveNoPlace) {
         "rect":{"x":0,"y":0,"width":1,"height":1}}]})"));
 }
 
+TEST(SwayIpc, TheFocusedNodeIsAWindowOrTheWorkspace) {
+    const std::string window = R"({"type":"root","id":1,"nodes":[{"type":"output","id":3,
+        "nodes":[{"type":"workspace","id":4,"nodes":[{"type":"con","id":7}],
+        "floating_nodes":[{"type":"floating_con","id":9,"focused":true}]}]}]})";
+    EXPECT_EQ(focusedNode(window), 9);
+    EXPECT_EQ(focusedNode(R"({"id":1,"nodes":[{"id":4,"focused":true,"nodes":[]}]})"), 4);
+    EXPECT_EQ(focusedNode(R"({"id":1,"nodes":[{"id":4}]})"), std::nullopt);
+    EXPECT_EQ(focusedNode("not json"), std::nullopt);
+    EXPECT_EQ(focusCommand(9), "[con_id=9] focus");
+}
+
 TEST(SwayIpc, CommandsAndTheirReplies) {
     EXPECT_EQ(placeCommand(42, "", 10, 26),
               "[pid=42] floating enable, move absolute position 10 26");

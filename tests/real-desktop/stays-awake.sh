@@ -194,12 +194,27 @@ all=("${display[@]}" "${system[@]}")
 began=$(date +%s)
 
 # Held, the display kept on: nothing happens.
+if [ "$kind" = sway ]; then
+  # The person's window (through XWayland), focused as a new window is.
+  xmessage -title "the person's window" "typing here" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do swaymsg -t get_tree | grep -q "the person's window" && break; sleep 0.2; done
+fi
 kelo_run start --display || exit 1
 t=$(date +%s)
 status held
 if [ "$kind" = sway ]; then
   if swaymsg -t get_tree | grep -q '"inhibit_idle": true'; then say "ok   held: sway counts an idle inhibitor"
   else fail "held: sway counts no idle inhibitor"; fi
+  # The inhibitor's window took the focus when it appeared; Kelo gave it back.
+  focused=$(swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(n):
+    if n.get("focused"): print(n.get("type"), n.get("name")); sys.exit(0)
+    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
+walk(json.load(sys.stdin))')
+  if [ "$focused" = "con the person's window" ]; then say "ok   held: the focus is back on the person's window"
+  else fail "held: the focus is on \"$focused\", not on the person's window"; fi
 fi
 watch_since "$t" $(( $(longest "${all[@]}") + MARGIN )) "${all[@]}"
 none held "$t" "${all[@]}"
