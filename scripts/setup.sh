@@ -16,7 +16,7 @@ packages=(
   xfce4-power-manager light-locker lxqt-powermanagement xscreensaver
   mate-session-manager mate-power-manager mate-screensaver powerdevil upower
   python3-dbus python3-gi python3-xlib
-  qt6-wayland libwayland-dev libwayland-bin wayland-protocols sway swayidle waybar xwayland
+  qt6-wayland libwayland-dev libwayland-bin wayland-protocols sway swayidle waybar xwayland wtype
   lintian appstream
 )
 # fonts-dejavu-core: the sans-serif the pages render with, so the page screenshots match.
@@ -26,7 +26,7 @@ packages=(
 # real desktops Kelo must keep awake (tests/real-desktop/).
 # qt6-wayland: Kelo on Wayland. libwayland-dev, libwayland-bin (wayland-scanner), wayland-protocols:
 # the idle inhibitor's protocol code is generated at build time. sway, swayidle, waybar, xwayland:
-# the Wayland desktop Kelo is tested on (tests/real-desktop/).
+# the Wayland desktop Kelo is tested on (tests/real-desktop/); wtype types Escape there.
 # The tests run Kelo in these real locales: English, and two that write a decimal comma.
 locales=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8)
 

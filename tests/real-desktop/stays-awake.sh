@@ -135,9 +135,12 @@ if [ "$kind" = sway ]; then
     [ -n "$item" ] && break; sleep 0.2
   done
   if [ -n "$item" ]; then say "ok   icon: in waybar's tray ($item)"; else fail "icon: waybar's tray has no item"; fi
-  # Another start of Kelo shows the About page in the popover.
+  # Another start of Kelo shows the About page in the popover; Escape (a virtual keyboard's)
+  # closes it, and so does a click beside it.
   "$kelo" >/dev/null 2>&1
-  by_the_tray popover '^About Kelo$' && {
+  by_the_tray popover '^About Kelo$' && { wtype -k Escape; gone "popover: Escape closes it" '^About Kelo$'; }
+  "$kelo" >/dev/null 2>&1
+  by_the_tray "popover again" '^About Kelo$' && {
     # A click beside it, on the empty workspace.
     swaymsg -q 'seat seat0 cursor set 300 600' && swaymsg -q 'seat seat0 cursor press button1' &&
       swaymsg -q 'seat seat0 cursor release button1'
@@ -147,7 +150,10 @@ if [ "$kind" = sway ]; then
   if [ -n "$item" ]; then
     dbus-send --session --type=method_call --print-reply --dest="${item%%/*}" /StatusNotifierItem \
       org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null 2>&1
-    by_the_tray "left click" '^Kelo menu$' && {
+    by_the_tray "left click" '^Kelo menu$' && { wtype -k Escape; gone "left click: Escape closes the menu" '^Kelo menu$'; }
+    dbus-send --session --type=method_call --print-reply --dest="${item%%/*}" /StatusNotifierItem \
+      org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null 2>&1
+    by_the_tray "left click again" '^Kelo menu$' && {
       swaymsg -q 'seat seat0 cursor set 300 600' && swaymsg -q 'seat seat0 cursor press button1' &&
         swaymsg -q 'seat seat0 cursor release button1'
       gone "left click: a click beside the menu closes it" '^Kelo menu$'
