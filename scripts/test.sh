@@ -6,52 +6,70 @@
 # build on, Kelo on real desktops' power managers and screen savers (scripts/test-desktops.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each step's seconds, printed at the end (also when a step fails): where the time goes.
+steps=()
+step_started=$SECONDS
+step_name="set-up"
+step() {
+  steps+=("$(printf '%5ds  %s' $((SECONDS - step_started)) "$step_name")")
+  step_name=$1
+  step_started=$SECONDS
+  echo "== $1"
+}
+report_steps() {
+  step "time per step (${SECONDS}s in all)"
+  printf '  %s\n' "${steps[@]}"
+}
+trap report_steps EXIT
+
 scripts/setup.sh
 
-echo "== formatting"
+step "formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 npx prettier --check --log-level=warn .
 npx eslint .
 
-echo "== type check"
+step "type check"
 npx tsc --noEmit -p tsconfig.json
 
-echo "== build (warnings are errors)"
+step "build (warnings are errors)"
 scripts/build.sh ci
 
 # Minutes of waiting for real idle timeouts, mostly idle: beside the rest, reported at the end.
-echo "== real desktops (in the background, reported at the end)"
+step "real desktops (in the background, reported at the end)"
 real_desktops_log=build/real-desktop/all.txt
 mkdir -p build/real-desktop
 scripts/test-desktops.sh build/real-desktop >"$real_desktops_log" 2>&1 &
 real_desktops=$!
 # Should an earlier step fail, the desktops are ended with it.
-trap 'kill -TERM "$real_desktops" 2>/dev/null || true' EXIT
+trap 'kill -TERM "$real_desktops" 2>/dev/null || true; report_steps' EXIT
 
-echo "== C++ tests"
+step "C++ tests"
 # setup.sh generated the German and French locales: a test may not skip for want of them.
 KELO_REQUIRE_LOCALES=1 ctest --preset ci --output-on-failure -j2
 
-echo "== thread-safety tests under ThreadSanitizer"
+step "thread-safety tests under ThreadSanitizer"
 scripts/build.sh tsan --target kelo_core_tests
 ctest --preset tsan --output-on-failure -R 'AwakeController|ThreadRunTimers|StateMonitor'
 
-echo "== C++ tests and fuzz smoke under AddressSanitizer and UndefinedBehaviorSanitizer"
+step "C++ tests and fuzz smoke under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh sanitize
 ctest --preset sanitize --output-on-failure -j2
 
-echo "== UI tests"
+step "UI tests"
 npx vitest run
 
-echo "== page tests in Chromium"
+step "page tests in Chromium"
 npx vitest run --config vitest.pages.config.ts
 
-echo "== whole-program tests"
+step "whole-program tests"
 KELO_BUILD_DIR=build/ci npx vitest run --config vitest.e2e.config.ts
 
-echo "== real desktops: XFCE, LXQt, xscreensaver alone, MATE, KDE's powerdevil"
+step "real desktops: XFCE, LXQt, xscreensaver alone, MATE, KDE's powerdevil"
 real_desktops_ok=0
 wait "$real_desktops" || real_desktops_ok=1
 trap - EXIT
 cat "$real_desktops_log"
+report_steps
 exit "$real_desktops_ok"

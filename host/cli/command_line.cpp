@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "duration.h"
+#include "messages.h"
 #include "until_time.h"
 
 namespace kelo::cli {
@@ -49,7 +50,7 @@ Invocation invocationOf(Action action, std::string helpTopic = {}) {
 }
 
 UsageError error(const CommandSpec& spec, const std::string& message) {
-    return {std::string(spec.name) + ": " + message};
+    return {std::string(spec.name) + ": " + message, std::string(spec.name)};
 }
 
 ParseResult Parser::parse() {
@@ -58,19 +59,19 @@ ParseResult Parser::parse() {
     const std::string& first = args_[0];
     if (first == "--help" || first == "-h") {
         if (args_.size() > 1)
-            return UsageError{"unexpected argument '" + args_[1] + "' after " + first};
+            return UsageError{say("unexpected argument '{}' after {}", {args_[1], first})};
         return invocationOf(Action::ShowHelp);
     }
     if (first == "--version") {
         if (args_.size() > 1)
-            return UsageError{"unexpected argument '" + args_[1] + "' after --version"};
+            return UsageError{say("unexpected argument '{}' after {}", {args_[1], first})};
         return invocationOf(Action::ShowVersion);
     }
     if (looksLikeOption(first))
-        return UsageError{"unknown option '" + first + "'"};
+        return UsageError{say("unknown option '{}'", {first})};
     const CommandSpec* spec = findCommand(first);
     if (!spec)
-        return UsageError{"unknown command '" + first + "'"};
+        return UsageError{say("unknown command '{}'", {first})};
     return command(*spec);
 }
 
@@ -80,11 +81,11 @@ std::variant<OptionUse, UsageError> Parser::option(const CommandSpec& spec) {
     const std::string name = argument.substr(0, equals);
     const OptionSpec* option = findOption(spec.options, name);
     if (!option)
-        return error(spec, "unknown option '" + name + "'");
+        return error(spec, say("unknown option '{}'", {name}));
     OptionUse use{option, std::nullopt};
     if (option->valueName.empty()) {
         if (equals != std::string::npos)
-            return error(spec, "option '" + name + "' takes no value");
+            return error(spec, say("option '{}' takes no value", {name}));
         return use;
     }
     if (equals != std::string::npos) {
@@ -92,8 +93,7 @@ std::variant<OptionUse, UsageError> Parser::option(const CommandSpec& spec) {
     } else if (next_ < args_.size()) {
         use.value = args_[next_++];
     } else {
-        return error(spec, "option '" + name + "' needs a value (" +
-                               std::string(option->valueName) + ")");
+        return error(spec, say("option '{}' needs a value ({})", {name, option->valueName}));
     }
     return use;
 }
@@ -129,17 +129,20 @@ ParseResult Parser::command(const CommandSpec& spec) {
             return invocationOf(Action::ShowHelp, std::string(spec.name));
         if (name == "--json")
             invocation.json = true;
+        else if (name == "--quiet")
+            invocation.quiet = true;
         else if (name == "--display")
             invocation.display = true;
     }
     if (spec.verb == Verb::Run) {
         if (next_ == args_.size())
-            return error(spec, "no command given (kelo run [--display] -- COMMAND [ARG...])");
+            return error(
+                spec, say("no command given ({})", {"kelo run [--display] -- COMMAND [ARG...]"}));
         invocation.command.assign(args_.begin() + static_cast<std::ptrdiff_t>(next_), args_.end());
         return invocation;
     }
     if (next_ < args_.size())
-        return error(spec, "unexpected argument '" + args_[next_] + "'");
+        return error(spec, say("unexpected argument '{}'", {args_[next_]}));
     return invocation;
 }
 
@@ -152,12 +155,11 @@ ParseResult Parser::start(const CommandSpec& spec) {
     while (next_ < args_.size()) {
         const std::string& argument = args_[next_];
         if (looksLikeNegativeNumber(argument))
-            return error(spec, "invalid duration '" + argument +
-                                   "': a duration cannot be "
-                                   "negative");
+            return error(spec, say("invalid duration '{}': {}",
+                                   {argument, say("a duration cannot be negative")}));
         if (!looksLikeOption(argument)) {
             if (duration)
-                return error(spec, "unexpected argument '" + argument + "'");
+                return error(spec, say("unexpected argument '{}'", {argument}));
             duration = argument;
             ++next_;
             continue;
@@ -171,28 +173,29 @@ ParseResult Parser::start(const CommandSpec& spec) {
             return invocationOf(Action::ShowHelp, std::string(spec.name));
         if (name == "--until") {
             if (until)
-                return error(spec, "option '--until' is given twice");
+                return error(spec, say("option '{}' is given twice", {name}));
             until = used.value;
         }
         display |= name == "--display";
         noDisplay |= name == "--no-display";
+        invocation.quiet |= name == "--quiet";
     }
     if (display && noDisplay)
-        return error(spec, "--display and --no-display cannot be used together");
+        return error(spec, say("{} and {} cannot be used together", {"--display", "--no-display"}));
     if (display || noDisplay)
         invocation.display = display;
     if (duration && until)
-        return error(spec, "give either a DURATION or --until, not both");
+        return error(spec, say("give either a DURATION or --until, not both"));
     if (duration) {
         const auto seconds = parseDuration(*duration);
         if (const auto* failure = std::get_if<ParseFailure>(&seconds))
-            return error(spec, "invalid duration '" + *duration + "': " + failure->reason);
+            return error(spec, say("invalid duration '{}': {}", {*duration, failure->reason}));
         invocation.seconds = std::get<std::uint32_t>(seconds);
     }
     if (until) {
         const auto seconds = parseUntil(*until, now_);
         if (const auto* failure = std::get_if<ParseFailure>(&seconds))
-            return error(spec, "invalid time '" + *until + "': " + failure->reason);
+            return error(spec, say("invalid time '{}': {}", {*until, failure->reason}));
         invocation.seconds = std::get<std::uint32_t>(seconds);
     }
     return invocation;
@@ -209,9 +212,9 @@ ParseResult Parser::help(const CommandSpec& spec) {
             continue; // help --help is help
         }
         if (!invocation.helpTopic.empty())
-            return error(spec, "unexpected argument '" + argument + "'");
+            return error(spec, say("unexpected argument '{}'", {argument}));
         if (!findCommand(argument))
-            return error(spec, "unknown command '" + argument + "'");
+            return error(spec, say("unknown command '{}'", {argument}));
         invocation.helpTopic = argument;
         ++next_;
     }

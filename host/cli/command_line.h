@@ -27,6 +27,7 @@ struct Invocation {
     std::uint32_t seconds = 0;        // Start: 0 = no limit
     std::optional<bool> display;      // Start, Run: absent = Kelo's setting (Run: false)
     bool json = false;                // Status
+    bool quiet = false;               // Start, Stop: no line on success
     std::vector<std::string> command; // Run: the program and its arguments
 
     bool operator==(const Invocation&) const = default;
@@ -35,6 +36,8 @@ struct Invocation {
 // A command line that cannot be run as given; the process ends with kExitUsage.
 struct UsageError {
     std::string message;
+    // The command whose usage was wrong, whose own help then explains it; empty for the program's.
+    std::string command = {};
 
     bool operator==(const UsageError&) const = default;
 };

@@ -9,6 +9,8 @@ namespace {
 
 constexpr OptionSpec kHelpOption{"--help", "-h", "", "Show this help and exit."};
 
+constexpr OptionSpec kQuietOption{"--quiet", "-q", "", "Print nothing on success."};
+
 constexpr std::array kGlobalOptions{
     kHelpOption,
     OptionSpec{"--version", "", "", "Show the version and exit."},
@@ -21,6 +23,7 @@ constexpr std::array kStartOptions{
                "2026-12-24T08:00+01:00."},
     OptionSpec{"--display", "", "", "Keep the display on too."},
     OptionSpec{"--no-display", "", "", "Let the display sleep; only the computer stays awake."},
+    kQuietOption,
     kHelpOption,
 };
 
@@ -34,11 +37,13 @@ constexpr std::array kRunOptions{
     kHelpOption,
 };
 
+constexpr std::array kStopOptions{kQuietOption, kHelpOption};
+
 constexpr std::array kPlainOptions{kHelpOption};
 
 constexpr std::array kCommands{
     CommandSpec{
-        Verb::Start, "start", "[DURATION] [--until TIME] [--display | --no-display]",
+        Verb::Start, "start", "[DURATION] [--until TIME] [--display | --no-display] [--quiet]",
         "Start keeping the computer awake.",
         "Starts Kelo's tray program first when it is not running. Without DURATION or --until "
         "there is no time limit. DURATION is one or more numbers with units d, h, m or s from "
@@ -46,11 +51,12 @@ constexpr std::array kCommands{
         "seconds. A run in progress is replaced by the new one, which is held before the old "
         "one is let go; when the new one is refused, the old one goes on.\n\n"
         "Without --display or --no-display, Kelo's \"Prevent display sleep\" setting decides "
-        "about the display.",
+        "about the display. On success one line says what is kept awake and until when.",
         kStartOptions},
-    CommandSpec{Verb::Stop, "stop", "", "Stop keeping the computer awake.",
-                "Succeeds when Kelo is not running or not keeping the computer awake.",
-                kPlainOptions},
+    CommandSpec{Verb::Stop, "stop", "[--quiet]", "Stop keeping the computer awake.",
+                "Succeeds when Kelo is not running or not keeping the computer awake, and says "
+                "which it was.",
+                kStopOptions},
     CommandSpec{Verb::Status, "status", "[--json]", "Show whether the computer is kept awake.",
                 "Also succeeds when Kelo is not running, and says so. With --json the object has "
                 "the members kelo_running, running, started_at (Unix seconds, 0 when not "

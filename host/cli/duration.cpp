@@ -1,5 +1,7 @@
 #include "duration.h"
 
+#include "messages.h"
+
 #include <array>
 #include <limits>
 
@@ -24,19 +26,19 @@ char lower(char c) {
 
 std::variant<std::uint32_t, ParseFailure> parseDuration(std::string_view text) {
     if (text.empty())
-        return ParseFailure{"the duration is empty"};
+        return ParseFailure{say("the duration is empty")};
     if (text.front() == '-')
-        return ParseFailure{"a duration cannot be negative"};
-    const ParseFailure tooLong{"the duration is too long (at most " + std::to_string(kMaxSeconds) +
-                               " seconds, about 136 years)"};
+        return ParseFailure{say("a duration cannot be negative")};
+    const ParseFailure tooLong{say("the duration is too long (at most {} seconds, about 136 years)",
+                                   {std::to_string(kMaxSeconds)})};
     std::uint64_t total = 0;
     std::size_t nextUnit = 0; // units only go from larger to smaller
     std::size_t i = 0;
     while (i < text.size()) {
         if (text[i] == ' ')
-            return ParseFailure{"write the duration without spaces, such as 1h30m"};
+            return ParseFailure{say("write the duration without spaces, such as 1h30m")};
         if (!isDigit(text[i]))
-            return ParseFailure{"expected a number at '" + std::string(text.substr(i)) + "'"};
+            return ParseFailure{say("expected a number at '{}'", {text.substr(i)})};
         std::uint64_t number = 0;
         for (; i < text.size() && isDigit(text[i]); ++i) {
             number = number * 10 + static_cast<std::uint64_t>(text[i] - '0');
@@ -46,29 +48,29 @@ std::variant<std::uint32_t, ParseFailure> parseDuration(std::string_view text) {
         std::uint64_t unitSeconds = 1;
         if (i < text.size()) {
             if (text[i] == ' ')
-                return ParseFailure{"write the duration without spaces, such as 1h30m"};
+                return ParseFailure{say("write the duration without spaces, such as 1h30m")};
             const char letter = lower(text[i]);
             std::size_t u = 0;
             while (u < kUnits.size() && kUnits[u].letter != letter)
                 ++u;
             if (u == kUnits.size())
-                return ParseFailure{"unknown unit '" + std::string(1, text[i]) +
-                                    "' (use d, h, m or s)"};
+                return ParseFailure{
+                    say("unknown unit '{}' (use d, h, m or s)", {text.substr(i, 1)})};
             if (u < nextUnit)
-                return ParseFailure{"units go from the largest to the smallest (d, h, m, s), "
-                                    "each at most once"};
+                return ParseFailure{say("units go from the largest to the smallest (d, h, m, s), "
+                                        "each at most once")};
             nextUnit = u + 1;
             unitSeconds = kUnits[u].seconds;
             ++i;
         } else if (nextUnit != 0) {
-            return ParseFailure{"the last number has no unit (d, h, m or s)"};
+            return ParseFailure{say("the last number has no unit (d, h, m or s)")};
         }
         total += number * unitSeconds; // each term is below 2^32 * 86400: no overflow
         if (total > kMaxSeconds)
             return tooLong;
     }
     if (total == 0)
-        return ParseFailure{"the duration must be longer than zero"};
+        return ParseFailure{say("the duration must be longer than zero")};
     return static_cast<std::uint32_t>(total);
 }
 

@@ -7,7 +7,7 @@
 
 namespace kelo::cli {
 
-// A reason a text is not a valid duration or time, said in plain English.
+// A reason a text is not a valid duration or time, said plainly in the message language.
 struct ParseFailure {
     std::string reason;
 };

@@ -1,6 +1,7 @@
 #include "status_report.h"
 
 #include "duration.h"
+#include "messages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,18 @@ std::string localTime(std::int64_t seconds) {
     char text[32];
     return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm) ? text : "";
 }
+// The time of day alone when it falls on the day of `now`, with the date otherwise.
+std::string endTime(std::int64_t seconds, std::time_t now) {
+    const auto moment = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    std::tm today{};
+    ::localtime_r(&moment, &tm);
+    ::localtime_r(&now, &today);
+    if (tm.tm_year != today.tm_year || tm.tm_yday != today.tm_yday)
+        return localTime(seconds);
+    char text[16];
+    return std::strftime(text, sizeof text, "%H:%M", &tm) ? text : "";
+}
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& name : names)
@@ -24,44 +37,67 @@ std::string joined(const std::vector<std::string>& names) {
 std::string displayLine(const StatusReport& status) {
     if (!status.display)
         return status.heldDisplay && !status.heldDisplay->empty()
-                   ? "Display: kept on too (" + joined(*status.heldDisplay) +
-                         ": what keeps this desktop awake keeps it on)\n"
-                   : "Display: may sleep\n";
+                   ? say("Display: kept on too ({}: what keeps this desktop awake keeps it on)",
+                         {joined(*status.heldDisplay)}) +
+                         "\n"
+                   : say("Display: may sleep") + "\n";
     if (!status.heldDisplay)
-        return "Display: kept on\n";
+        return say("Display: kept on") + "\n";
     if (status.heldDisplay->empty())
-        return "Display: cannot be kept on here (nothing on this desktop takes the request); "
-               "the computer stays awake\n";
-    return "Display: kept on (" + joined(*status.heldDisplay) + ")\n";
+        return say("Display: cannot be kept on here (nothing on this desktop takes the request); "
+                   "the computer stays awake") +
+               "\n";
+    return say("Display: kept on ({})", {joined(*status.heldDisplay)}) + "\n";
 }
 } // namespace
 
 std::string statusText(const StatusReport& status) {
     if (!status.keloRunning)
-        return "Kelo is not running.\n";
+        return say("Kelo is not running.") + "\n";
     std::string out;
     if (!status.running) {
-        out = status.commands.empty() ? "Awake: no\n" : "Awake: only for commands\n";
+        out = say(status.commands.empty() ? "Awake: no" : "Awake: only for commands") + "\n";
     } else if (status.secondsLeft < 0) {
-        out = "Awake: yes, no time limit (since " + localTime(status.startedAt) + ")\n";
+        out = say("Awake: yes, no time limit (since {})", {localTime(status.startedAt)}) + "\n";
     } else {
-        out = "Awake: yes, " + formatDuration(static_cast<std::uint64_t>(status.secondsLeft)) +
-              " left (until " + localTime(status.startedAt + status.duration) + ")\n";
+        out = say("Awake: yes, {} left (until {})",
+                  {formatDuration(static_cast<std::uint64_t>(status.secondsLeft)),
+                   localTime(status.startedAt + status.duration)}) +
+              "\n";
     }
     if (status.heldSystem && !status.heldSystem->empty())
-        out += "Held through: " + joined(*status.heldSystem) + "\n";
+        out += say("Held through: {}", {joined(*status.heldSystem)}) + "\n";
     if (status.running)
         out += displayLine(status);
     if (!status.commands.empty()) {
-        out += "Kept awake by " + std::to_string(status.commands.size()) +
-               (status.commands.size() == 1 ? " command:\n" : " commands:\n");
+        out += say(status.commands.size() == 1 ? "Kept awake by {} command:"
+                                               : "Kept awake by {} commands:",
+                   {std::to_string(status.commands.size())}) +
+               "\n";
         for (const std::string& command : status.commands)
             out += "  " + command + "\n";
     }
     if (status.watchedApps > 0)
-        out += "Watching: " + std::to_string(status.watchedApps) +
-               (status.watchedApps == 1 ? " application\n" : " applications\n");
+        out +=
+            say(status.watchedApps == 1 ? "Watching: {} application" : "Watching: {} applications",
+                {std::to_string(status.watchedApps)}) +
+            "\n";
     return out;
+}
+
+std::string startedText(const StatusReport& status, std::time_t now) {
+    const bool limited = status.secondsLeft >= 0;
+    std::string line;
+    if (!limited)
+        line =
+            say(status.display ? "Keeping the computer and the display awake, with no time limit."
+                               : "Keeping the computer awake, with no time limit.");
+    else
+        line = say(status.display ? "Keeping the computer and the display awake for {}, until {}."
+                                  : "Keeping the computer awake for {}, until {}.",
+                   {formatDuration(static_cast<std::uint64_t>(status.secondsLeft)),
+                    endTime(status.startedAt + status.duration, now)});
+    return line + "\n";
 }
 
 std::string statusJson(const StatusReport& status) {

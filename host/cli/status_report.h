@@ -27,6 +27,9 @@ struct StatusReport {
 
 // A few lines for people; times in the local time zone.
 std::string statusText(const StatusReport& status);
+// The one line a successful `kelo start` prints: what is held, and until when (the time of day
+// alone on the day of `now`).
+std::string startedText(const StatusReport& status, std::time_t now);
 // One JSON object on one line, the D-Bus member names plus "kelo_running".
 std::string statusJson(const StatusReport& status);
 

@@ -1,5 +1,7 @@
 #include "until_time.h"
 
+#include "messages.h"
+
 #include <limits>
 #include <optional>
 
@@ -38,7 +40,7 @@ struct ClockTime {
 // "H:MM", "HH:MM" or with ":SS"; the hour has one or two digits only where `shortHour`.
 std::variant<ClockTime, ParseFailure> readClock(std::string_view text, std::size_t& pos,
                                                 bool shortHour) {
-    const ParseFailure malformed{"expected a time of day such as 17:30"};
+    const ParseFailure malformed{say("expected a time of day such as 17:30")};
     std::optional<int> hour = digits(text, pos, 2);
     if (!hour && shortHour)
         hour = digits(text, pos, 1);
@@ -51,7 +53,7 @@ std::variant<ClockTime, ParseFailure> readClock(std::string_view text, std::size
     if (take(text, pos, ':') && !(second = digits(text, pos, 2)))
         return malformed;
     if (*hour > 23 || *minute > 59 || *second > 59)
-        return ParseFailure{"the time of day is out of range (00:00 to 23:59:59)"};
+        return ParseFailure{say("the time of day is out of range (00:00 to 23:59:59)")};
     return ClockTime{*hour, *minute, *second};
 }
 
@@ -95,7 +97,7 @@ std::variant<std::time_t, ParseFailure> nextTimeOfDay(std::string_view text, std
     if (const auto* failure = std::get_if<ParseFailure>(&clock))
         return *failure;
     if (pos != text.size())
-        return ParseFailure{"unexpected '" + std::string(text.substr(pos)) + "' after the time"};
+        return ParseFailure{say("unexpected '{}' after the time", {text.substr(pos)})};
     std::tm today{};
     ::localtime_r(&now, &today);
     // Today or, once that has passed, the following days (one may skip it in a DST change).
@@ -110,12 +112,12 @@ std::variant<std::time_t, ParseFailure> nextTimeOfDay(std::string_view text, std
         if (moment && *moment > now)
             return *moment;
     }
-    return ParseFailure{"that time of day does not exist in the local time zone"};
+    return ParseFailure{say("that time of day does not exist in the local time zone")};
 }
 
 std::variant<std::time_t, ParseFailure> dateTime(std::string_view text) {
     const ParseFailure malformed{
-        "expected HH:MM or an ISO 8601 date and time such as 2026-12-24T08:00"};
+        say("expected HH:MM or an ISO 8601 date and time such as 2026-12-24T08:00")};
     std::size_t pos = 0;
     const std::optional<int> year = digits(text, pos, 4);
     if (!year || !take(text, pos, '-'))
@@ -127,7 +129,7 @@ std::variant<std::time_t, ParseFailure> dateTime(std::string_view text) {
     if (!day || !(take(text, pos, 'T') || take(text, pos, 't') || take(text, pos, ' ')))
         return malformed;
     if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month))
-        return ParseFailure{"there is no such date"};
+        return ParseFailure{say("there is no such date")};
     const auto clock = readClock(text, pos, false);
     if (const auto* failure = std::get_if<ParseFailure>(&clock))
         return *failure;
@@ -136,7 +138,7 @@ std::variant<std::time_t, ParseFailure> dateTime(std::string_view text) {
     if (pos == text.size()) {
         const auto moment = localMoment(*year, *month, *day, time);
         if (!moment)
-            return ParseFailure{"that time does not exist in the local time zone"};
+            return ParseFailure{say("that time does not exist in the local time zone")};
         return *moment;
     }
     std::int64_t offsetSeconds = 0;
@@ -146,8 +148,9 @@ std::variant<std::time_t, ParseFailure> dateTime(std::string_view text) {
         const std::string_view offsetText = text.substr(pos);
         const int sign = text[pos] == '-' ? -1 : 1;
         ++pos;
-        const ParseFailure badOffset{"invalid offset '" + std::string(offsetText) +
-                                     "' (expected +HH:MM, +HHMM or +HH, from -23:59 to +23:59)"};
+        const ParseFailure badOffset{
+            say("invalid offset '{}' (expected +HH:MM, +HHMM or +HH, from -23:59 to +23:59)",
+                {offsetText})};
         const std::optional<int> hours = digits(text, pos, 2);
         if (!hours)
             return badOffset;
@@ -162,11 +165,12 @@ std::variant<std::time_t, ParseFailure> dateTime(std::string_view text) {
             return badOffset;
         offsetSeconds = sign * (*hours * 3600 + *minutes * 60);
     } else {
-        return ParseFailure{"unexpected '" + std::string(text.substr(pos)) +
-                            "' after the time (expected Z or an offset such as +01:00)"};
+        return ParseFailure{
+            say("unexpected '{}' after the time (expected Z or an offset such as +01:00)",
+                {text.substr(pos)})};
     }
     if (pos != text.size())
-        return ParseFailure{"unexpected '" + std::string(text.substr(pos)) + "' after the offset"};
+        return ParseFailure{say("unexpected '{}' after the offset", {text.substr(pos)})};
     const std::int64_t utc = daysFromCivil(*year, *month, *day) * 86400 + time.hour * 3600 +
                              time.minute * 60 + time.second;
     return static_cast<std::time_t>(utc - offsetSeconds);
@@ -176,7 +180,7 @@ std::variant<std::time_t, ParseFailure> dateTime(std::string_view text) {
 
 std::variant<std::uint32_t, ParseFailure> parseUntil(std::string_view text, std::time_t now) {
     if (text.empty())
-        return ParseFailure{"the time is empty"};
+        return ParseFailure{say("the time is empty")};
     // A date starts with four digits; a time of day has its colon within the first three.
     const bool timeOfDay = text.size() < 5 || text.substr(0, 3).find(':') != std::string_view::npos;
     const auto moment = timeOfDay ? nextTimeOfDay(text, now) : dateTime(text);
@@ -184,10 +188,11 @@ std::variant<std::uint32_t, ParseFailure> parseUntil(std::string_view text, std:
         return *failure;
     const std::time_t until = std::get<std::time_t>(moment);
     if (until <= now)
-        return ParseFailure{"that time is not in the future"};
+        return ParseFailure{say("that time is not in the future")};
     const auto seconds = static_cast<std::uint64_t>(until - now);
     if (seconds > std::numeric_limits<std::uint32_t>::max())
-        return ParseFailure{"that time is too far away (at most 4294967295 seconds from now)"};
+        return ParseFailure{say("that time is too far away (at most {} seconds from now)",
+                                {std::to_string(std::numeric_limits<std::uint32_t>::max())})};
     return static_cast<std::uint32_t>(seconds);
 }
 

@@ -1,6 +1,7 @@
 #include "tray_facility.h"
 
 #include "bridge/call_table.h"
+#include "facilities/tray_position.h"
 #include "tray/sway_placement.h"
 #include "tray_host.h"
 
@@ -15,6 +16,7 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
@@ -29,6 +31,10 @@ namespace {
 constexpr int kTrayHostRetryMs = 2000;
 // The title of the menu's window on Wayland, by which sway is told which window to place.
 constexpr const char* kMenuTitle = "Kelo menu";
+
+Rect toRect(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
 } // namespace
 
 TrayFacility::TrayFacility(QObject* parent) : QObject(parent), shown_(std::make_unique<QMenu>()) {
@@ -89,6 +95,8 @@ void TrayFacility::showWhenTrayHostAppears() {
 void TrayFacility::makeIcon() {
     delete std::exchange(watcher_, nullptr);
     delete std::exchange(retry_, nullptr);
+    // Qt talks to a StatusNotifierItem host when one is there, else to the X11 tray.
+    x11Tray_ = !statusNotifierHostPresent(QDBusConnection::sessionBus());
     icon_ = new QSystemTrayIcon(this);
     icon_->setObjectName(id_);
     if (imagePath_.isEmpty()) {
@@ -101,17 +109,21 @@ void TrayFacility::makeIcon() {
         icon_->setIcon(QIcon(imagePath_));
     }
     icon_->setToolTip(tooltip_);
-    // Before show(): a panel that reads the menu once must find one.
-    icon_->setContextMenu(shown_.get());
+    // Before show(): a panel that reads the menu once must find one. On an X11 tray Qt would
+    // open it at the pointer, over the icon; there the clicks below open it instead.
+    if (!x11Tray_)
+        icon_->setContextMenu(shown_.get());
     connect(icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 record();
-                if (reason != QSystemTrayIcon::Trigger || !menuOnLeftClick_ || !menu_)
+                const bool leftClick = reason == QSystemTrayIcon::Trigger && menuOnLeftClick_;
+                const bool rightClick = reason == QSystemTrayIcon::Context && x11Tray_;
+                if (!(leftClick || rightClick) || !menu_)
                     return;
                 if (QGuiApplication::platformName() == QLatin1String("wayland"))
                     showMenuOnWayland();
                 else
-                    shown_->popup(QCursor::pos());
+                    popUpMenu();
             });
     icon_->show();
 }
@@ -125,6 +137,7 @@ void TrayFacility::showMenuOnWayland() {
     shown_->setWindowTitle(QString::fromLatin1(kMenuTitle));
     // No title bar or border of the compositor's around it, as around a menu.
     shown_->setWindowFlag(Qt::FramelessWindowHint);
+    paletteInto(*shown_);
     const QRect pointer(QCursor::pos(), QSize(1, 1));
     const std::optional<QPoint> place = swayPlaceByTray(size, Rect{pointer.x(), pointer.y(), 1, 1});
     shown_->popup(place.value_or(pointer.topLeft()));
@@ -139,6 +152,40 @@ void TrayFacility::record() {
         iconRect_ = geometry;
     else
         iconRect_ = QRect(QCursor::pos(), QSize(1, 1));
+}
+
+void TrayFacility::popUpMenu() {
+    const QRect icon = iconRect_.value_or(QRect(QCursor::pos(), QSize(1, 1)));
+    QScreen* screen = QGuiApplication::screenAt(icon.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    paletteInto(*shown_);
+    shown_->ensurePolished();
+    const QSize size = shown_->sizeHint();
+    if (!screen) {
+        shown_->popup(icon.bottomLeft());
+        return;
+    }
+    // The pointer stands in for an icon whose place the tray does not tell; a panel that
+    // reserves its space still keeps the menu off itself, as the available area excludes it.
+    const Rect place = popoverRect(toRect(icon), size.width(), size.height(),
+                                   toRect(screen->geometry()), toRect(screen->availableGeometry()));
+    shown_->popup(QPoint(place.left, place.top));
+}
+
+void TrayFacility::setMenuPalette(const QPalette& palette) {
+    menuPalette_ = palette;
+    paletteInto(*shown_);
+}
+
+void TrayFacility::paletteInto(QMenu& menu) const {
+    if (!menuPalette_)
+        return;
+    menu.setPalette(*menuPalette_);
+    // Submenus are windows of their own, which take no palette from the menu above.
+    for (QAction* action : menu.actions())
+        if (QMenu* submenu = action->menu(); submenu && submenu != &menu)
+            paletteInto(*submenu);
 }
 
 void TrayFacility::setMenu(QMenu* menu) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -25,6 +26,11 @@ namespace kelo {
 // Some panels (LXQt) read an item's menu once, when the item appears. So the icon always
 // carries the same menu object from the start: it shows the rows of the menu the page
 // attaches, and follows rows added to or removed from that menu later.
+//
+// Where the tray draws the menu itself (a StatusNotifierItem's right click) the desktop's look
+// comes with it. Where Kelo draws it (any click on an X11 tray icon, and a left click where the
+// panel only forwards it), it takes the desktop's palette and opens beside the icon as the
+// popover does, never over it.
 class TrayFacility final : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +46,8 @@ public:
     // Shows the rows of this menu in the icon's menu from now on.
     void setMenu(QMenu* menu);
     void setShowMenuOnLeftClick(bool show);
+    // The palette of the menu when Kelo draws it: the desktop's, light or dark.
+    void setMenuPalette(const QPalette& palette);
     // Throws OperationError when the file is missing or not an image.
     void setIcon(const QString& path);
     void setTitle(const QString& title);
@@ -64,7 +72,10 @@ private:
     void showWhenTrayHostAppears();
     void makeIcon();
     void record();
+    // Shows the menu beside the icon, in the menu palette.
+    void popUpMenu();
     void showMenuOnWayland();
+    void paletteInto(QMenu& menu) const;
 
     QString id_;
     QSystemTrayIcon* icon_ = nullptr;
@@ -76,6 +87,9 @@ private:
     QString imagePath_;
     QString tooltip_;
     bool menuOnLeftClick_ = false;
+    // Whether the icon sits on an X11 tray, which leaves drawing the menu to the program.
+    bool x11Tray_ = false;
+    std::optional<QPalette> menuPalette_;
     std::optional<QRect> iconRect_;
 };
 

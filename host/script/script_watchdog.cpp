@@ -16,21 +16,29 @@ ScriptWatchdog::~ScriptWatchdog() {
     thread_.join();
 }
 
+// The thread sleeps until the deadline of the entry it found running, not until each entry ends:
+// entries come twice a second during a countdown, and a wake-up of this thread for each one was
+// a third of the program's wake-ups. Only an entry made while the thread sleeps without a
+// deadline wakes it.
 void ScriptWatchdog::watch() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (depth_ == 0 || interrupted_) {
+            timed_ = false;
             changed_.wait(lock);
             continue;
         }
         const std::uint64_t watched = entry_;
-        if (changed_.wait_until(lock, deadline_,
-                                [&] { return stopping_ || depth_ == 0 || entry_ != watched; }))
-            continue;
-        // Still the same entry, past its time; set under the lock, so the entry cannot end
-        // between the check and the interruption.
-        interrupted_ = true;
-        engine_.setInterrupted(true);
+        const auto deadline = deadline_; // a later entry moves deadline_ while this one waits
+        timed_ = true;
+        if (changed_.wait_until(lock, deadline, [&] { return stopping_; }))
+            break;
+        // Past the deadline of the entry it waited for: stop that entry if it still runs. A later
+        // entry is waited for in the next round, until its own deadline.
+        if (depth_ > 0 && entry_ == watched && !interrupted_) {
+            interrupted_ = true;
+            engine_.setInterrupted(true);
+        }
     }
 }
 
@@ -41,6 +49,9 @@ ScriptWatchdog::Entry::Entry(ScriptWatchdog& watchdog) : watchdog_(watchdog) {
             return;
         ++watchdog_.entry_;
         watchdog_.deadline_ = std::chrono::steady_clock::now() + watchdog_.limit_;
+        // A thread already waiting for an earlier deadline comes back in time for this one.
+        if (watchdog_.timed_)
+            return;
     }
     watchdog_.changed_.notify_one();
 }

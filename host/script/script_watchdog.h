@@ -48,6 +48,7 @@ private:
     std::uint64_t entry_ = 0; // counts outermost entries, so a late wake-up finds a new one
     bool interrupted_ = false;
     bool stopping_ = false;
+    bool timed_ = false; // the thread waits for a deadline, and so needs no wake-up for an entry
     std::chrono::steady_clock::time_point deadline_;
     std::thread thread_;
 };

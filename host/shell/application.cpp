@@ -3,6 +3,7 @@
 #include "appearance_observer.h"
 #include "bridge/host_commands.h"
 #include "cli/command_line.h"
+#include "cli/messages.h"
 #include "command_line_main.h"
 #include "control/caller_holds.h"
 #include "control/control_facilities.h"
@@ -13,8 +14,11 @@
 #include "dbus_power_assertions.h"
 #include "desktop_notifications.h"
 #include "facilities/shell_facilities.h"
+#include "facilities/tray_facility.h"
+#include "gtk_theme_watch.h"
 #include "instance_lock.h"
 #include "interrupt_handler.h"
+#include "palette_system_colors.h"
 #include "popover_operations.h"
 #include "popover_process.h"
 #include "popover_relay.h"
@@ -157,6 +161,7 @@ void Host::setUp() {
     awake_->setActivityListener([monitor = monitor_.get()] { monitor->stateChanged(); });
     monitor_->start();
     appearance_ = new AppearanceObserver(*events_, this);
+    followDesktopScheme();
     // A later start of Kelo asks this one to show itself instead of running twice; scripts
     // start and stop runs through the same object (session bus only).
     activation_ = new DBusActivation(
@@ -254,6 +259,20 @@ void Host::connectPopover() {
     connect(&tray, &TrayFacility::menuAboutToShow, popover_, &PopoverProcess::prestart);
 }
 
+void Host::followDesktopScheme() {
+    auto* gtkTheme = new GtkThemeWatch(GtkThemeWatch::fromEnvironment(), this);
+    connect(gtkTheme, &GtkThemeWatch::schemeChanged, appearance_,
+            &AppearanceObserver::setGtkThemeScheme);
+    appearance_->setGtkThemeScheme(gtkTheme->scheme());
+    // The menu Kelo draws itself is as light or dark as the pages.
+    TrayFacility& tray = facilities_->tray();
+    const auto paintMenu = [&tray] {
+        tray.setMenuPalette(effectivePalette(QGuiApplication::palette(), desktopColorScheme()));
+    };
+    connect(appearance_, &AppearanceObserver::desktopSchemeChanged, this, paintMenu);
+    paintMenu();
+}
+
 namespace {
 // How long a second start waits for the running Kelo to answer.
 constexpr int kActivationTimeoutMs = 3000;
@@ -262,10 +281,14 @@ constexpr int kActivationTimeoutMs = 3000;
 int runApplication(int argc, char** argv, TestHooks testHooks) {
     // Commands are told apart before anything of the tray program (display, tray) starts.
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    // The command line speaks the menu's language; the parser's messages already do.
+    cli::setMessageLanguage(cli::languageOfTag(preferredLanguageTag()));
     const cli::ParseResult parsed = cli::parseCommandLine(arguments, std::time(nullptr));
     if (const auto* usage = std::get_if<cli::UsageError>(&parsed)) {
         printError(usage->message);
-        std::fprintf(stderr, "Try '%s --help' for more information.\n", product::kName);
+        const std::string help = std::string(product::kName) +
+                                 (usage->command.empty() ? " --help" : " help " + usage->command);
+        std::fprintf(stderr, "%s\n", cli::say("Try '{}' for more information.", {help}).c_str());
         return cli::kExitUsage;
     }
     const auto& invocation = std::get<cli::Invocation>(parsed);

@@ -51,6 +51,8 @@ private:
     void registerFacilities();
     void createTrayIcon();
     void connectPopover();
+    // The GTK theme joins the portal in deciding light or dark, for the pages and the menu.
+    void followDesktopScheme();
     void createController();
 
     BridgeFacade* facade_;

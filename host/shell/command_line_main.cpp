@@ -51,7 +51,7 @@ int runCommandLine(const cli::Invocation& invocation, int argc, char** argv) {
     case Action::Start:
         return startCommand(invocation);
     case Action::Stop:
-        return stopCommand();
+        return stopCommand(invocation);
     case Action::Status:
         return statusCommand(invocation);
     case Action::Run:

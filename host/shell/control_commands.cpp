@@ -1,5 +1,6 @@
 #include "control_commands.h"
 
+#include "cli/messages.h"
 #include "cli/status_report.h"
 #include "command_line_main.h"
 #include "detached_launch.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sys/wait.h>
 #include <thread>
 
@@ -30,7 +32,7 @@ KeloControlClient sessionClient() {
 bool requireBus(const KeloControlClient& client) {
     if (client.connected())
         return true;
-    printError("cannot reach the session bus (is DBUS_SESSION_BUS_ADDRESS set?)");
+    printError(cli::say("cannot reach the session bus (is DBUS_SESSION_BUS_ADDRESS set?)"));
     return false;
 }
 
@@ -42,20 +44,20 @@ bool launchTrayProgram(const KeloControlClient& client, Clock::time_point deadli
         launchLogFile(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"), product::kApplicationId);
     const pid_t pid = launchDetached(self, log, &failure);
     if (pid < 0) {
-        printError("cannot start Kelo: " + failure);
+        printError(cli::say("cannot start Kelo: {}", {failure}));
         return false;
     }
     while (!client.keloRunning()) {
         int status = 0;
         if (hasEnded(pid, &status)) {
             // Another Kelo holding the instance lock ends the new one at once, successfully.
-            printError(WIFEXITED(status) && WEXITSTATUS(status) == 0
-                           ? "Kelo is running but cannot be reached on the session bus"
-                           : "Kelo ended during its start");
+            printError(cli::say(WIFEXITED(status) && WEXITSTATUS(status) == 0
+                                    ? "Kelo is running but cannot be reached on the session bus"
+                                    : "Kelo ended during its start"));
             return false;
         }
         if (Clock::now() > deadline) {
-            printError("Kelo did not come up on the session bus in time");
+            printError(cli::say("Kelo did not come up on the session bus in time"));
             return false;
         }
         std::this_thread::sleep_for(kPollInterval);
@@ -63,23 +65,65 @@ bool launchTrayProgram(const KeloControlClient& client, Clock::time_point deadli
     return true;
 }
 
+// A list of names from the status, absent when the running Kelo does not say.
+std::optional<std::vector<std::string>> names(const QVariantMap& map, const QString& key) {
+    if (!map.contains(key))
+        return std::nullopt;
+    std::vector<std::string> out;
+    for (const QString& name : map.value(key).toStringList())
+        out.push_back(name.toStdString());
+    return out;
+}
+
+cli::StatusReport reportOf(const QVariantMap& map) {
+    cli::StatusReport report;
+    report.keloRunning = true;
+    report.running = map.value(QStringLiteral("running")).toBool();
+    report.startedAt = map.value(QStringLiteral("started_at")).toLongLong();
+    report.duration = map.value(QStringLiteral("duration")).toUInt();
+    report.secondsLeft = map.value(QStringLiteral("seconds_left"), -1).toLongLong();
+    report.display = map.value(QStringLiteral("display")).toBool();
+    report.watchedApps = map.value(QStringLiteral("watched_apps")).toUInt();
+    for (const QString& command : map.value(QStringLiteral("commands")).toStringList())
+        report.commands.push_back(command.toStdString());
+    report.heldSystem = names(map, QStringLiteral("held_system"));
+    report.heldDisplay = names(map, QStringLiteral("held_display"));
+    return report;
+}
+
+void printStarted(const KeloControlClient& client, const cli::Invocation& invocation) {
+    const auto answer = client.status();
+    cli::StatusReport report;
+    if (const auto* map = std::get_if<QVariantMap>(&answer)) {
+        report = reportOf(*map);
+    } else {
+        // The run is held; say what was asked for.
+        report.running = true;
+        report.startedAt = std::time(nullptr);
+        report.duration = invocation.seconds;
+        report.secondsLeft = invocation.seconds > 0 ? invocation.seconds : -1;
+        report.display = invocation.display.value_or(false);
+    }
+    std::fputs(cli::startedText(report, std::time(nullptr)).c_str(), stdout);
+}
+
 } // namespace
 
 std::string describeControlError(const ControlError& error) {
     if (error.name == QLatin1String(KeloControlClient::kAppsWatched))
-        return "refused: Kelo is watching applications, which takes priority (see \"While "
-               "using apps...\" in its menu)";
+        return cli::say("refused: Kelo is watching applications, which takes priority (see "
+                        "\"While using apps...\" in its menu)");
     if (error.name == QLatin1String(KeloControlClient::kStartFailed))
-        return "cannot keep the computer awake: " + error.message.toStdString();
+        return cli::say("cannot keep the computer awake: {}", {error.message.toStdString()});
     if (error.name == QLatin1String(KeloControlClient::kNotReady))
-        return "Kelo did not answer in time";
+        return cli::say("Kelo did not answer in time");
     if (error.name == QLatin1String(KeloControlClient::kBusy))
-        return "Kelo is busy with other requests; try again in a moment";
+        return cli::say("Kelo is busy with other requests; try again in a moment");
     if (KeloControlClient::isMissingInterface(error))
-        return "the running Kelo cannot be controlled from the command line; quit it and start "
-               "it again";
-    return "Kelo answered with an error: " + error.message.toStdString() + " (" +
-           error.name.toStdString() + ")";
+        return cli::say("the running Kelo cannot be controlled from the command line; quit it and "
+                        "start it again");
+    return cli::say("Kelo answered with an error: {} ({})",
+                    {error.message.toStdString(), error.name.toStdString()});
 }
 
 int startCommand(const cli::Invocation& invocation) {
@@ -98,8 +142,11 @@ int startCommand(const cli::Invocation& invocation) {
         options.insert(QStringLiteral("display"), *invocation.display);
     for (;;) {
         const auto error = client.start(invocation.seconds, options);
-        if (!error)
+        if (!error) {
+            if (!invocation.quiet)
+                printStarted(client, invocation);
             return cli::kExitSuccess;
+        }
         // A Kelo that has just started may not have its interface or its UI ready yet.
         const bool notYet = error->name == QLatin1String(KeloControlClient::kNotReady) ||
                             (launched && KeloControlClient::isMissingInterface(*error));
@@ -111,27 +158,29 @@ int startCommand(const cli::Invocation& invocation) {
     }
 }
 
-int stopCommand() {
+int stopCommand(const cli::Invocation& invocation) {
     const KeloControlClient client = sessionClient();
     if (!requireBus(client))
         return cli::kExitFailure;
-    if (!client.keloRunning())
-        return cli::kExitSuccess; // nothing keeps the computer awake
+    const auto say = [&invocation](const char* line) {
+        if (!invocation.quiet)
+            std::printf("%s\n", cli::say(line).c_str());
+    };
+    if (!client.keloRunning()) {
+        say("Kelo was not keeping the computer awake.");
+        return cli::kExitSuccess;
+    }
+    // Asked before the stop only to say what it did; a status that fails does not hold it up.
+    const auto before = client.status();
+    const auto* was = std::get_if<QVariantMap>(&before);
     if (const auto error = client.stop()) {
         printError(describeControlError(*error));
         return cli::kExitFailure;
     }
+    say(was && !was->value(QStringLiteral("running")).toBool()
+            ? "Kelo was not keeping the computer awake."
+            : "Stopped: the computer may sleep again.");
     return cli::kExitSuccess;
-}
-
-// A list of names from the status, absent when the running Kelo does not say.
-std::optional<std::vector<std::string>> names(const QVariantMap& map, const QString& key) {
-    if (!map.contains(key))
-        return std::nullopt;
-    std::vector<std::string> out;
-    for (const QString& name : map.value(key).toStringList())
-        out.push_back(name.toStdString());
-    return out;
 }
 
 int statusCommand(const cli::Invocation& invocation) {
@@ -145,18 +194,7 @@ int statusCommand(const cli::Invocation& invocation) {
             printError(describeControlError(*error));
             return cli::kExitFailure;
         }
-        const QVariantMap& map = std::get<QVariantMap>(answer);
-        report.keloRunning = true;
-        report.running = map.value(QStringLiteral("running")).toBool();
-        report.startedAt = map.value(QStringLiteral("started_at")).toLongLong();
-        report.duration = map.value(QStringLiteral("duration")).toUInt();
-        report.secondsLeft = map.value(QStringLiteral("seconds_left"), -1).toLongLong();
-        report.display = map.value(QStringLiteral("display")).toBool();
-        report.watchedApps = map.value(QStringLiteral("watched_apps")).toUInt();
-        for (const QString& command : map.value(QStringLiteral("commands")).toStringList())
-            report.commands.push_back(command.toStdString());
-        report.heldSystem = names(map, QStringLiteral("held_system"));
-        report.heldDisplay = names(map, QStringLiteral("held_display"));
+        report = reportOf(std::get<QVariantMap>(answer));
     }
     const std::string text = invocation.json ? cli::statusJson(report) : cli::statusText(report);
     std::fputs(text.c_str(), stdout);

@@ -9,7 +9,7 @@ namespace kelo {
 
 // `kelo start`, `kelo stop` and `kelo status` against the running Kelo; exit statuses.
 int startCommand(const cli::Invocation& invocation);
-int stopCommand();
+int stopCommand(const cli::Invocation& invocation);
 int statusCommand(const cli::Invocation& invocation);
 
 // A sentence about an error the running Kelo answered with.

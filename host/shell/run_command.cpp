@@ -3,6 +3,7 @@
 #include "awake/awake_controller.h"
 #include "awake/iokit_return.h"
 #include "child_command.h"
+#include "cli/messages.h"
 #include "command_line_main.h"
 #include "dbus_power_assertions.h"
 #include "kelo_control_client.h"
@@ -39,13 +40,13 @@ public:
             return std::nullopt;
         const auto* failed = std::get_if<AssertionCreationFailed>(error);
         if (failed && failed->code == iokit::kUnsupported)
-            return "the power services are missing (logind on the system bus, and a screen "
-                   "saver service or X11 for the display)";
+            return cli::say("the power services are missing (logind on the system bus, and a "
+                            "screen saver service or X11 for the display)");
         if (failed && failed->code == iokit::kTimeout)
-            return "the power services did not answer in time";
+            return cli::say("the power services did not answer in time");
         if (failed && failed->code == iokit::kNotPermitted)
-            return "the power services refused the request";
-        return "the power services refused the request (" + toJson(*error) + ")";
+            return cli::say("the power services refused the request");
+        return cli::say("the power services refused the request ({})", {toJson(*error)});
     }
 
 private:
@@ -92,7 +93,7 @@ int runCommand(const cli::Invocation& invocation) {
     // becomes of the tray program.
     OwnInhibitors own;
     if (const auto failure = own.hold(display)) {
-        printError("cannot keep the computer awake: " + *failure);
+        printError(cli::say("cannot keep the computer awake: {}", {*failure}));
         return cli::kExitFailure;
     }
     announceToKelo(invocation.command.front(), display);

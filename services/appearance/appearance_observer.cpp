@@ -1,5 +1,6 @@
 #include "appearance_observer.h"
 
+#include "gtk_theme.h"
 #include "preferred_language.h"
 #include "theme_command.h"
 
@@ -96,21 +97,33 @@ void AppearanceObserver::onPortalRead(QDBusPendingCallWatcher* call, const QStri
             readPortalScheme(QStringLiteral("Read"));
         return;
     }
-    applyDesktopScheme(colorSchemeFromPortalValue(portalUnsigned(reply.arguments().first())));
+    applyPortalScheme(colorSchemeFromPortalValue(portalUnsigned(reply.arguments().first())));
 }
 
 void AppearanceObserver::onPortalSettingChanged(const QDBusMessage& message) {
     const QList<QVariant> args = message.arguments();
     if (args.size() == 3 && args[0].toString() == kAppearanceGroup &&
         args[1].toString() == kColorSchemeKey)
-        applyDesktopScheme(colorSchemeFromPortalValue(portalUnsigned(args[2])));
+        applyPortalScheme(colorSchemeFromPortalValue(portalUnsigned(args[2])));
 }
 
-void AppearanceObserver::applyDesktopScheme(ColorScheme scheme) {
+void AppearanceObserver::applyPortalScheme(ColorScheme scheme) {
+    portal_ = scheme;
+    applyDesktopScheme();
+}
+
+void AppearanceObserver::setGtkThemeScheme(ColorScheme scheme) {
+    gtkTheme_ = scheme;
+    applyDesktopScheme();
+}
+
+void AppearanceObserver::applyDesktopScheme() {
+    const ColorScheme scheme = combinedColorScheme(portal_, gtkTheme_);
     if (scheme == desktopColorScheme())
         return;
     setDesktopColorScheme(scheme);
     theme_.notify();
+    emit desktopSchemeChanged();
 }
 
 } // namespace kelo

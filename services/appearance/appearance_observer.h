@@ -19,7 +19,8 @@ namespace kelo {
 
 // Watches the application palette, the desktop's light/dark preference and the locale for the
 // life of the process, and tells the UI: theme-changed with fresh ThemeColors, locale-changed
-// with the preferred language tag (or null). Lives on the main thread.
+// with the preferred language tag (or null). The light/dark preference is the portal's where it
+// states one, else the GTK theme's (given by its watcher). Lives on the main thread.
 class AppearanceObserver final : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +34,13 @@ public:
     explicit AppearanceObserver(EventSink& sink, QObject* parent = nullptr);
     AppearanceObserver(EventSink& sink, Seams seams, QObject* parent = nullptr);
 
+    // What the desktop's GTK theme says now.
+    void setGtkThemeScheme(ColorScheme scheme);
+
+signals:
+    // The desktop's light/dark preference changed; desktopColorScheme() tells the new one.
+    void desktopSchemeChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -43,12 +51,15 @@ private:
     void watchPortal();
     void readPortalScheme(const QString& method);
     void onPortalRead(QDBusPendingCallWatcher* call, const QString& method);
-    void applyDesktopScheme(ColorScheme scheme);
+    void applyPortalScheme(ColorScheme scheme);
+    void applyDesktopScheme();
     void emitLocale();
 
     EventSink& sink_;
     Seams seams_;
     ThemeHandler theme_;
+    ColorScheme portal_ = ColorScheme::NoPreference;
+    ColorScheme gtkTheme_ = ColorScheme::NoPreference;
 };
 
 } // namespace kelo

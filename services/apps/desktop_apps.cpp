@@ -58,6 +58,8 @@ std::vector<DesktopApp> scanDesktopApps(const DesktopEnvironment& desktop,
     if (files.empty())
         return {};
     const IconLookup icons = iconLookupFor(desktop);
+    // What the icon theme shows for a program without an icon of its own.
+    const std::optional<std::string> genericIcon = iconFile("application-x-executable", icons);
     const std::vector<std::string> localeKeys = localeKeysFor(desktop.languageTag);
     const ProgramSearch search{desktop.programPath, desktop.home};
     const auto installed = [&](const std::string& program) {
@@ -86,7 +88,10 @@ std::vector<DesktopApp> scanDesktopApps(const DesktopEnvironment& desktop,
         app.app.name = utf8Lossy(name);
         app.app.path = path;
         app.app.icon = iconFile(entry->icon, icons);
+        if (!app.app.icon)
+            app.app.icon = genericIcon;
         app.program = identifyProgram(*entry->exec, entry->workingFolder, search);
+        app.app.recognisable = app.program && !launchesAnotherProgram(*app.program);
         programs.remember(path, *stamp, app.program);
         apps.push_back(std::move(app));
     }

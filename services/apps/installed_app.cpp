@@ -9,6 +9,8 @@ nlohmann::json toJson(const InstalledApp& app) {
     object["name"] = app.name;
     object["path"] = app.path;
     object["running"] = app.running;
+    if (!app.recognisable)
+        object["recognisable"] = false;
     return object;
 }
 

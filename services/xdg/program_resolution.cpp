@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace kelo {
 
@@ -95,6 +96,81 @@ std::string scriptPath(const std::string& written, const std::optional<std::stri
     return canonicalPath(base / written);
 }
 
+constexpr std::uint64_t kMaxLauncherBytes = 64 * 1024;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::vector<std::string_view> shellWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && isBlank(line[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < line.size() && !isBlank(line[end]))
+            ++end;
+        if (end > at)
+            words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+std::string_view unquoted(std::string_view word) {
+    if (word.size() >= 2 && (word.front() == '"' || word.front() == '\'') &&
+        word.back() == word.front())
+        return word.substr(1, word.size() - 2);
+    return word;
+}
+
+bool isNameChar(char c) {
+    return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// "NAME=value": the name, or empty when the word is no assignment.
+std::string_view assignedName(std::string_view word) {
+    const auto equals = word.find('=');
+    if (equals == std::string_view::npos || equals == 0 || (word[0] >= '0' && word[0] <= '9'))
+        return {};
+    const std::string_view name = word.substr(0, equals);
+    for (const char c : name)
+        if (!isNameChar(c))
+            return {};
+    return name;
+}
+
+// The word with $NAME and ${NAME} of values known so far put in; nullopt when any other
+// expansion remains.
+std::optional<std::string> expanded(std::string_view word,
+                                    const std::unordered_map<std::string, std::string>& values) {
+    std::string out;
+    for (std::size_t at = 0; at < word.size();) {
+        const char c = word[at];
+        if (c == '`' || c == '\\' || c == '*' || c == '?')
+            return std::nullopt;
+        if (c != '$') {
+            out += c;
+            ++at;
+            continue;
+        }
+        const bool braced = at + 1 < word.size() && word[at + 1] == '{';
+        std::size_t start = at + (braced ? 2 : 1);
+        std::size_t end = start;
+        while (end < word.size() && isNameChar(word[end]))
+            ++end;
+        if (end == start || (braced && (end >= word.size() || word[end] != '}')))
+            return std::nullopt;
+        const auto value = values.find(std::string(word.substr(start, end - start)));
+        if (value == values.end())
+            return std::nullopt;
+        out += value->second;
+        at = end + (braced ? 1 : 0);
+    }
+    return out;
+}
+
 ProgramIdentity scriptIdentity(const std::string& interpreter, const std::string& script) {
     ProgramIdentity identity{ProgramIdentity::Kind::Script, interpreter, script, {}};
     if (isShell(baseName(interpreter)))
@@ -103,6 +179,59 @@ ProgramIdentity scriptIdentity(const std::string& interpreter, const std::string
 }
 
 } // namespace
+
+bool execsAnotherProgram(std::string_view script, std::string_view scriptName) {
+    std::unordered_map<std::string, std::string> values;
+    std::size_t at = 0;
+    while (at < script.size()) {
+        std::size_t end = script.find('\n', at);
+        if (end == std::string_view::npos)
+            end = script.size();
+        const auto words = shellWords(script.substr(at, end - at));
+        at = end + 1;
+        if (words.empty() || words.front().front() == '#')
+            continue;
+        if (const std::string_view name = assignedName(words.front()); !name.empty()) {
+            // A value with blanks in it is worked out as the script runs ($(...), "a b").
+            const std::string_view written = unquoted(words.front().substr(name.size() + 1));
+            const auto value =
+                words.size() == 1 && written.find_first_of("\"'") == std::string_view::npos
+                    ? expanded(written, values)
+                    : std::nullopt;
+            if (value)
+                values[std::string(name)] = *value;
+            else
+                values.erase(std::string(name));
+            continue;
+        }
+        if (words.front() != "exec")
+            continue;
+        // bash's "exec -a NAME" gives the program another name; other options stand alone.
+        std::size_t word = 1;
+        while (word < words.size() && words[word].front() == '-')
+            word += words[word] == "-a" ? 2 : 1;
+        if (word > words.size())
+            continue;
+        // "exec >log 2>&1" only redirects the shell's own output.
+        if (word == words.size() || words[word].find_first_of("<>") != std::string_view::npos)
+            continue;
+        const auto program = expanded(unquoted(words[word]), values);
+        if (!program || baseName(*program) != scriptName)
+            return true;
+    }
+    return false;
+}
+
+bool launchesAnotherProgram(const ProgramIdentity& identity) {
+    if (identity.kind != ProgramIdentity::Kind::Script || identity.script.empty() ||
+        !isShell(baseName(identity.key)))
+        return false;
+    const auto text = readSmallRegularFile(identity.script, kMaxLauncherBytes);
+    if (!text)
+        return false;
+    return execsAnotherProgram(std::string_view(text->data(), text->size()),
+                               baseName(identity.script));
+}
 
 std::optional<fs::path> findProgram(const std::string& program, const std::vector<fs::path>& path) {
     if (program.empty() || program.find('\0') != std::string::npos)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelo {
@@ -31,5 +32,16 @@ std::string canonicalPath(const std::filesystem::path& path);
 std::optional<ProgramIdentity> identifyProgram(const std::string& exec,
                                                const std::optional<std::string>& workingFolder,
                                                const ProgramSearch& search);
+
+// Whether a shell script, from its text, ends by running another program in its own place, so
+// that neither the script's shell nor a program of the script's name shows while it runs: an
+// `exec` line names a program of another file name, or one the script works out as it runs
+// (anything but NAME=value assignments of known values). `scriptName` is the script's file name.
+bool execsAnotherProgram(std::string_view script, std::string_view scriptName);
+
+// Whether what identifies the program cannot tell that it runs: a shell-script launcher that
+// execs another program (a script over 64 KiB is not read). False for every other
+// kind of program.
+bool launchesAnotherProgram(const ProgramIdentity& identity);
 
 } // namespace kelo

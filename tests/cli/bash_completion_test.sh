@@ -19,7 +19,7 @@ expect() {
 }
 expect "kelo st" "start stop status"
 expect "kelo -" "--help -h --version"
-expect "kelo start --" "--until --display --no-display --help"
+expect "kelo start --" "--until --display --no-display --quiet --help"
 expect "kelo start --until " ""
 expect "kelo start 1h --no" "--no-display"
 expect "kelo status -" "--json --help -h"

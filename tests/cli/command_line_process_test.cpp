@@ -33,6 +33,17 @@ struct Outcome {
 QProcessEnvironment sessionOn(FakeDesktop& desktop) {
     QProcessEnvironment env = desktop.environment();
     env.remove("DISPLAY");
+    // The messages checked here are the English ones.
+    env.remove("LANGUAGE");
+    env.insert("LC_ALL", "C.UTF-8");
+    return env;
+}
+
+// This process's environment with the locale set to `locale` for every category.
+QProcessEnvironment inLocale(const QString& locale) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("LANGUAGE");
+    env.insert("LC_ALL", locale);
     return env;
 }
 
@@ -105,10 +116,34 @@ TEST(CommandLineProcess, UsageErrorsExitWithTwoAndSayWhyOnStandardError) {
         {{"run"}, "kelo: run: no command given (kelo run [--display] -- COMMAND [ARG...])"},
     };
     for (const auto& [arguments, message] : cases) {
-        const Outcome outcome = runKelo(arguments);
+        const Outcome outcome = runKelo(arguments, inLocale("C.UTF-8"));
         EXPECT_EQ(outcome.exitCode, 2) << arguments.join(' ').toStdString();
-        EXPECT_EQ(outcome.err, message + "\nTry 'kelo --help' for more information.\n");
+        // A command's own mistakes point to its own help.
+        const QString help = message.startsWith("kelo: " + arguments.first() + ": ")
+                                 ? "kelo help " + arguments.first()
+                                 : "kelo --help";
+        EXPECT_EQ(outcome.err, message + "\nTry '" + help + "' for more information.\n");
         EXPECT_EQ(outcome.out, "");
+    }
+}
+
+TEST(CommandLineProcess, UsageErrorsFollowTheLocalesLanguage) {
+    const std::tuple<QString, QStringList, QString> cases[] = {
+        {"de_DE.UTF-8",
+         {"start", "-5m"},
+         "kelo: start: ungültige Dauer „-5m“: eine Dauer kann nicht negativ sein\n"
+         "Mehr dazu mit „kelo help start“.\n"},
+        {"fr_FR.UTF-8",
+         {"begin"},
+         "kelo: commande inconnue « begin »\nPour en savoir plus : « kelo --help ».\n"},
+        {"en_GB.UTF-8",
+         {"stop", "now"},
+         "kelo: stop: unexpected argument 'now'\nTry 'kelo help stop' for more information.\n"},
+    };
+    for (const auto& [locale, arguments, message] : cases) {
+        const Outcome outcome = runKelo(arguments, inLocale(locale));
+        EXPECT_EQ(outcome.exitCode, 2) << locale.toStdString();
+        EXPECT_EQ(outcome.err, message);
     }
 }
 
@@ -140,7 +175,11 @@ TEST(CommandLineProcess, StatusAndStopWithoutKeloRunningSucceed) {
 
     const Outcome stop = runKelo({"stop"}, sessionOn(desktop));
     EXPECT_EQ(stop.exitCode, 0);
-    EXPECT_EQ(stop.out + stop.err, "");
+    EXPECT_EQ(stop.out, "Kelo was not keeping the computer awake.\n");
+    EXPECT_EQ(stop.err, "");
+    const Outcome quiet = runKelo({"stop", "--quiet"}, sessionOn(desktop));
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "");
     EXPECT_EQ(desktop.held(), QStringList{});
 }
 

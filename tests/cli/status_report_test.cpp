@@ -1,3 +1,4 @@
+#include "cli/messages.h"
 #include "cli/status_report.h"
 #include "fixed_time_zone.h"
 
@@ -118,6 +119,46 @@ TEST(StatusReport, SaysWhatKeepsItAwakeAndWhenTheDisplayCannotBeKeptOn) {
         R"("seconds_left":-1,"display":true,"watched_apps":0,"commands":[],"held_system":["logind"],)"
         R"("held_display":[]})"
         "\n");
+}
+
+TEST(StatusReport, StartSaysWhatIsHeldAndUntilWhenInEachLanguage) {
+    FixedTimeZone zone;
+    const StatusReport open{.keloRunning = true, .running = true, .startedAt = kNow};
+    StatusReport openWithDisplay = open;
+    openWithDisplay.display = true;
+    const StatusReport today{.keloRunning = true,
+                             .running = true,
+                             .startedAt = kNow,
+                             .duration = 2700,
+                             .secondsLeft = 2700};
+    StatusReport tomorrowWithDisplay = today;
+    tomorrowWithDisplay.duration = 86400;
+    tomorrowWithDisplay.secondsLeft = 86400;
+    tomorrowWithDisplay.display = true;
+    struct Case {
+        Language language;
+        const StatusReport& report;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {Language::English, open, "Keeping the computer awake, with no time limit.\n"},
+        {Language::English, openWithDisplay,
+         "Keeping the computer and the display awake, with no time limit.\n"},
+        {Language::English, today, "Keeping the computer awake for 45m, until 12:45.\n"},
+        // 24 hours later, across the night the clocks go forward: the date shows, and 13:00.
+        {Language::English, tomorrowWithDisplay,
+         "Keeping the computer and the display awake for 1d, until 2026-03-29 13:00.\n"},
+        {Language::German, today, "Der Computer wird 45m lang wach gehalten, bis 12:45.\n"},
+        {Language::German, openWithDisplay,
+         "Computer und Bildschirm werden wach gehalten, ohne Zeitlimit.\n"},
+        {Language::French, today, "L’ordinateur reste éveillé pendant 45m, jusqu’à 12:45.\n"},
+        {Language::French, open, "L’ordinateur reste éveillé, sans limite de durée.\n"},
+    };
+    for (const Case& c : cases) {
+        setMessageLanguage(c.language);
+        EXPECT_EQ(startedText(c.report, kNow), c.line);
+    }
+    setMessageLanguage(Language::English);
 }
 
 } // namespace

@@ -24,8 +24,13 @@ describe('kelo in a real LXQt panel', () => {
 
     await menu.clickIn('Keep awake for...', '10 minutes');
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
-    await waitFor('the running tooltip', async () =>
-      (await item.tooltip()) === 'Kelo is running' ? true : undefined,
+    // The run, its time left and its end, as the panel shows them on hovering the icon.
+    const tooltip = await waitFor('the running tooltip', async () => {
+      const text = await item.tooltip();
+      return text.startsWith('Kelo is running\n') ? text : undefined;
+    });
+    expect(tooltip).toMatch(
+      /^Kelo is running\nTime left: (10m 0s|9m \d+s)\nEnds at \d+:\d\d\u202F[AP]M$/,
     );
     // The panel found a menu: it never tried the path Qt gives an item without one.
     expect(d.panel?.output.join('\n')).not.toContain('NO_DBUSMENU');

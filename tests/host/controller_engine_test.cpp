@@ -124,6 +124,31 @@ TEST_F(ControllerEngineTest, AScriptThatDoesNotComeBackIsStoppedAndTheEngineGoes
     EXPECT_EQ(json("'still answering'"), R"("still answering")");
 }
 
+TEST_F(ControllerEngineTest, EachScriptCallHasItsOwnLimitHoweverOftenCallsCome) {
+    limit_ = std::chrono::milliseconds(1000);
+    start();
+    // Short callbacks every 50 ms, then one that runs 500 ms and so past the limit of a callback
+    // that began before it, but well within its own.
+    run("var done = false; var shortOnes = 0;\n"
+        "var every = setInterval(function () { shortOnes += 1; }, 50);\n"
+        "setTimeout(function () {\n"
+        "  clearInterval(every);\n"
+        "  var from = Date.now(); while (Date.now() - from < 500) {}\n"
+        "  done = true;\n"
+        "}, 700);\n");
+    ASSERT_TRUE(spinUntilScript("done")) << errors_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(json("shortOnes").toInt(), 3);
+
+    // A callback that does not come back is still stopped after such a run of short ones.
+    run("var after = 0; setTimeout(function () { for (;;) {} }, 0);\n"
+        "setTimeout(function () { after += 1; }, 0);\n");
+    ASSERT_TRUE(spinUntilScript("after === 1"));
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].startsWith("a script ran longer than 1000 ms"))
+        << errors_[0].toStdString();
+}
+
 TEST(ControllerEngineStderrTest, ConsoleAndErrorsGoToStderr) {
     ControllerEngine engine({});
     ::testing::internal::CaptureStderr();

@@ -74,7 +74,7 @@ describe('ticking', () => {
     expect((await preview.settings()).appsToWatch).toEqual(['/Applications/One/Same.app']);
   });
 
-  test('names lose one trailing ".app"; the dot marks running apps', async () => {
+  test('names lose one trailing ".app"; running apps and apps that cannot be told are said so in words', async () => {
     const page = await openList(SOME_APPS);
     const names = await page.locator('.row .name').allTextContents();
     expect(names).toEqual([
@@ -88,11 +88,33 @@ describe('ticking', () => {
       'Photos',
       'Music',
       'Preview.app',
+      'UXTerm',
     ]);
-    const running = await page
+    const statuses = await page
       .locator('.row')
-      .evaluateAll((rows) => rows.map((r) => r.querySelector('.running') !== null));
-    expect(running).toEqual(SOME_APPS.map((app) => app.running));
+      .evaluateAll((rows) => rows.map((r) => r.querySelector('.status')?.textContent ?? ''));
+    expect(statuses).toEqual(
+      SOME_APPS.map((app) =>
+        app.running ? 'Running' : app.recognisable === false ? "Can't tell if running" : '',
+      ),
+    );
+    // A screen reader hears the same in the checkbox's name.
+    expect(await row(page, 'Firefox').locator('input').getAttribute('aria-label')).toBe(
+      'Firefox, running',
+    );
+    expect(await row(page, 'UXTerm').locator('input').getAttribute('aria-label')).toBe(
+      "UXTerm, Kelo can't tell when it is running",
+    );
+    expect(await row(page, 'Calendar').locator('input').getAttribute('aria-label')).toBe(
+      'Calendar',
+    );
+    // The person may still insist.
+    await row(page, 'UXTerm').locator('input').click();
+    await button(page).click();
+    await preview.waitForCalls('window.hide');
+    expect((await preview.settings()).appsToWatch).toEqual([
+      '/usr/share/applications/debian-uxterm.desktop',
+    ]);
   });
 });
 
@@ -124,7 +146,7 @@ describe('loading', () => {
       settings: { appsToWatch: [FIREFOX] },
       answers: { get_installed_and_running: { reject: 'permission denied' } },
     });
-    expect(await preview.waitForConsole('Error reading /Applications:')).toContain(
+    expect(await preview.waitForConsole('Failed to read the installed applications:')).toContain(
       'permission denied',
     );
     await expect
@@ -340,6 +362,17 @@ describe('the filter', () => {
     ]);
   });
 
+  test('each opening of the popover starts with an empty filter and every application', async () => {
+    const page = await openList(manyApps(30));
+    await page.keyboard.type('app 002');
+    expect(await shownNames(page)).toHaveLength(10);
+    await preview.navigate();
+    expect(await filter(page).inputValue()).toBe('app 002');
+    await preview.reopen();
+    await expect.poll(() => filter(page).inputValue()).toBe('');
+    await expect.poll(async () => (await shownNames(page)).length).toBeGreaterThan(10);
+  });
+
   test('rows shown by the filter get their icons', async () => {
     const apps = manyApps(200);
     const page = await openList(apps);
@@ -348,6 +381,71 @@ describe('the filter', () => {
     expect((await preview.calls('icns_to_png_base64')).map((call) => call.args['icns'])).toContain(
       apps[149]?.icon,
     );
+  });
+});
+
+describe('the run that goes', () => {
+  const warning = (page: Page) => page.locator('.footer .warning');
+  const rfc2822 = (date: Date) => date.toUTCString().replace('GMT', '+0000');
+
+  test('no run: no warning, and the button describes nothing more', async () => {
+    const page = await openList(SOME_APPS);
+    expect(await warning(page).count()).toBe(0);
+    expect(await button(page).getAttribute('aria-describedby')).toBeNull();
+  });
+
+  test('a run without a limit: the page says, before the press, that monitoring ends it', async () => {
+    const page = await openList(SOME_APPS, { running: true });
+    await expect
+      .poll(() => warning(page).textContent())
+      .toBe('Monitoring apps ends the current run, which has no time limit.');
+    const id = await button(page).getAttribute('aria-describedby');
+    expect(await page.locator(`#${id}`).textContent()).toBe(await warning(page).textContent());
+  });
+
+  test.each([
+    ['en-US', /^Monitoring apps ends the current run \((29m \d+s|30m 0s) left\)\.$/],
+    ['de-DE', /^Das Überwachen von Apps beendet den aktuellen Lauf \(noch (29m \d+s|30m 0s)\)\.$/],
+    ['fr-FR', /^Surveiller des applis arrête l’exécution en cours \(reste (29m \d+s|30m 0s)\)\.$/],
+  ])('%s: a timed run: the warning counts down what was left', async (locale, text) => {
+    const page = await openList(SOME_APPS, {
+      locale,
+      answers: {
+        check_caffeinate_status: {
+          value: {
+            running: true,
+            pid: 7,
+            duration: 3600,
+            starttime: rfc2822(new Date(Date.now() - 1800_000)),
+          },
+        },
+      },
+    });
+    await expect.poll(() => warning(page).textContent()).toMatch(text);
+    const first = await warning(page).textContent();
+    await expect.poll(() => warning(page).textContent(), { timeout: 3000 }).not.toBe(first);
+  });
+
+  test("a run while apps are watched is the watch list's own: no warning", async () => {
+    const page = await openList(SOME_APPS, {
+      running: true,
+      settings: { appsToWatch: [FIREFOX] },
+      answers: { are_apps_running: { value: true } },
+    });
+    await expect
+      .poll(() => preview.calls('are_apps_running').then((c) => c.length))
+      .toBeGreaterThan(0);
+    expect(await warning(page).count()).toBe(0);
+  });
+
+  test('the warning goes when the run ends while the page is open', async () => {
+    const page = await openList(SOME_APPS, { running: true });
+    await warning(page).waitFor();
+    await preview.setAnswer('check_caffeinate_status', {
+      value: { running: false, pid: null, duration: null, starttime: null },
+    });
+    await page.evaluate(() => window.keloPreview.emit('caffeinate-stopped', null));
+    await expect.poll(() => warning(page).count()).toBe(0);
   });
 });
 

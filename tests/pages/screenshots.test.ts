@@ -23,7 +23,9 @@ const SCENARIOS: Record<PageName, Partial<Scenario>> = {
   'app-list': {
     answers: { get_installed_and_running: { value: SOME_APPS } },
     icons: iconsFor(SOME_APPS.slice(0, 6)),
-    settings: { appsToWatch: ['/Applications/Firefox.app', '/Applications/Notes'] },
+    // A run without a limit goes and no app is watched yet: the page warns that monitoring ends
+    // the run. Two rows are ticked by hand.
+    running: true,
   },
   about: { answers: { get_build_number: { value: '57' }, 'app.version': { value: '1.4.0' } } },
 };
@@ -53,7 +55,13 @@ test.each(cases)(
       colorScheme: scheme,
     });
     const element = preview.page.locator('#popover > *');
-    if (page === 'app-list') await preview.page.locator('.row img').nth(4).waitFor();
+    if (page === 'app-list') {
+      await preview.page.locator('.row img').nth(4).waitFor();
+      await preview.page.locator('.footer .warning').waitFor();
+      for (const name of ['Firefox', 'Notes'])
+        await preview.page.locator('.row', { hasText: name }).locator('input').check();
+      await preview.page.mouse.move(0, 0);
+    }
     if (page === 'about') {
       await preview.page.locator('p.version', { hasText: '(57)' }).waitFor();
       await preview.page.locator('img').evaluate((img: HTMLImageElement) => img.decode());

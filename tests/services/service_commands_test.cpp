@@ -76,6 +76,27 @@ TEST(ServiceCommands, ResolvesIconsAsJsonTextAndRejectsWithTheErrorText) {
               Answer::reject(R"("No icons found in ICNS file")"));
 }
 
+TEST(ServiceCommands, SaysOfAnEntryThatItsRunningCannotBeTold) {
+    test::DesktopFixture desktop;
+    const fs::path launcher = desktop.bin / "uxterm";
+    test::writeFile(launcher, "#!/bin/sh\nexec xterm -class UXTerm \"$@\"\n");
+    fs::permissions(launcher, fs::perms::owner_all);
+    const fs::path entry = desktop.entry(desktop.system, "uxterm.desktop",
+                                         test::applicationEntry("UXTerm", "uxterm", ""));
+    SystemCommands commands;
+    addServiceCommands(commands,
+                       ServicePorts{[&] { return std::vector<fs::path>{}; },
+                                    std::make_shared<SimulatedRunningApplications>(),
+                                    std::make_shared<ManualClock>(),
+                                    std::make_shared<RecordingWebAddressOpener>(), std::nullopt,
+                                    "https://kelo.app",
+                                    [&] { return std::optional(desktop.environment()); }});
+
+    EXPECT_EQ(commands.getInstalledAndRunning(),
+              Answer::resolve(R"([{"icon":null,"name":"UXTerm","path":")" + entry.string() +
+                              R"(","recognisable":false,"running":false}])"));
+}
+
 TEST(ServiceCommands, ListsDesktopEntriesBesideBundlesAndAnswersTheirIconsAndRunningState) {
     test::DesktopFixture desktop;
     const fs::path program = desktop.program("kelo-fixture-app");

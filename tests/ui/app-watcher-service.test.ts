@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { invoke } from '../../ui/host/host';
+import { invoke } from '../../ui/host/transport/calls';
 import type { JsonValue } from '../../ui/host/store';
 import { AppWatcherService } from '../../ui/controller/app-watcher/app-watcher-service';
 import { CaffeinateService } from '../../ui/controller/caffeinate/caffeinate-service';

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { AwakeStatus } from '../../ui/controller/caffeinate/awake-status';
+import type { AwakeStatus } from '../../ui/shared/awake-status';
 import { CaffeinateService } from '../../ui/controller/caffeinate/caffeinate-service';
 import { reactive, type Reactive } from '../../ui/controller/reactive';
-import { DEFAULT_SETTINGS, type Settings } from '../../ui/controller/settings/settings';
+import { DEFAULT_SETTINGS, type Settings } from '../../ui/shared/settings';
 import { FakeHost, Rejection } from './fakes/fake-host';
 import { FakeAwakeState } from './support/fake-awake-state';
 import { installFakeHost, settle } from './support/host-setup';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { JsonValue } from '../../ui/host/store';
-import { DEFAULT_SETTINGS } from '../../ui/controller/settings/settings';
+import { DEFAULT_SETTINGS } from '../../ui/shared/settings';
 import { SettingsStore } from '../../ui/controller/settings/settings-store';
 import { FakeHost, Rejection } from './fakes/fake-host';
 import { FakeKeyValueStore } from './support/fake-key-value-store';

@@ -1,8 +1,7 @@
 // The controller's entry in the resident's script engine. The polyfills come first: every
 // module after them may use what they add.
 import './polyfills';
-import { useHostTransport } from '../host/host';
-import { ScriptTransport } from '../host/script-transport';
+import { connectScriptHost } from '../host/connection';
 import { createServices, type Services } from './services';
 
 declare global {
@@ -10,5 +9,5 @@ declare global {
   var keloServices: Services | undefined;
 }
 
-useHostTransport(new ScriptTransport());
+connectScriptHost();
 globalThis.keloServices = createServices();

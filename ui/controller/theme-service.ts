@@ -1,12 +1,13 @@
 import { computed, type ReadonlySignal } from '@preact/signals-core';
-import { invoke, listen, type Unlisten } from '../host/host';
+import type { Unlisten } from '../host/events';
+import { onThemeChanged, theme } from '../host/theme';
 import { LoadedValue } from './reactive';
-import { isDarkAppearance, type ThemeColors } from './theme-colors';
-import { themeVariables, type ThemeVariable } from './theme-variables';
+import { isDarkAppearance, type ThemeColors } from '../shared/theme/theme-colors';
+import { themeVariables, type ThemeVariable } from '../shared/theme/theme-variables';
 
 async function getTheme(): Promise<ThemeColors | null> {
   try {
-    return await invoke<ThemeColors>('theme');
+    return await theme.colors();
   } catch (error) {
     // The stylesheet's light or dark set stays until the first theme-changed event.
     console.error('Error fetching theme:', error);
@@ -31,7 +32,7 @@ export class ThemeService {
   private readonly unlisten: Unlisten;
 
   constructor() {
-    this.unlisten = listen<ThemeColors>('theme-changed', (colors) => this.theme.set(colors));
+    this.unlisten = onThemeChanged((colors) => this.theme.set(colors));
   }
 
   dispose(): void {

@@ -1,4 +1,4 @@
-import { invoke } from './host';
+import { invoke } from './transport/calls';
 
 /** The shell's application facts and process control. */
 export const app = {
@@ -9,4 +9,8 @@ export const app = {
   /** Absolute path of a bundle file such as "icons/kelo/kelo-awake/icon.ico". */
   resolveResource: (path: string): Promise<string> =>
     invoke<string>('app.resolveResource', { path }),
+  /** The build's own number, or null for a build without one. */
+  buildNumber: (): Promise<string | null> => invoke<string | null>('get_build_number'),
+  /** Opens the product website in the person's browser. */
+  openWebsite: (): Promise<null> => invoke<null>('open_website'),
 };

@@ -1,4 +1,4 @@
-import { invoke } from './host';
+import { invoke } from './transport/calls';
 
 /** The program's launch-at-login registration. Rejections are texts. */
 export const autostart = {

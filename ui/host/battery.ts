@@ -1,4 +1,4 @@
-import { invoke, listen, type Unlisten } from './host';
+import { invoke, listen, type Unlisten } from './transport/calls';
 
 /** The computer's battery as the host learns it from UPower. */
 export interface BatteryState {

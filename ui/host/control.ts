@@ -1,4 +1,4 @@
-import { invoke, listen, type Unlisten } from './host';
+import { invoke, listen, type Unlisten } from './transport/calls';
 
 /** A request relayed by the host from its D-Bus control interface or the command line. */
 export type ControlRequest =

@@ -1,4 +1,4 @@
-import { invoke, listen, type Unlisten } from './host';
+import { invoke, listen, type Unlisten } from './transport/calls';
 
 export type MenuRowKind = 'normal' | 'icon' | 'check' | 'submenu' | 'separator';
 export type StatusImage =

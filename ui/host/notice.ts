@@ -1,4 +1,4 @@
-import { invoke, listen, type Unlisten } from './host';
+import { invoke, listen, type Unlisten } from './transport/calls';
 
 /** A notice the desktop did not show, and the host's account of why. */
 export interface UndeliveredNotice {

@@ -1,4 +1,4 @@
-import { invoke } from './host';
+import { invoke } from './transport/calls';
 
 export type JsonValue =
   null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };

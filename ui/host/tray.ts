@@ -1,4 +1,5 @@
-import { invoke } from './host';
+import type { Unlisten } from './events';
+import { invoke, listen } from './transport/calls';
 import type { Menu } from './menu';
 
 /** A tray icon created by the host, addressed by its identifier. */
@@ -22,4 +23,9 @@ export class TrayIcon {
   setTitle(title: string | null): Promise<null> {
     return invoke('tray.setTitle', { id: this.id, title });
   }
+}
+
+/** Another start of the program handed over to this one. */
+export function onActivate(handler: () => void): Unlisten {
+  return listen('activate', handler);
 }

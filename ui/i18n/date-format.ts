@@ -83,14 +83,30 @@ function formatPattern(date: Date, pattern: string, data: DateLocaleData): strin
   );
 }
 
+function localeData(date: Date, tag: string): DateLocaleData {
+  // As the engine's own formatter does, so callers handle one kind of failure.
+  if (Number.isNaN(date.getTime())) throw new RangeError('Invalid time value');
+  return dateLocaleData(tag) ?? dateLocaleData('en') ?? CLDR_SHORT.en;
+}
+
+/** The short date of `date` in local time for `tag` ("3/14/25" for en). */
+export function formatShortDate(date: Date, tag: string): string {
+  const data = localeData(date, tag);
+  return formatPattern(date, data.date, data);
+}
+
+/** The short time of `date` in local time for `tag` ("9:30 PM" for en, "21:30" for de). */
+export function formatShortTime(date: Date, tag: string): string {
+  const data = localeData(date, tag);
+  return formatPattern(date, data.time, data);
+}
+
 /**
  * The short date and time of `date` in local time for `tag` (for example "3/14/25, 9:30 PM" for
  * en-US). A tag whose language is not registered formats as English.
  */
 export function formatShortDateTime(date: Date, tag: string): string {
-  // As the engine's own formatter does, so callers handle one kind of failure.
-  if (Number.isNaN(date.getTime())) throw new RangeError('Invalid time value');
-  const data = dateLocaleData(tag) ?? dateLocaleData('en') ?? CLDR_SHORT.en;
+  const data = localeData(date, tag);
   return data.dateTime
     .replace('{1}', formatPattern(date, data.date, data))
     .replace('{0}', formatPattern(date, data.time, data));

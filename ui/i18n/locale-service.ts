@@ -1,6 +1,6 @@
 import { computed, effect, signal, type ReadonlySignal } from '@preact/signals-core';
-import { listen, type Unlisten } from '../host/host';
-import { locale as systemLocale } from '../host/os';
+import type { Unlisten } from '../host/events';
+import { onLocaleChanged, locale as systemLocale } from '../host/os';
 import { CALENDAR_TEXTS, type CalendarTexts } from './calendar-texts';
 import { registerCldrShortFormats } from './date-format';
 import { TABLES, type Language } from './tables';
@@ -47,9 +47,7 @@ export class LocaleService {
     options: LocaleServiceOptions = {},
   ) {
     const queryLocale = options.queryLocale ?? systemLocale;
-    const listenLocaleChanged =
-      options.listenLocaleChanged ??
-      ((handler) => listen<string | null>('locale-changed', handler));
+    const listenLocaleChanged = options.listenLocaleChanged ?? onLocaleChanged;
 
     registerCldrShortFormats();
     for (const [language, table] of Object.entries(TABLES))

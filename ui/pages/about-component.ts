@@ -1,7 +1,6 @@
 import { LitElement, css, html } from 'lit';
 import { ExternalLink } from 'lucide';
 import { app } from '../host/app';
-import { invoke } from '../host/host';
 import { popoverWindow } from '../host/window';
 import { translate } from '../i18n/translate-directive';
 import { IS_MAC } from '../platform';
@@ -101,7 +100,7 @@ export class AboutComponent extends LitElement {
     this.appName = name;
     let buildNumber: unknown = null;
     try {
-      buildNumber = await invoke<string | null>('get_build_number');
+      buildNumber = await app.buildNumber();
     } catch {
       // Counts as no build number.
     }
@@ -110,9 +109,7 @@ export class AboutComponent extends LitElement {
 
   /** Asks the host to open the product website; does not wait for it. */
   openWebsite(): void {
-    invoke<null>('open_website').catch((error: unknown) =>
-      console.error('Failed to open website:', error),
-    );
+    app.openWebsite().catch((error: unknown) => console.error('Failed to open website:', error));
   }
 
   close(): Promise<null> {

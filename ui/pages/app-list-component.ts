@@ -1,16 +1,21 @@
 import { LitElement, html, nothing } from 'lit';
 import { keyed } from 'lit/directives/keyed.js';
 import { live } from 'lit/directives/live.js';
-import { Apple } from 'lucide';
-import { untracked } from '@preact/signals-core';
-import { invoke } from '../host/host';
+import { AppWindow } from 'lucide';
+import { signal, untracked } from '@preact/signals-core';
 import { popoverWindow } from '../host/window';
+import { humanize } from '../i18n/humanize';
 import { translate } from '../i18n/translate-directive';
+import { secondsLeft } from '../shared/awake-status';
 import { filteredApps } from './app-list/app-filter';
 import { appIconService, type AppIconService } from './app-list/app-icon-service';
-import { LIST_HEIGHT, LIST_PADDING, ROW_HEIGHT, appListStyles } from './app-list/app-list-styles';
+import { appListStyles } from './app-list/app-list-styles';
+import { hostAppSource, readInstalledApps } from './app-list/app-source';
+import { typesIntoFilter } from './app-list/filter-keys';
+import { IconLoader } from './app-list/icon-loader';
 import { removeAppSuffix, toggledSelection, type InstalledApp } from './app-list/installed-app';
 import { ReloadGate } from './app-list/reload-gate';
+import { initialRows, overflowsList, restHeight, rowsToReach } from './app-list/row-window';
 import type { PageServices } from './page-services';
 import { buttonStyles } from './shared/button-styles';
 import { ConnectedEffect, renderOnChange } from './shared/connected-effect';
@@ -18,21 +23,15 @@ import { footerStyles } from './shared/footer-styles';
 import { glyph } from './shared/glyph';
 import { visuallyHiddenStyles } from './shared/visually-hidden-styles';
 
-/** How far below the visible part rows are built in advance. */
-const BUILD_AHEAD_PX = LIST_HEIGHT;
-/** Icons are fetched for rows this close to the visible part of the list. */
-const ICON_MARGIN = '160px';
-/** More applications than the list shows at once get a filter field. */
-const FILTER_FROM = Math.floor((LIST_HEIGHT - LIST_PADDING) / ROW_HEIGHT) + 1;
-
 /** Where the list stands: not loaded yet, loaded, or its last load failed. */
 type LoadState = 'loading' | 'loaded' | 'failed';
 
 /**
  * The application list page: the user ticks the applications whose running keeps the computer
- * awake. The list builds its rows as it is scrolled and keeps every row it has built; icons are
- * converted only for rows near the visible part. A long list gets a filter field, which typing
- * anywhere on the page goes to; an empty list says so.
+ * awake. The list builds its rows as it is scrolled and keeps every row it has built
+ * (`row-window`); icons are converted only for rows near the visible part (`IconLoader`). A long
+ * list gets a filter field, which typing anywhere on the page goes to (`filter-keys`); an empty
+ * list says so.
  */
 export class AppListComponent extends LitElement {
   static override properties = {
@@ -63,12 +62,14 @@ export class AppListComponent extends LitElement {
   private builtRows = initialRows();
   /** Bumped for every new list or filter: its rows are built anew. */
   private generation = 0;
-  /** Data URLs of converted icons by icon path. */
-  private readonly iconUrls = new Map<string, string>();
-  private observedRows = 0;
-  private iconObserver: IntersectionObserver | undefined;
+  private readonly icons = new IconLoader(
+    () => this.iconService,
+    () => this.requestUpdate(),
+  );
   private readonly reloads = new ReloadGate();
   private loadedOnce = false;
+  /** The clock of the warning's time left; it ticks only while a timed run goes. */
+  private readonly now = signal(Date.now());
 
   constructor() {
     super();
@@ -83,8 +84,35 @@ export class AppListComponent extends LitElement {
         untracked(() => this.reload());
       lastNavigation = navigation;
     });
-    // The rows' names for assistive technology follow the language.
-    renderOnChange(this, () => void this.services.locale.current.value);
+    // Each opening starts with every application shown.
+    let lastOpening: Date | null | undefined;
+    new ConnectedEffect(this, () => {
+      const openedAt = this.services.windowOpenedAt.value;
+      if (lastOpening !== undefined && openedAt !== lastOpening)
+        untracked(() => this.clearFilter());
+      lastOpening = openedAt;
+    });
+    new ConnectedEffect(this, () => {
+      const { running, status } = this.services.caffeinate;
+      if (!running.value || secondsLeft(status.value, Date.now()) === null) return undefined;
+      this.now.value = Date.now();
+      const timer = setInterval(() => (this.now.value = Date.now()), 1000);
+      return () => clearInterval(timer);
+    });
+    // The rows' names for assistive technology follow the language; the warning follows the run.
+    renderOnChange(this, () => {
+      void this.services.locale.current.value;
+      void this.services.caffeinate.running.value;
+      void this.services.caffeinate.status.value;
+      void this.services.appWatcher.apps.value;
+      void this.now.value;
+    });
+  }
+
+  private clearFilter(): void {
+    if (!this.filterText) return;
+    this.filterText = '';
+    this.rebuildRows(initialRows());
   }
 
   override connectedCallback(): void {
@@ -99,23 +127,7 @@ export class AppListComponent extends LitElement {
   override disconnectedCallback(): void {
     super.disconnectedCallback();
     window.removeEventListener('keydown', this.onWindowKeyDown);
-    this.iconObserver?.disconnect();
-    this.iconObserver = undefined;
-  }
-
-  /**
-   * The installed applications from the host; on success the watch list loses the paths that
-   * are no longer installed. A failure gives null and leaves the watch list alone.
-   */
-  async getApps(): Promise<InstalledApp[] | null> {
-    try {
-      const apps = installedApps(await invoke<unknown>('get_installed_and_running'));
-      this.services.settings.cleanupUninstalledApps(apps.map((app) => app.path));
-      return apps;
-    } catch (error) {
-      console.error('Error reading /Applications:', error);
-      return null;
-    }
+    this.icons.stop();
   }
 
   toggleSelection(path: string): void {
@@ -133,8 +145,8 @@ export class AppListComponent extends LitElement {
   /** Loads the list again unless a load is running or one started less than 500 ms ago. */
   private reload(): void {
     if (!this.reloads.tryStart()) return;
-    // getApps turns a failure into null, so the chain cannot reject.
-    void this.getApps()
+    // A failure comes as null, so the chain cannot reject.
+    void readInstalledApps(hostAppSource, this.services.settings)
       .then((apps) => this.showList(apps))
       .finally(() => this.reloads.finish());
   }
@@ -152,16 +164,17 @@ export class AppListComponent extends LitElement {
     this.shown = filteredApps(this.apps, this.filterShown() ? this.filterText : '');
     this.generation++;
     this.builtRows = rows;
-    this.observedRows = 0;
-    this.iconObserver?.disconnect();
+    this.icons.reset(this.shown.map((app) => app.icon));
   }
 
   private filterShown(): boolean {
-    return this.apps.length >= FILTER_FROM;
+    return overflowsList(this.apps.length);
   }
 
   protected override updated(): void {
-    this.observeNewRows();
+    const list = this.renderRoot.querySelector('.list');
+    const rows = list?.querySelector('.rows')?.children;
+    if (list && rows) this.icons.watchNewRows(list, rows);
   }
 
   override render() {
@@ -178,11 +191,38 @@ export class AppListComponent extends LitElement {
           : this.renderList()
       }
       <div class="footer">
-        <button class="primary" type="button" ?disabled=${nothingToSubmit} @click=${this.onSubmitClick}>
+        ${this.renderRunWarning()}
+        <button
+          class="primary"
+          type="button"
+          ?disabled=${nothingToSubmit}
+          aria-describedby=${this.runToEnd() ? 'ends-run' : nothing}
+          @click=${this.onSubmitClick}
+        >
           ${translate(translator, 'apps.button', { value: this.selected.length })}
         </button>
       </div>
     `;
+  }
+
+  /**
+   * Pressing the button stops a run that goes: said before it is pressed, with the time left. A
+   * run while apps are watched is the watch list's own, which the new list takes over.
+   */
+  private runToEnd(): boolean {
+    const { caffeinate, appWatcher } = this.services;
+    return caffeinate.running.value && appWatcher.apps.value.length === 0;
+  }
+
+  private renderRunWarning() {
+    const { caffeinate, locale } = this.services;
+    if (!this.runToEnd()) return nothing;
+    const left = secondsLeft(caffeinate.status.value, this.now.value);
+    const text =
+      left === null
+        ? locale.translator.translate('apps.endsRun.untimed')
+        : locale.translator.translate('apps.endsRun.timed', { value: humanize(left) });
+    return html`<p class="warning" id="ends-run">${text}</p>`;
   }
 
   /** One line in place of rows. */
@@ -213,7 +253,7 @@ export class AppListComponent extends LitElement {
     const rows = shown
       .slice(0, rowCount)
       .map((app, index) => this.renderRow(app, index, selected.has(app.path)));
-    const rest = (shown.length - rowCount) * ROW_HEIGHT + LIST_PADDING;
+    const rest = restHeight(shown.length, this.builtRows);
     return html`<div class="list" @scroll=${this.onScroll}>
       ${keyed(
         this.generation,
@@ -227,21 +267,24 @@ export class AppListComponent extends LitElement {
   }
 
   private renderRow(app: InstalledApp, index: number, ticked: boolean) {
-    const url = app.icon ? this.iconUrls.get(app.icon) : undefined;
+    const { translator } = this.services.locale;
+    const url = this.icons.url(app.icon);
     const name = removeAppSuffix(app.name);
+    // Said in words beside the name; the checkbox's name carries it for assistive technology.
+    const status = app.running ? 'running' : app.recognisable === false ? 'unrecognised' : null;
     return html`<label class="row" data-index=${index}>
       <span class="icon">
         ${
           url === undefined
-            ? html`<span class="placeholder">${glyph(Apple, 16)}</span>`
+            ? html`<span class="placeholder">${glyph(AppWindow, 16)}</span>`
             : html`<img src=${url} alt="" loading="lazy" width="24" height="24" />`
         }
-        ${app.running ? html`<span class="running" aria-hidden="true"></span>` : nothing}
       </span>
       <span class="name">${name}</span>
+      ${status ? html`<span class="status ${status}" aria-hidden="true">${translator.translate(`apps.status.${status}`)}</span>` : nothing}
       <input
         type="checkbox"
-        aria-label=${app.running ? this.services.locale.translator.translate('apps.running', { name }) : name}
+        aria-label=${status ? translator.translate(`apps.${status}`, { name }) : name}
         .checked=${live(ticked)}
         @change=${() => this.toggleSelection(app.path)}
       />
@@ -270,90 +313,19 @@ export class AppListComponent extends LitElement {
     if (event.key !== 'Escape' || !this.filterText) return;
     event.preventDefault();
     event.stopPropagation();
-    this.filterText = '';
-    this.rebuildRows(initialRows());
+    this.clearFilter();
   };
 
   /** Typing a character anywhere on the page goes to the filter field. */
   private readonly onWindowKeyDown = (event: KeyboardEvent): void => {
-    if (!this.filterShown() || event.defaultPrevented || event.isComposing) return;
-    if (event.key.length !== 1 || event.ctrlKey || event.metaKey || event.altKey) return;
+    if (!this.filterShown()) return;
     const filter = this.renderRoot.querySelector<HTMLInputElement>('.filter input');
     const target = event.composedPath()[0];
     if (!filter || target === filter) return;
-    // Space still ticks the focused row.
-    if (event.key === ' ' && target instanceof HTMLElement && target !== document.body) return;
+    const focusedElsewhere = target instanceof HTMLElement && target !== document.body;
     // Focused now, the field receives the character this key types.
-    filter.focus();
+    if (typesIntoFilter(event, focusedElsewhere)) filter.focus();
   };
-
-  private makeIconObserver(list: Element): IntersectionObserver {
-    return new IntersectionObserver((entries, observer) => this.onRowsSeen(entries, observer), {
-      root: list,
-      rootMargin: ICON_MARGIN,
-    });
-  }
-
-  private observeNewRows(): void {
-    const list = this.renderRoot.querySelector('.list');
-    const rows = list?.querySelector('.rows')?.children;
-    if (!list || !rows) return;
-    // The observer watches within the list, which is made anew after an empty list.
-    if (this.iconObserver?.root !== list) {
-      this.iconObserver?.disconnect();
-      this.iconObserver = this.makeIconObserver(list);
-      this.observedRows = 0;
-    }
-    const observer = this.iconObserver;
-    for (let index = this.observedRows; index < rows.length; index++) {
-      const icon = this.shown[index]?.icon;
-      if (icon && !this.iconUrls.has(icon)) observer.observe(rows[index]);
-    }
-    this.observedRows = rows.length;
-  }
-
-  // The first time a row comes near the visible part its icon is fetched; later sightings do nothing.
-  private onRowsSeen(entries: IntersectionObserverEntry[], observer: IntersectionObserver): void {
-    const generation = this.generation;
-    for (const entry of entries) {
-      if (!entry.isIntersecting) continue;
-      observer.unobserve(entry.target);
-      const index = Number((entry.target as HTMLElement).dataset['index']);
-      const iconPath = this.shown[index]?.icon;
-      if (!iconPath) continue;
-      this.iconService.getIcon(iconPath).then(
-        (url) => {
-          // A new list keeps what is converted: its rows show it as they are built.
-          this.iconUrls.set(iconPath, url);
-          if (generation === this.generation) this.requestUpdate();
-        },
-        (error: unknown) => console.error('Failed to load app icon:', iconPath, error),
-      );
-    }
-  }
-}
-
-function initialRows(): number {
-  return Math.ceil((LIST_HEIGHT + BUILD_AHEAD_PX - LIST_PADDING) / ROW_HEIGHT);
-}
-
-/** Rows needed to fill the visible part of the list and the part below it that is built ahead. */
-function rowsToReach(list: HTMLElement): number {
-  return Math.ceil(
-    (list.scrollTop + list.clientHeight + BUILD_AHEAD_PX - LIST_PADDING) / ROW_HEIGHT,
-  );
-}
-
-/** The host's answer as records; anything else is a failure, so the watch list is not touched. */
-function installedApps(answer: unknown): InstalledApp[] {
-  if (!Array.isArray(answer)) throw new TypeError('the application list is not a list');
-  return answer.filter(
-    (record): record is InstalledApp =>
-      typeof record === 'object' &&
-      record !== null &&
-      typeof (record as InstalledApp).path === 'string' &&
-      typeof (record as InstalledApp).name === 'string',
-  );
 }
 
 customElements.define('app-app-list', AppListComponent);

@@ -1,10 +1,13 @@
 import type { ReadonlySignal } from '@preact/signals-core';
 
 import type { LocaleService } from '../i18n/locale-service';
+import type { AwakeStatus } from '../shared/awake-status';
 
 /** The awake state as a page sees it; the controller, in the resident, owns it. */
 export interface PageCaffeinate {
   readonly running: ReadonlySignal<boolean>;
+  /** The host's latest record of the run, its start and duration included. */
+  readonly status: { readonly value: AwakeStatus };
   /** `timeout` in whole seconds; 0 or absent means no limit. */
   start(options: { readonly timeout?: number }): Promise<unknown>;
   stop(): Promise<void>;

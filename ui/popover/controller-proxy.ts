@@ -1,13 +1,16 @@
 import { computed, effect, signal, untracked, type ReadonlySignal } from '@preact/signals-core';
-import { isControllerState, type ControllerState } from '../controller/popover/controller-state';
-import { themeVariables, type ThemeVariable } from '../controller/theme-variables';
-import type { ThemeColors } from '../controller/theme-colors';
-import { invoke, type Unlisten } from '../host/host';
+import { idleStatus } from '../shared/awake-status';
+import { isControllerState, type ControllerState } from '../shared/controller-state';
+import { themeVariables, type ThemeVariable } from '../shared/theme/theme-variables';
+import type { ThemeColors } from '../shared/theme/theme-colors';
+import type { Unlisten } from '../host/events';
+import { pageLink } from '../host/page-link';
 import { LocaleService, type DocumentLanguage } from '../i18n/locale-service';
 import type { PageAppWatcher, PageCaffeinate, PageSettings } from '../pages/page-services';
 import type { ThemeView } from './theme-document';
 
 const NO_APPS: readonly string[] = Object.freeze([]);
+const IDLE = idleStatus();
 
 /**
  * The controller as the pages see it, inside the popover process: its state from the latest
@@ -31,21 +34,18 @@ export class ControllerProxy {
     });
     this.caffeinate = {
       running: computed(() => this.state.value?.caffeinate.running ?? false),
-      start: (options) =>
-        invoke(
-          'controller.start',
-          options.timeout === undefined ? {} : { timeout: options.timeout },
-        ),
+      status: computed(() => this.state.value?.caffeinate.status ?? IDLE),
+      start: (options) => pageLink.start(options.timeout),
       stop: async () => {
-        await invoke<null>('controller.stop');
+        await pageLink.stop();
       },
     };
     this.appWatcher = {
       apps: this.watchedApps(),
       watch: (paths) => {
-        invoke<null>('controller.watch', { paths: [...paths] }).catch((error: unknown) =>
-          console.error('Failed to change the watched apps:', error),
-        );
+        pageLink
+          .watch(paths)
+          .catch((error: unknown) => console.error('Failed to change the watched apps:', error));
       },
     };
     this.settings = {
@@ -82,9 +82,11 @@ export class ControllerProxy {
     const installed = new Set(installedPaths);
     const watched = this.state.peek()?.watchedApps ?? NO_APPS;
     if (watched.every((path) => installed.has(path))) return;
-    invoke<null>('controller.cleanup', { paths: [...installedPaths] }).catch((error: unknown) =>
-      console.error('Failed to drop uninstalled apps from the watch list:', error),
-    );
+    pageLink
+      .cleanup(installedPaths)
+      .catch((error: unknown) =>
+        console.error('Failed to drop uninstalled apps from the watch list:', error),
+      );
   }
 
   private themeView(): ThemeView {

@@ -1,5 +1,6 @@
-import { invoke, listen, type Unlisten } from '../host/host';
-import { isRecord } from '../controller/popover/controller-state';
+import type { Unlisten } from '../host/events';
+import { onControllerState, onPopoverShow, pageLink, type PageReady } from '../host/page-link';
+import { isRecord } from '../shared/controller-state';
 
 /** Where the controller's snapshots go. */
 export interface StateReceiver {
@@ -9,12 +10,6 @@ export interface StateReceiver {
 /** What shows the popover at a page. */
 export interface PageShower {
   showWindow(route: string): Promise<void>;
-}
-
-/** The answer to `popover.pageReady`: the latest snapshot and the route of a show still pending. */
-interface PageReady {
-  readonly state: unknown;
-  readonly route: unknown;
 }
 
 /**
@@ -38,18 +33,18 @@ export class PopoverSession {
   /** Resolves once the ready call is answered and what it brought is applied. */
   async start(): Promise<void> {
     this.stops.push(
-      listen<unknown>('controller-state', (state) => {
+      onControllerState((state) => {
         this.heardState = true;
         this.receiver.apply(state);
       }),
-      listen<unknown>('popover-show', (request) => {
+      onPopoverShow((request) => {
         this.heardShow = true;
         this.show(isRecord(request) ? request['route'] : undefined);
       }),
     );
     let ready: PageReady;
     try {
-      ready = await invoke<PageReady>('popover.pageReady');
+      ready = await pageLink.ready();
     } catch (error) {
       console.error('The popover could not announce its page:', error);
       return;

@@ -1,7 +1,7 @@
 import { signal, type ReadonlySignal } from '@preact/signals-core';
-import type { Unlisten } from '../host/host';
+import type { Unlisten } from '../host/events';
 import { popoverWindow } from '../host/window';
-import { SerialQueue } from '../controller/tray/serial-queue';
+import { SerialQueue } from '../shared/serial-queue';
 
 /** The window operations that showing and hiding the popover needs. */
 export interface PopoverWindow {

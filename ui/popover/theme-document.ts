@@ -1,5 +1,5 @@
 import { effect, type ReadonlySignal } from '@preact/signals-core';
-import type { ThemeVariable } from '../controller/theme-variables';
+import type { ThemeVariable } from '../shared/theme/theme-variables';
 
 /** The appearance the document follows: the system colours' variables and the dark flag. */
 export interface ThemeView {

@@ -28,7 +28,7 @@ export function shownRows(page: CdpPage): Promise<ShownRow[]> {
       index: Number(row.dataset.index),
       name: row.querySelector('.name').textContent,
       icon: row.querySelector('img')?.getAttribute('src') ?? null,
-      running: !!row.querySelector('.running'),
+      running: !!row.querySelector('.status.running'),
       ticked: row.querySelector('input').checked,
     }))`,
   ).then((rows) => rows ?? []);

@@ -1,7 +1,27 @@
+import { execFile } from 'node:child_process';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
+import { promisify } from 'node:util';
 
-import { type Child, start } from './processes';
+import { type Child, start, waitFor } from './processes';
+
+const run = promisify(execFile);
+
+/**
+ * Waits until the X server on `display` takes a client, so that nothing started next can find
+ * it not yet there; fails with the server's own output if it ended instead.
+ */
+export async function xServerAnswers(display: string, server: Child): Promise<void> {
+  await waitFor(`the X server ${display} to take a client`, async () => {
+    if (!server.running) throw new Error(`${server.name} ended:\n${server.output.join('\n')}`);
+    try {
+      await run('xprop', ['-display', display, '-root', '-len', '0', '_NET_SUPPORTED']);
+      return true;
+    } catch {
+      return undefined;
+    }
+  });
+}
 
 /** A TCP port on the loopback address that nothing listens on right now. */
 export function freePort(): Promise<number> {
@@ -54,6 +74,7 @@ export async function privateSession(
   ]);
   keep(xvfb);
   const display = `:${(await xvfb.lineMatching(/^\d+$/)).trim()}`;
+  await xServerAnswers(display, xvfb);
   const system = await privateBus('system bus');
   keep(system.child);
   const session = await privateBus('session bus');

@@ -16,7 +16,11 @@ export interface WindowGeometry {
 
 export type TrayEdge = 'top' | 'bottom';
 
-/** Starts a window manager and waits until it manages the screen. */
+/**
+ * Starts a window manager and waits until it manages the screen. A manager that could not open
+ * a display which answers is started once more: on a loaded machine a first connection has been
+ * seen to fail; the second failure is reported with both attempts' output.
+ */
 export async function startWindowManager(
   command: string,
   args: string[],
@@ -24,15 +28,26 @@ export async function startWindowManager(
   keep: (child: Child) => void,
 ): Promise<void> {
   const screen = new X11Screen(env['DISPLAY'] ?? '');
-  const manager = start(command, command, args, env);
-  keep(manager);
-  // A window manager names its check window on the root window once it has taken the screen.
-  await waitFor(`${command} to manage the screen`, async () => {
-    if (!manager.running) throw new Error(`${command} exited:\n${manager.output.join('\n')}`);
-    return (await screen.xprop(['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id')
-      ? true
-      : undefined;
-  });
+  const failures: string[] = [];
+  for (let attempt = 1; ; attempt++) {
+    const manager = start(command, command, args, env);
+    keep(manager);
+    // A window manager names its check window on the root window once it has taken the screen.
+    const managed = await waitFor(`${command} to manage the screen`, async () => {
+      if (!manager.running) return false;
+      return (await screen.xprop(['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id')
+        ? true
+        : undefined;
+    });
+    if (managed) return;
+    await manager.exited;
+    const answers = (await screen.xprop(['-root', '-len', '0', '_NET_SUPPORTED'])) !== '';
+    failures.push(
+      `attempt ${attempt}: ${command} exited (the X server ${answers ? 'answers' : 'does not answer'}):\n` +
+        manager.output.join('\n'),
+    );
+    if (attempt === 2 || !answers) throw new Error(failures.join('\n'));
+  }
 }
 
 /** Starts the window manager openbox and waits until it manages the screen. */

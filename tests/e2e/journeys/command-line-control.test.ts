@@ -58,6 +58,10 @@ describe('controlling Kelo from the command line', () => {
 
       const started = await d.command(['start', '45m']);
       expect(started).toMatchObject({ code: 0, stderr: '' });
+      // One line: what is held, for how long and until when.
+      expect(started.stdout).toMatch(
+        /^Keeping the computer and the display awake for 4[45]m( \d+s)?, until \d\d:\d\d\.\n$/,
+      );
       const labels = await menuShows(
         menu,
         'the run and its time left',
@@ -109,7 +113,11 @@ describe('controlling Kelo from the command line', () => {
         /^Awake: yes, 4\dm( \d+s)? left \(until .*\)\nHeld through: logind.*\nDisplay: kept on \(.*screen saver.*\)\n$/,
       );
 
-      expect(await d.command(['stop'])).toMatchObject({ code: 0, stderr: '' });
+      expect(await d.command(['stop'])).toMatchObject({
+        code: 0,
+        stdout: 'Stopped: the computer may sleep again.\n',
+        stderr: '',
+      });
       await menuShows(
         menu,
         'the idle menu',
@@ -124,8 +132,12 @@ describe('controlling Kelo from the command line', () => {
         display: true,
         watched_apps: 0,
       });
-      // Stopping what is not running is what was asked for.
-      expect(await d.command(['stop'])).toMatchObject({ code: 0, stderr: '' });
+      // Stopping what is not running is what was asked for, and says so.
+      expect(await d.command(['stop'])).toMatchObject({
+        code: 0,
+        stdout: 'Kelo was not keeping the computer awake.\n',
+        stderr: '',
+      });
 
       const changes = await waitFor('the signals of the start and the stop', () => {
         const seen = stateChanges(monitor);
@@ -140,9 +152,31 @@ describe('controlling Kelo from the command line', () => {
     }
   });
 
+  it('speaks the desktop’s language: the line on success, the usage error and its help', async () => {
+    const { desktop: d, menu } = await kelo.ready({ lang: 'de_DE.UTF-8' });
+    const started = await d.command(['start', '2h', '--no-display']);
+    expect(started).toMatchObject({ code: 0, stderr: '' });
+    expect(started.stdout).toMatch(/^Der Computer wird (2h|1h 59m \d+s) lang wach gehalten, bis /);
+    await menuShows(menu, 'the run', (l) => l[0] === '(Kelo läuft)');
+    expect(await d.command(['start', 'bald'])).toMatchObject({
+      code: 2,
+      stdout: '',
+      stderr:
+        'kelo: start: ungültige Dauer „bald“: bei „bald“ wurde eine Zahl erwartet\n' +
+        'Mehr dazu mit „kelo help start“.\n',
+    });
+    expect(await d.command(['stop', '--quiet'])).toMatchObject({ code: 0, stdout: '', stderr: '' });
+    await heldBecomes(d, []);
+  });
+
   it('start --no-display keeps only the system awake, and the setting stays as it was', async () => {
     const { desktop: d, menu } = await kelo.ready();
-    expect(await d.command(['start', '--no-display'])).toMatchObject({ code: 0, stderr: '' });
+    const started = await d.command(['start', '--no-display']);
+    expect(started).toMatchObject({
+      code: 0,
+      stdout: 'Keeping the computer awake, with no time limit.\n',
+      stderr: '',
+    });
     await heldBecomes(d, [SYSTEM_INHIBITOR]);
     const labels = await menuShows(menu, 'the run', (l) => l[0] === '(Kelo is running)');
     expect(timeLeft(labels)).toBeUndefined();

@@ -1,4 +1,4 @@
-import type { Envelope, HostTransport } from '../../../ui/host/transport';
+import type { Envelope, HostTransport } from '../../../ui/host/transport/host-transport';
 import type { Answer, RecordedCall, Scenario } from './scenario';
 
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];

@@ -6,7 +6,7 @@ import { CaffeinateService } from '../../../ui/controller/caffeinate/caffeinate-
 import { SettingsStore } from '../../../ui/controller/settings/settings-store';
 import { bindThemeToDocument, followColorScheme } from '../../../ui/popover/theme-document';
 import { ThemeService } from '../../../ui/controller/theme-service';
-import { useHostTransport } from '../../../ui/host/host';
+import { useHostTransport } from '../../../ui/host/transport/calls';
 import { documentLanguage } from '../../../ui/popover/document-language';
 import { LocaleService } from '../../../ui/i18n/locale-service';
 import type { PageElement, PageServices } from '../../../ui/pages/page-services';

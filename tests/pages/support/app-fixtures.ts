@@ -5,6 +5,7 @@ export interface AppRecord {
   name: string;
   path: string;
   running: boolean;
+  recognisable?: boolean;
 }
 
 const app = (
@@ -30,6 +31,14 @@ export const SOME_APPS: AppRecord[] = [
   app('Photos.app'),
   app('Music.app'),
   app('Preview.app.app'),
+  // A launcher that runs another program: its running cannot be told.
+  {
+    icon: null,
+    name: 'UXTerm',
+    path: '/usr/share/applications/debian-uxterm.desktop',
+    running: false,
+    recognisable: false,
+  },
 ];
 
 const PALETTE: [number, number, number][] = [

@@ -157,5 +157,36 @@ TEST_F(PortalTest, DesktopWithoutDarkPreferenceAtStartEmitsNothing) {
     EXPECT_EQ(windowBackground(sink.events[0].payload), "#323232FF");
 }
 
+TEST_F(PortalTest, TheGtkThemeDecidesWhereThePortalStatesNoPreference) {
+    QDBusConnection portalSide = bus.connect("portal");
+    testing::FakePortal portal(portalSide, 0);
+    AppearanceObserver observer(sink, seams(bus.connect("kelo")));
+    int schemeChanges = 0;
+    QObject::connect(&observer, &AppearanceObserver::desktopSchemeChanged,
+                     [&schemeChanges] { ++schemeChanges; });
+    ASSERT_TRUE(waitFor([&] { return portal.reads() == 1; }));
+
+    observer.setGtkThemeScheme(ColorScheme::Dark);
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(windowBackground(sink.events[0].payload), "#323232FF");
+    EXPECT_EQ(schemeChanges, 1);
+
+    // A portal that states light wins over the dark theme, and one without a preference
+    // hands the decision back to it.
+    portal.setScheme(2);
+    ASSERT_TRUE(waitFor([&] { return sink.events.size() == 2; }));
+    EXPECT_EQ(windowBackground(sink.events[1].payload), "#ECECECFF");
+    portal.setScheme(0);
+    ASSERT_TRUE(waitFor([&] { return sink.events.size() == 3; }));
+    EXPECT_EQ(windowBackground(sink.events[2].payload), "#323232FF");
+
+    // The same theme told again changes nothing.
+    observer.setGtkThemeScheme(ColorScheme::Dark);
+    observer.setGtkThemeScheme(ColorScheme::NoPreference);
+    EXPECT_EQ(sink.events.size(), 4u);
+    EXPECT_EQ(windowBackground(sink.events[3].payload), "#ECECECFF");
+    EXPECT_EQ(schemeChanges, 4);
+}
+
 } // namespace
 } // namespace kelo

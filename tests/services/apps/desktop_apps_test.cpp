@@ -189,6 +189,44 @@ TEST(DesktopApps, FindsIconsByThemeSizeAndFallback) {
                      }));
 }
 
+TEST(DesktopApps, AnEntryWithoutAnIconGetsTheThemesGenericApplicationIcon) {
+    DesktopFixture f;
+    f.program("tool");
+    f.theme(f.system, "hicolor", {"48x48/apps:48:Fixed"});
+    const fs::path generic = f.icon(f.system, "hicolor/48x48/apps/application-x-executable.png");
+    const fs::path own = f.icon(f.system, "hicolor/48x48/apps/own.png");
+    f.entry(f.system, "a.desktop", applicationEntry("A", "tool", "Icon=own\n"));
+    f.entry(f.system, "b.desktop", applicationEntry("B", "tool", "Icon=not-anywhere\n"));
+    f.entry(f.system, "c.desktop", applicationEntry("C", "tool", ""));
+    std::vector<std::optional<std::string>> found;
+    for (const Row& row : scan(f))
+        found.push_back(row.icon);
+    EXPECT_EQ(found, (std::vector<std::optional<std::string>>{own.string(), generic.string(),
+                                                              generic.string()}));
+}
+
+TEST(DesktopApps, SaysWhichEntriesCannotBeToldRunning) {
+    DesktopFixture f;
+    f.program("tool");
+    const auto script = [&](const std::string& name, const std::string& text) {
+        const fs::path file = f.bin / name;
+        test::writeFile(file, text);
+        fs::permissions(file, fs::perms::owner_all);
+    };
+    script("uxterm", "#!/bin/sh\nexec xterm -class UXTerm \"$@\"\n");
+    script("own-launcher", "#!/bin/sh\nexec /usr/lib/own-launcher/own-launcher\n");
+    f.entry(f.system, "a.desktop", applicationEntry("A", "tool", ""));
+    f.entry(f.system, "b.desktop", applicationEntry("B", "uxterm", ""));
+    f.entry(f.system, "c.desktop", applicationEntry("C", "own-launcher", ""));
+    f.entry(f.system, "d.desktop", applicationEntry("D", "python3 -c \"print()\"", ""));
+    DesktopPrograms programs;
+    std::vector<std::pair<std::string, bool>> found;
+    for (const DesktopApp& app : scanDesktopApps(f.environment(), programs))
+        found.emplace_back(app.app.name, app.app.recognisable);
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, bool>>{
+                         {"A", true}, {"B", false}, {"C", true}, {"D", false}}));
+}
+
 TEST(DesktopApps, LearnsTheIconThemeOfTheDesktop) {
     struct Case {
         const char* desktop;

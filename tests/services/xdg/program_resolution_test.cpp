@@ -75,5 +75,52 @@ TEST(ProgramResolution, TellsWhatIdentifiesTheProgramOfAnExecLine) {
     }
 }
 
+TEST(ProgramResolution, TellsALauncherThatExecsAnotherProgram) {
+    struct Case {
+        const char* label;
+        const char* script;
+        bool another;
+    };
+    const Case cases[] = {
+        {"no exec: the shell runs the script", "#!/bin/sh\nwhile true; do sleep 1; done\n", false},
+        {"exec of a program of its own name", "#!/bin/sh\nexec /usr/lib/tool/tool \"$@\"\n", false},
+        {"exec through plain assignments",
+         "#!/bin/sh\nAPPNAME='tool'\nLIBDIR=/usr/lib/$APPNAME\nexec $LIBDIR/${APPNAME} --flag \"$@\"\n",
+         false},
+        {"exec with options before the program",
+         "#!/bin/bash\nexec -c -a shown-name /usr/lib/tool/tool\n", false},
+        {"only a redirection", "#!/bin/sh\nexec >/dev/null 2>&1\ntrue\n", false},
+        {"a comment that mentions exec", "#!/bin/sh\n# exec xterm\n", false},
+        {"exec of another program (UXTerm)", "#!/bin/sh\nexec xterm -class UXTerm \"$@\"\n", true},
+        {"exec of a program the script works out",
+         "#!/bin/sh\nprogram=`echo \"$0\" | sed -e 's/^u//'`\nexec $program -u8\n", true},
+        {"exec of an unknown variable", "#!/bin/sh\nexec \"$TOOL\"\n", true},
+        {"exec of whatever it is given", "#!/bin/sh\nexec \"$@\"\n", true},
+        {"a variable set twice, the last time by a command",
+         "#!/bin/sh\nAPP=tool\nAPP=$(command -v other)\nexec $APP\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(execsAnotherProgram(c.script, "tool"), c.another);
+    }
+}
+
+TEST(ProgramResolution, OnlyShellLaunchersAreReadForAnotherProgram) {
+    test::DesktopFixture f;
+    const auto script = [&](const std::string& name, const std::string& text) {
+        const fs::path file = f.temp.file("opt/" + name, text);
+        fs::permissions(file, fs::perms::owner_all);
+        return file.string();
+    };
+    const std::string shell = canonicalPath("/bin/sh");
+    const std::string python = canonicalPath("/usr/bin/python3");
+    const std::string uxterm = script("uxterm", "#!/bin/sh\nexec xterm -class UXTerm\n");
+    const std::string tool = script("tool.py", "import os\nexec xterm\n");
+    EXPECT_TRUE(launchesAnotherProgram({Kind::Script, shell, uxterm, "uxterm"}));
+    EXPECT_FALSE(launchesAnotherProgram({Kind::Script, python, tool, {}}));
+    EXPECT_FALSE(launchesAnotherProgram({Kind::Executable, uxterm, {}, {}}));
+    EXPECT_FALSE(launchesAnotherProgram({Kind::Script, shell, f.home.string() + "/gone", "gone"}));
+}
+
 } // namespace
 } // namespace kelo

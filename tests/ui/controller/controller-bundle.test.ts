@@ -4,7 +4,7 @@ import { join, resolve } from 'node:path';
 import { Parser } from 'acorn';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import type { ControllerState } from '../../../ui/controller/popover/controller-state';
+import type { ControllerState } from '../../../ui/shared/controller-state';
 import { FakeHost } from '../fakes/fake-host';
 import { runInBareEngine } from '../support/bare-script-engine';
 import { FakeAwakeState } from '../support/fake-awake-state';

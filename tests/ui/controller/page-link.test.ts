@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { AwakeStatus } from '../../../ui/controller/caffeinate/awake-status';
-import { idleStatus } from '../../../ui/controller/caffeinate/awake-status';
-import type { ControllerState } from '../../../ui/controller/popover/controller-state';
+import type { AwakeStatus } from '../../../ui/shared/awake-status';
+import { idleStatus } from '../../../ui/shared/awake-status';
+import type { ControllerState } from '../../../ui/shared/controller-state';
 import { PageLink } from '../../../ui/controller/popover/page-link';
 import { MAX_PATHS } from '../../../ui/controller/popover/popover-commands';
 import { derived, reactive } from '../../../ui/controller/reactive';
-import { DEFAULT_SETTINGS, type Settings } from '../../../ui/controller/settings/settings';
-import type { ThemeColors } from '../../../ui/controller/theme-colors';
+import { DEFAULT_SETTINGS, type Settings } from '../../../ui/shared/settings';
+import type { ThemeColors } from '../../../ui/shared/theme/theme-colors';
 import { HostError } from '../../../ui/host/host-error';
 import { Rejection, type FakeHost } from '../fakes/fake-host';
 import { installFakeHost, settle } from '../support/host-setup';

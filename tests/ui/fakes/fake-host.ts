@@ -1,4 +1,4 @@
-import type { Envelope, HostTransport } from '../../../ui/host/transport';
+import type { Envelope, HostTransport } from '../../../ui/host/transport/host-transport';
 
 export interface RecordedCall {
   name: string;

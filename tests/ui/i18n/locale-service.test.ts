@@ -1,6 +1,6 @@
 import { effect } from '@preact/signals-core';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useHostTransport } from '../../../ui/host/host';
+import { useHostTransport } from '../../../ui/host/transport/calls';
 import { formatShortDateTime } from '../../../ui/i18n/date-format';
 import { LocaleService } from '../../../ui/i18n/locale-service';
 import { FakeHost, Rejection } from '../fakes/fake-host';

@@ -68,6 +68,8 @@ describe('translation tables', () => {
       textAt(TABLES.fr, key)?.includes('\u2019'),
     );
     expect(withTypographic).toEqual([
+      'apps.endsRun.timed',
+      'apps.endsRun.untimed',
       'apps.heading',
       'calendar.startUntil',
       'menu.preferences.notifyWhenRunEnds',

@@ -1,8 +1,14 @@
-import { describe, expect, test } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import { HostError } from '../../../ui/host/host-error';
 import { filteredApps } from '../../../ui/pages/app-list/app-filter';
 import { AppIconService } from '../../../ui/pages/app-list/app-icon-service';
-import { removeAppSuffix, toggledSelection } from '../../../ui/pages/app-list/installed-app';
+import { readInstalledApps } from '../../../ui/pages/app-list/app-source';
+import { typesIntoFilter } from '../../../ui/pages/app-list/filter-keys';
+import {
+  installedAppsFrom,
+  removeAppSuffix,
+  toggledSelection,
+} from '../../../ui/pages/app-list/installed-app';
 import { ReloadGate } from '../../../ui/pages/app-list/reload-gate';
 import { versionText } from '../../../ui/pages/about/version-text';
 import { deferred } from '../support/deferred';
@@ -26,6 +32,65 @@ describe('toggledSelection', () => {
     expect(selected).toEqual(['/a', '/b', '/c']);
     selected = toggledSelection(selected, '/a');
     expect(selected).toEqual(['/b', '/c']);
+  });
+});
+
+describe('installedAppsFrom', () => {
+  test('keeps records with a path and a name, and refuses anything but a list', () => {
+    const firefox = { path: '/f.desktop', name: 'Firefox', icon: null, running: true };
+    expect(installedAppsFrom([firefox, { name: 'No path' }, { path: '/p' }, null, 'x'])).toEqual([
+      firefox,
+    ]);
+    expect(() => installedAppsFrom({ apps: [firefox] })).toThrow(TypeError);
+  });
+});
+
+describe('readInstalledApps', () => {
+  const firefox = { path: '/f.desktop', name: 'Firefox', icon: null, running: false };
+
+  test('a list that arrived drops the uninstalled paths from the watch list', async () => {
+    const cleanups: (readonly string[])[] = [];
+    const settings = { cleanupUninstalledApps: (paths: readonly string[]) => cleanups.push(paths) };
+    expect(await readInstalledApps(() => Promise.resolve([firefox]), settings)).toEqual([firefox]);
+    expect(cleanups).toEqual([['/f.desktop']]);
+  });
+
+  test('a failed read gives null and leaves the watch list alone', async () => {
+    const cleanups: (readonly string[])[] = [];
+    const settings = { cleanupUninstalledApps: (paths: readonly string[]) => cleanups.push(paths) };
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    try {
+      const read = () => Promise.reject(new HostError('Failed', 'permission denied'));
+      expect(await readInstalledApps(read, settings)).toBeNull();
+    } finally {
+      errors.mockRestore();
+    }
+    expect(cleanups).toEqual([]);
+  });
+});
+
+describe('typesIntoFilter', () => {
+  const plain = {
+    key: 'a',
+    ctrlKey: false,
+    metaKey: false,
+    altKey: false,
+    isComposing: false,
+    defaultPrevented: false,
+  };
+  test.each([
+    ['a letter', plain, false, true],
+    ['a letter while a row has focus', plain, true, true],
+    ['space on the page', { ...plain, key: ' ' }, false, true],
+    ['space while a row has focus', { ...plain, key: ' ' }, true, false],
+    ['a named key', { ...plain, key: 'ArrowDown' }, false, false],
+    ['a shortcut', { ...plain, ctrlKey: true }, false, false],
+    ['a menu key', { ...plain, altKey: true }, false, false],
+    ['a command key', { ...plain, metaKey: true }, false, false],
+    ['a composed character', { ...plain, isComposing: true }, false, false],
+    ['a key someone handled', { ...plain, defaultPrevented: true }, false, false],
+  ])('%s: %#', (_what, event, focusedElsewhere, goes) => {
+    expect(typesIntoFilter(event, focusedElsewhere)).toBe(goes);
   });
 });
 

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { idleStatus } from '../../../ui/controller/caffeinate/awake-status';
-import type { ControllerState } from '../../../ui/controller/popover/controller-state';
-import { DEFAULT_SETTINGS } from '../../../ui/controller/settings/settings';
-import type { ThemeColors } from '../../../ui/controller/theme-colors';
+import { idleStatus } from '../../../ui/shared/awake-status';
+import type { ControllerState } from '../../../ui/shared/controller-state';
+import { DEFAULT_SETTINGS } from '../../../ui/shared/settings';
+import type { ThemeColors } from '../../../ui/shared/theme/theme-colors';
 import { HostError } from '../../../ui/host/host-error';
 import { ControllerProxy } from '../../../ui/popover/controller-proxy';
 import { Rejection, type FakeHost } from '../fakes/fake-host';

@@ -1,5 +1,5 @@
 import { vi } from 'vitest';
-import { useHostTransport } from '../../../ui/host/host';
+import { useHostTransport } from '../../../ui/host/transport/calls';
 import { FakeHost } from '../fakes/fake-host';
 
 /** A fresh fake host as the UI's transport. */

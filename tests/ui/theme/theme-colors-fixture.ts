@@ -1,4 +1,4 @@
-import type { ThemeColor, ThemeColors } from '../../../ui/controller/theme-colors';
+import type { ThemeColor, ThemeColors } from '../../../ui/shared/theme/theme-colors';
 
 export const NAMES = [
   'alternateSelectedControlTextColor',

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useHostTransport } from '../../../ui/host/host';
-import type { ThemeColors } from '../../../ui/controller/theme-colors';
+import { useHostTransport } from '../../../ui/host/transport/calls';
+import type { ThemeColors } from '../../../ui/shared/theme/theme-colors';
 import { ThemeService } from '../../../ui/controller/theme-service';
 import { FakeHost, Rejection } from '../fakes/fake-host';
 import { themeColors } from './theme-colors-fixture';

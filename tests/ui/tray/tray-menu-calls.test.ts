@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Rejection } from '../fakes/fake-host';
 import { settle } from '../support/host-setup';
+import { DURATIONS_EN } from '../../support/menu-texts';
 import { TrayFixture, type TrayOptions } from './tray-fixture';
 
 const APPS = ['/Applications/Safari.app', '/Applications/Mail.app'];
@@ -12,7 +13,8 @@ let tray: TrayFixture | undefined;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.setSystemTime(new Date('2025-03-03T09:00:00.000Z'));
+  // Local time, so that the end time in the tooltip reads the same in every time zone.
+  vi.setSystemTime(new Date(2025, 2, 3, 9, 0));
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
 
@@ -152,6 +154,7 @@ const CASES: Record<string, Case> = {
       `tray.setIcon: ${AWAKE}`,
       'tray.setTitle: Kelo is running',
       'insert Time left: 1h 0s',
+      'tray.setTitle: Kelo is running\nTime left: 1h 0s\nEnds at 10:00\u202FAM',
     ],
   },
   'a one-hour run stopped from the toggle': {
@@ -174,7 +177,8 @@ const CASES: Record<string, Case> = {
     change: (t) => t.settings.update({ appsToWatch: APPS.slice(0, 1) }),
     sent: [
       'setText toggle: Stop monitoring apps',
-      'setEnabled timeout: false',
+      ...DURATIONS_EN.map((row) => `setEnabled ${row}: false`),
+      'insert Stop monitoring apps to choose a duration',
       'insert Monitoring 1 App',
     ],
   },
@@ -186,7 +190,12 @@ const CASES: Record<string, Case> = {
   'the watched list cleared': {
     before: (t) => t.settings.update({ appsToWatch: APPS }),
     change: (t) => t.settings.update({ appsToWatch: [] }),
-    sent: ['setText toggle: Start Kelo', 'setEnabled timeout: true', 'remove watcher'],
+    sent: [
+      'setText toggle: Start Kelo',
+      ...DURATIONS_EN.map((row) => `setEnabled ${row}: true`),
+      'remove Stop monitoring apps to choose a duration',
+      'remove watcher',
+    ],
   },
   'a failed start the desktop could not show': {
     options: { before: refuseStarts },
@@ -238,7 +247,7 @@ describe('what a change sends to the host', () => {
       '(1 appli active)',
       '---',
       'Arrêter la surv.',
-      '(Rester éveillé...)',
+      'Rester éveillé...',
       'Pendant l\u2019usage des applis...',
       '---',
       'Réglages',

@@ -246,7 +246,7 @@ describe('timed runs', () => {
 });
 
 describe('watched applications', () => {
-  it('shows the monitoring row and disables the durations; the toggle clears the list and ends the run', async () => {
+  it('shows the monitoring row and greys the durations; the toggle clears the list and ends the run', async () => {
     const t = await start({ stored: { appsToWatch: APPS }, appsRunning: true });
     expect(t.awake.running).toBe(true);
     expect(t.menus.outline().slice(0, 5)).toEqual([
@@ -254,7 +254,7 @@ describe('watched applications', () => {
       '(Monitoring 3 Apps)',
       '---',
       'Stop monitoring apps',
-      '(Keep awake for...)',
+      'Keep awake for...',
     ]);
 
     t.menus.click('toggle');
@@ -308,6 +308,49 @@ describe('watched applications', () => {
     expect(ids.filter((id) => id === 'watcher')).toHaveLength(1);
     expect(ids.filter((id) => id === 'remaining')).toHaveLength(1);
     expect(t.menus.row('watcher').text).toBe('Überwache 2 Apps');
+  });
+});
+
+describe('the duration submenu while apps are watched', () => {
+  const durations = (t: TrayFixture) =>
+    (t.menus.row('timeout').items ?? []).map((row) => (row.enabled ? row.text : `(${row.text})`));
+
+  it('opens with a first row saying why its greyed rows cannot be chosen, in each language', async () => {
+    const t = await start({ stored: { appsToWatch: APPS.slice(0, 1) } });
+    expect(durations(t).slice(0, 3)).toEqual([
+      '(Stop monitoring apps to choose a duration)',
+      '(Indefinitely)',
+      '(10 minutes)',
+    ]);
+    expect(durations(t).filter((text) => !text.startsWith('('))).toEqual([]);
+
+    t.host.emit('locale-changed', 'de-DE');
+    await settle();
+    expect(durations(t)[0]).toBe('(App-Überwachung stoppen, um eine Dauer zu wählen)');
+    t.host.emit('locale-changed', 'fr-FR');
+    await settle();
+    expect(durations(t)[0]).toBe('(Arrêtez la surveillance des applis pour choisir une durée)');
+  });
+
+  it('starts nothing from a duration row while watching, and the rows work again after', async () => {
+    const t = await start({ stored: { appsToWatch: APPS.slice(0, 1) } });
+    // A click that raced the greying in: with the hint on top, position 3 is "30 minutes".
+    const thirtyMinutes = t.menus.row('timeout').items?.[3];
+    t.host.emit('menu-action', {
+      rid: thirtyMinutes?.rid,
+      id: null,
+      parentId: 'timeout',
+      position: 3,
+    });
+    await settle();
+    expect(t.host.callsTo('start_caffeinate')).toEqual([]);
+
+    t.settings.update({ appsToWatch: [] });
+    await settle();
+    expect(durations(t)).toEqual(DURATIONS_EN);
+    t.menus.click({ parentId: 'timeout', position: 3 });
+    await settle();
+    expect(t.host.callsTo('start_caffeinate').map((call) => call.args['duration'])).toEqual([3600]);
   });
 });
 
@@ -497,7 +540,7 @@ describe('language', () => {
       '(Überwache 1 App)',
       '---',
       'App-Überwachung stoppen',
-      '(Wach halten für...)',
+      'Wach halten für...',
       'Während Apps laufen...',
       '---',
       'Einstellungen',
@@ -505,7 +548,11 @@ describe('language', () => {
       'Über kelo',
       'Beenden',
     ]);
-    expect(t.durationTexts()).toEqual(DURATIONS_DE);
+    // The monitoring row greys the durations under a first row that says why.
+    expect(t.durationTexts()).toEqual([
+      'App-Überwachung stoppen, um eine Dauer zu wählen',
+      ...DURATIONS_DE,
+    ]);
     expect(t.menus.row('preferences').items?.map((row) => row.text)).toEqual([
       'Beim Anmelden starten',
       'Bildschirm am Einschlafen hindern',

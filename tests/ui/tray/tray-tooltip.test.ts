@@ -95,4 +95,40 @@ describe('the tray icon’s tooltip', () => {
     await settle();
     expect(t.menus.tray.tooltips.at(-1)).toBe('Kelo läuft');
   });
+
+  it('gives a timed run’s time left and end time, following the countdown and the language', async () => {
+    vi.setSystemTime(new Date(2025, 2, 3, 21, 15));
+    const t = await start();
+    t.menus.click({ parentId: 'timeout', position: 2 });
+    await t.advance(500);
+    expect(t.menus.tray.tooltips.at(-1)).toBe(
+      'Kelo is running\nTime left: 30m 0s\nEnds at 9:45\u202FPM',
+    );
+    await t.advance(60_000);
+    expect(t.menus.tray.tooltips.at(-1)).toBe(
+      'Kelo is running\nTime left: 29m 0s\nEnds at 9:45\u202FPM',
+    );
+
+    t.host.emit('locale-changed', 'de-DE');
+    await settle();
+    expect(t.menus.tray.tooltips.at(-1)).toBe('Kelo läuft\nÜbrig: 29m 0s\nEndet um 21:45');
+    t.host.emit('locale-changed', 'fr-FR');
+    await settle();
+    expect(t.menus.tray.tooltips.at(-1)).toBe('Kelo actif\nRestant : 29m 0s\nSe termine à 21:45');
+
+    t.menus.click('toggle');
+    await settle();
+    expect(t.menus.tray.tooltips.at(-1)).toBe('Kelo arrêté');
+  });
+
+  it('names the day only of an end that falls on another day', async () => {
+    vi.setSystemTime(new Date(2025, 2, 3, 21, 15));
+    const t = await start({ locale: 'de-DE' });
+    t.menus.click({ parentId: 'timeout', position: 4 });
+    await t.advance(500);
+    expect(t.menus.tray.tooltips.at(-1)).toBe('Kelo läuft\nÜbrig: 2h 0s\nEndet um 23:15');
+    t.menus.click({ parentId: 'timeout', position: 6 });
+    await t.advance(500);
+    expect(t.menus.tray.tooltips.at(-1)?.split('\n')[2]).toBe('Endet am 04.03.25 um 05:15');
+  });
 });

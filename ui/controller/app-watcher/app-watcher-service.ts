@@ -1,4 +1,4 @@
-import { invoke } from '../../host/host';
+import { apps as hostApps } from '../../host/apps';
 import { failureText } from '../caffeinate/awake-failure';
 import { derived, reaction, untracked, type Dispose, type ReadonlyReactive } from '../reactive';
 import type { SettingsStore } from '../settings/settings-store';
@@ -66,7 +66,7 @@ export class AppWatcherService {
     let latestCheck = 0;
     const check = () => {
       const thisCheck = ++latestCheck;
-      invoke<boolean>('are_apps_running', { apps: [...apps] }).then(
+      hostApps.anyRunning(apps).then(
         (anyRunning) => {
           if (!abandoned && thisCheck === latestCheck) this.apply(anyRunning === true);
         },

@@ -1,6 +1,6 @@
 import { HostError, errorMessage } from '../../host/host-error';
 import type { Params } from '../../i18n/placeholders';
-import { AWAKE_ERROR } from './awake-status';
+import { AWAKE_ERROR } from '../../shared/awake-status';
 
 /** Why something failed, as a translation key and its parameters. */
 export interface FailureReason {

@@ -1,4 +1,4 @@
-import { invoke, listen } from '../../host/host';
+import { awake, onAwakeChanged } from '../../host/awake';
 import { errorMessage } from '../../host/host-error';
 import {
   LoadedValue,
@@ -11,10 +11,10 @@ import {
   type ReadonlyReactive,
   type Stream,
 } from '../reactive';
-import type { Settings } from '../settings/settings';
+import type { Settings } from '../../shared/settings';
 import { failureText } from './awake-failure';
-import { fromHost, idleStatus, type AwakeStatus } from './awake-status';
-import { parseRfc2822 } from './rfc2822';
+import { fromHost, idleStatus, secondsLeft, type AwakeStatus } from '../../shared/awake-status';
+import { parseRfc2822 } from '../../shared/rfc2822';
 import type { StartOutcomes } from './start-failure-notice';
 
 const TICK_MS = 500;
@@ -73,7 +73,7 @@ export class CaffeinateService {
     const reload = () => {
       this.status.reload();
     };
-    this.teardown.push(listen('caffeinate-running', reload), listen('caffeinate-stopped', reload));
+    this.teardown.push(onAwakeChanged(reload));
     this.status = new LoadedValue(idleStatus(), () => this.refresh());
     this.running = derived(() => this.status.value.running);
     this.display = derived(() => {
@@ -110,12 +110,7 @@ export class CaffeinateService {
 
   private async startRun(duration: number, display: boolean | undefined): Promise<AwakeStatus> {
     const keepDisplayOn = display ?? this.settings.value.peek().keepDisplayOn;
-    const answer = await invoke<AwakeStatus>(
-      'start_caffeinate',
-      this.running.peek()
-        ? { duration, keepDisplayOn, replace: true }
-        : { duration, keepDisplayOn },
-    );
+    const answer = await awake.start(duration, keepDisplayOn, this.running.peek());
     const record = fromHost(answer);
     batch(() => {
       this.runDisplay.value = keepDisplayOn;
@@ -136,7 +131,7 @@ export class CaffeinateService {
 
   private async stopRun(cause: RunEndCause): Promise<void> {
     const run = this.status.peek();
-    await invoke<null>('stop_caffeinate');
+    await awake.stop();
     batch(() => {
       this.runDisplay.value = null;
       this.status.set(idleStatus());
@@ -170,7 +165,7 @@ export class CaffeinateService {
   /** The host's current record; a failed query gives the not-running record with `error` set. */
   async refresh(): Promise<AwakeStatus> {
     try {
-      return fromHost(await invoke<AwakeStatus>('check_caffeinate_status'));
+      return fromHost(await awake.status());
     } catch (error) {
       console.error('Error fetching caffeinate status:', error);
       return idleStatus(errorMessage(error));
@@ -241,13 +236,4 @@ export class CaffeinateService {
 // Which run a record belongs to: a run started again has another start or duration.
 function runKey(run: AwakeStatus): string {
   return `${run.pid}|${run.starttime}|${run.duration}`;
-}
-
-/** Whole seconds a timed run has left at `now` (0 or less when over); null for a run without end. */
-export function secondsLeft(record: AwakeStatus, now: number): number | null {
-  const { duration, starttime } = record;
-  if (duration === null || !(duration > 0) || starttime === null) return null;
-  const start = parseRfc2822(starttime);
-  if (Number.isNaN(start)) return null;
-  return duration - Math.trunc((now - start) / 1000);
 }

@@ -1,4 +1,4 @@
-import type { Unlisten } from '../../host/host';
+import type { Unlisten } from '../../host/events';
 import { notice, onNoticeUndelivered, type UndeliveredNotice } from '../../host/notice';
 import type { Translator } from '../../i18n/translator';
 import { reactive, type ReadonlyReactive } from '../reactive';

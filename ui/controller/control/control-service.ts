@@ -9,10 +9,10 @@ import { HostError } from '../../host/host-error';
 import { TABLES } from '../../i18n/tables';
 import { Translator } from '../../i18n/translator';
 import { failureText, startFailureReason } from '../caffeinate/awake-failure';
-import { AWAKE_ERROR } from '../caffeinate/awake-status';
+import { AWAKE_ERROR } from '../../shared/awake-status';
 import type { CaffeinateService } from '../caffeinate/caffeinate-service';
 import { reaction, reactive, untracked, type ReadonlyReactive } from '../reactive';
-import { SerialQueue } from '../tray/serial-queue';
+import { SerialQueue } from '../../shared/serial-queue';
 import { controlStatus, sameStatus } from './control-status';
 import { parseControlRequest, requestId } from './control-request';
 

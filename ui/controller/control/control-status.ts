@@ -1,6 +1,6 @@
 import type { ControlStatus } from '../../host/control';
-import type { AwakeStatus } from '../caffeinate/awake-status';
-import { parseRfc2822 } from '../caffeinate/rfc2822';
+import type { AwakeStatus } from '../../shared/awake-status';
+import { parseRfc2822 } from '../../shared/rfc2822';
 
 /** The awake state as the host reports it to D-Bus callers. */
 export function controlStatus(

@@ -1,10 +1,11 @@
 import { effect } from '@preact/signals-core';
-import { invoke, listen, type Unlisten } from '../../host/host';
-import type { AwakeStatus } from '../caffeinate/awake-status';
+import type { Unlisten } from '../../host/events';
+import { onPopoverCommand, popover } from '../../host/popover';
+import type { AwakeStatus } from '../../shared/awake-status';
 import type { ReadonlyReactive } from '../reactive';
-import type { Settings } from '../settings/settings';
-import type { ThemeColors } from '../theme-colors';
-import { isRecord, type ControllerState } from './controller-state';
+import type { Settings } from '../../shared/settings';
+import type { ThemeColors } from '../../shared/theme/theme-colors';
+import { isRecord, type ControllerState } from '../../shared/controller-state';
 import { parseCommand, rejectionValue, type ParsedCommand } from './popover-commands';
 
 /** What the snapshot is made of, and what the pages' commands act on. */
@@ -53,7 +54,7 @@ export class PageLink {
       this.pending = this.snapshot();
       this.queueFlush();
     });
-    this.stopCommands = listen<unknown>('popover-command', (command) => this.answer(command));
+    this.stopCommands = onPopoverCommand((command) => this.answer(command));
   }
 
   dispose(): void {
@@ -89,7 +90,7 @@ export class PageLink {
     const text = JSON.stringify(state);
     if (text === this.lastSent) return;
     this.lastSent = text;
-    invoke<null>('popover.state', { state }).catch((error: unknown) => {
+    popover.state(state).catch((error: unknown) => {
       console.error('Failed to hand the popover its state:', error);
       // Whatever comes next goes out, even if it equals this one.
       if (this.lastSent === text) this.lastSent = undefined;
@@ -137,8 +138,8 @@ export class PageLink {
 
   private reply(id: number, ok: boolean, value: unknown): void {
     if (this.disposed) return;
-    invoke<null>('popover.reply', { id, ok, value }).catch((error: unknown) =>
-      console.error('Failed to answer the popover:', error),
-    );
+    popover
+      .reply(id, ok, value)
+      .catch((error: unknown) => console.error('Failed to answer the popover:', error));
   }
 }

@@ -1,5 +1,9 @@
 import { errorMessage, FAILED, HostError, UNREACHABLE } from '../../host/host-error';
-import { isRecord, type ControllerCommand, type ControllerCommands } from './controller-state';
+import {
+  isRecord,
+  type ControllerCommand,
+  type ControllerCommands,
+} from '../../shared/controller-state';
 
 /** Limits on what a page may hand over: far above any real list, far below a harmful one. */
 export const MAX_PATHS = 10000;

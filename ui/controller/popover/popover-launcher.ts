@@ -1,4 +1,4 @@
-import { invoke } from '../../host/host';
+import { popover } from '../../host/popover';
 
 /** The popover's pages by route: "" is the custom end-time page. */
 const ROUTE_TEXT = /^[a-z-]{0,64}$/;
@@ -17,10 +17,10 @@ export function launchRoute(route: string): string {
 export class PopoverLauncher {
   /** Shows the popover at `route` ("/app-list" or "app-list"); the custom end-time page by default. */
   async showWindow(route = ''): Promise<void> {
-    await invoke<null>('popover.show', { route: launchRoute(route) });
+    await popover.show(launchRoute(route));
   }
 
   async hideWindow(): Promise<void> {
-    await invoke<null>('popover.hide');
+    await popover.hide();
   }
 }

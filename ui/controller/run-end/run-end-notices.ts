@@ -1,15 +1,11 @@
 import { notice, onNoticeAction, type PickedNoticeAction } from '../../host/notice';
 import type { Translator } from '../../i18n/translator';
 import { failureText } from '../caffeinate/awake-failure';
-import type { AwakeStatus } from '../caffeinate/awake-status';
-import {
-  secondsLeft,
-  type CaffeinateService,
-  type RunEnding,
-} from '../caffeinate/caffeinate-service';
-import { parseRfc2822 } from '../caffeinate/rfc2822';
+import { secondsLeft, type AwakeStatus } from '../../shared/awake-status';
+import type { CaffeinateService, RunEnding } from '../caffeinate/caffeinate-service';
+import { parseRfc2822 } from '../../shared/rfc2822';
 import { reaction, untracked, type ReadonlyReactive } from '../reactive';
-import type { Settings } from '../settings/settings';
+import type { Settings } from '../../shared/settings';
 
 /** The warning comes this many seconds before the end of a run... */
 export const WARNING_LEAD_SECONDS = 5 * 60;

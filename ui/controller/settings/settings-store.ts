@@ -13,7 +13,7 @@ import {
   mergeStoredSettings,
   settingsAsJson,
   type Settings,
-} from './settings';
+} from '../../shared/settings';
 
 const STORE_PATH = 'store.json';
 

@@ -1,8 +1,9 @@
 import type { MenuRowSpec, StatusImage } from '../../host/menu';
+import { formatShortDate, formatShortTime } from '../../i18n/date-format';
 import type { Params } from '../../i18n/placeholders';
 import type { FailureReason } from '../caffeinate/awake-failure';
-import type { Settings } from '../settings/settings';
-import { humanize } from './humanize';
+import type { Settings } from '../../shared/settings';
+import { humanize } from '../../i18n/humanize';
 
 /** Looks a key up in the current language. */
 export type Translate = (key: string, params?: Params) => string;
@@ -75,16 +76,39 @@ export function statusText(t: Translate, running: boolean): string {
   return t(running ? 'menu.running' : 'menu.notRunning');
 }
 
+/** A timed run as the tooltip tells it: the time left and the moment it ends. */
+export interface TimedRun {
+  readonly secondsLeft: number;
+  readonly endsAt: Date;
+}
+
 /**
- * The tray icon's tooltip: the state as the status row names it, and below it a failed start
- * that no desktop notification could tell of.
+ * When a run ends, in the language `tag`: the time alone on the day it is asked, with the date
+ * on any other day.
+ */
+export function endText(t: Translate, endsAt: Date, now: Date, tag: string): string {
+  const time = formatShortTime(endsAt, tag);
+  return endsAt.toDateString() === now.toDateString()
+    ? t('menu.endsAt', { time })
+    : t('menu.endsOn', { date: formatShortDate(endsAt, tag), time });
+}
+
+/**
+ * The tray icon's tooltip: the state as the status row names it, then a timed run's time left and
+ * end, and below them a failed start that no desktop notification could tell of.
  */
 export function tooltipText(
   t: Translate,
   running: boolean,
   unshownFailure: FailureReason | null,
+  timed: { readonly run: TimedRun; readonly now: Date; readonly tag: string } | null = null,
 ): string {
   const lines = [statusText(t, running)];
+  if (running && timed)
+    lines.push(
+      remainingText(t, timed.run.secondsLeft),
+      endText(t, timed.run.endsAt, timed.now, timed.tag),
+    );
   if (unshownFailure)
     lines.push(t('notice.startFailed'), t(unshownFailure.key, unshownFailure.params));
   return lines.join('\n');
@@ -105,6 +129,11 @@ export function aboutText(t: Translate, name: string): string {
 
 export function remainingText(t: Translate, seconds: number): string {
   return t('menu.remaining', { value: humanize(seconds) });
+}
+
+/** The duration submenu's first row while apps are watched: why its rows are greyed. */
+export function durationHintRow(text: string): MenuRowSpec {
+  return { text, enabled: false };
 }
 
 export function remainingRow(text: string): MenuRowSpec {

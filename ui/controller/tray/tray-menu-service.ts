@@ -1,17 +1,17 @@
 import { app } from '../../host/app';
-import { listen } from '../../host/host';
 import { Menu, onMenuAction, type MenuAction } from '../../host/menu';
-import { TrayIcon } from '../../host/tray';
+import { TrayIcon, onActivate } from '../../host/tray';
 import type { Translator } from '../../i18n/translator';
 import type { AppWatcherService } from '../app-watcher/app-watcher-service';
 import { failureText, type FailureReason } from '../caffeinate/awake-failure';
 import type { CaffeinateService } from '../caffeinate/caffeinate-service';
+import { parseRfc2822 } from '../../shared/rfc2822';
 import { derived, reaction, reactive, untracked, type ReadonlyReactive } from '../reactive';
 import type { AutostartService } from '../settings/autostart-service';
 import type { SettingsStore } from '../settings/settings-store';
 import { DynamicRow } from './dynamic-row';
 import { holdMenuRows, type HeldMenuRows } from './held-menu-rows';
-import { SerialQueue } from './serial-queue';
+import { SerialQueue } from '../../shared/serial-queue';
 import { trayImage } from './tray-images';
 import {
   BATTERY_ROW_POSITION,
@@ -20,6 +20,7 @@ import {
   ROUTE,
   ROW,
   aboutText,
+  durationHintRow,
   durationText,
   initialMenu,
   commandsRow,
@@ -33,6 +34,7 @@ import {
   tooltipText,
   watcherRow,
   watcherText,
+  type TimedRun,
   type Translate,
 } from './tray-menu-layout';
 
@@ -125,7 +127,7 @@ export class TrayMenuService {
       }),
       onMenuAction((action) => this.onAction(action)),
       // Another start of Kelo handed over to this one: show who is already running.
-      listen('activate', () => {
+      onActivate(() => {
         this.showWindow(ROUTE.about).catch((error: unknown) =>
           console.error(`Failed to open the about page: ${failureText(error)}`),
         );
@@ -205,6 +207,10 @@ export class TrayMenuService {
         )
       : null;
     const durationsEnabled = derived(() => appWatcher.count.value === 0);
+    const timeoutRow = row(ROW.timeout);
+    // While apps are watched the submenu still opens, so that its first row can say why the
+    // durations are greyed.
+    const durationHint = timeoutRow ? new DynamicRow(timeoutRow.row, durationHintRow, 0) : null;
 
     this.follow(
       () => ({
@@ -243,7 +249,14 @@ export class TrayMenuService {
     );
     this.follow(
       () => durationsEnabled.value,
-      (enabled) => row(ROW.timeout)?.setEnabled(enabled),
+      async (enabled) => {
+        for (const duration of rows.inSubmenu.get(ROW.timeout) ?? [])
+          await duration.setEnabled(enabled);
+      },
+    );
+    this.follow(
+      () => (durationsEnabled.value ? null : t('menu.keepAwakeFor.whileMonitoring')),
+      (text) => durationHint?.show(text),
     );
     // Both rows go in under the status row: the later insert ends up on top.
     this.follow(
@@ -319,12 +332,27 @@ export class TrayMenuService {
     });
   }
 
-  // Follows the state, a failure the desktop did not show, and the language.
+  // Follows the state, a timed run's countdown, a failure the desktop did not show, and the
+  // language.
   private reactTooltip(): void {
     const running = this.deps.caffeinate.running.value;
     const failure = this.deps.startFailure.unshown.value;
-    void this.deps.locale.translator.current.value;
-    untracked(() => void this.updateTooltip(tooltipText(this.t, running, failure)));
+    const tag = this.deps.locale.translator.current.value;
+    const run = this.timedRun();
+    untracked(() => {
+      const timed = run ? { run, now: new Date(), tag } : null;
+      void this.updateTooltip(tooltipText(this.t, running, failure, timed));
+    });
+  }
+
+  /** The timed run going now, its end taken from the host's record rather than the tick. */
+  private timedRun(): TimedRun | null {
+    const { seconds } = this.remaining.value;
+    const { duration, starttime } = this.deps.caffeinate.status.value;
+    if (seconds === null || duration === null || starttime === null) return null;
+    const start = parseRfc2822(starttime);
+    if (Number.isNaN(start)) return null;
+    return { secondsLeft: seconds, endsAt: new Date(start + duration * 1000) };
   }
 
   private async updateTooltip(text: string): Promise<void> {
@@ -366,6 +394,8 @@ export class TrayMenuService {
         this.shutdown().catch(failed('quit'));
         return;
     }
+    // While apps are watched the durations are greyed and a hint row shifts their positions.
+    if (this.deps.appWatcher.count.peek() > 0 && action.parentId === ROW.timeout) return;
     if (action.id === null && action.parentId === ROW.timeout && action.position !== null) {
       const row = DURATION_ROWS[action.position];
       if (row?.route !== undefined) {

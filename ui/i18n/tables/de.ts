@@ -13,6 +13,15 @@ export const de: TableShape = {
     heading: 'Apps, die den Computer wach halten',
     noMatch: 'Keine passenden Apps',
     running: '{{name}}, läuft',
+    unrecognised: '{{name}}, Kelo kann nicht erkennen, ob die App läuft',
+    status: {
+      running: 'Läuft',
+      unrecognised: 'Nicht erkennbar',
+    },
+    endsRun: {
+      timed: 'Das Überwachen von Apps beendet den aktuellen Lauf (noch {{value}}).',
+      untimed: 'Das Überwachen von Apps beendet den aktuellen, unbegrenzten Lauf.',
+    },
   },
   calendar: {
     heading: 'Eigenes Ende',
@@ -32,8 +41,11 @@ export const de: TableShape = {
       hour: '1 Stunde',
       hours: '{{value}} Stunden',
       custom: 'Benutzerdefiniert...',
+      whileMonitoring: 'App-Überwachung stoppen, um eine Dauer zu wählen',
     },
     remaining: 'Übrig: {{value}}',
+    endsAt: 'Endet um {{time}}',
+    endsOn: 'Endet am {{date}} um {{time}}',
     whileUsingApps: 'Während Apps laufen...',
     commands: {
       one: 'Wach gehalten von {{value}} Befehl',

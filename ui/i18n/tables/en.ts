@@ -13,6 +13,15 @@ export const en = {
     heading: 'Apps that keep the computer awake',
     noMatch: 'No applications match',
     running: '{{name}}, running',
+    unrecognised: "{{name}}, Kelo can't tell when it is running",
+    status: {
+      running: 'Running',
+      unrecognised: "Can't tell if running",
+    },
+    endsRun: {
+      timed: 'Monitoring apps ends the current run ({{value}} left).',
+      untimed: 'Monitoring apps ends the current run, which has no time limit.',
+    },
   },
   calendar: {
     heading: 'Custom end time',
@@ -32,8 +41,11 @@ export const en = {
       hour: '1 hour',
       hours: '{{value}} hours',
       custom: 'Custom...',
+      whileMonitoring: 'Stop monitoring apps to choose a duration',
     },
     remaining: 'Time left: {{value}}',
+    endsAt: 'Ends at {{time}}',
+    endsOn: 'Ends on {{date}} at {{time}}',
     whileUsingApps: 'While using apps...',
     commands: {
       one: 'Kept awake by {{value}} command',

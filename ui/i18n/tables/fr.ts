@@ -15,6 +15,16 @@ export const fr: TableShape = {
     heading: 'Applis qui gardent l\u2019ordinateur éveillé',
     noMatch: 'Aucune application correspondante',
     running: '{{name}}, en cours',
+    unrecognised: '{{name}}, Kelo ne peut pas savoir si elle est lancée',
+    status: {
+      running: 'En cours',
+      unrecognised: 'Non détectable',
+    },
+    endsRun: {
+      timed: 'Surveiller des applis arrête l\u2019exécution en cours (reste {{value}}).',
+      untimed:
+        'Surveiller des applis arrête l\u2019exécution en cours, qui n\u2019a pas de limite de durée.',
+    },
   },
   calendar: {
     heading: 'Heure de fin personnalisée',
@@ -34,8 +44,11 @@ export const fr: TableShape = {
       hour: '1 heure',
       hours: '{{value}} heures',
       custom: 'Personnalisé...',
+      whileMonitoring: 'Arrêtez la surveillance des applis pour choisir une durée',
     },
     remaining: 'Restant : {{value}}',
+    endsAt: 'Se termine à {{time}}',
+    endsOn: 'Se termine le {{date}} à {{time}}',
     whileUsingApps: 'Pendant l\u2019usage des applis...',
     commands: {
       one: 'Maintenu éveillé par {{value}} commande',

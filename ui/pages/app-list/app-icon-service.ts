@@ -1,11 +1,11 @@
-import { invoke } from '../../host/host';
+import { apps } from '../../host/apps';
 
 const DATA_URL_PREFIX = 'data:image/png;base64,';
 
 /** Turns an icon file into PNG data in base64 (the host's `icns_to_png_base64`). */
 export type IconConverter = (iconPath: string) => Promise<string>;
 
-const hostConverter: IconConverter = (icns) => invoke<string>('icns_to_png_base64', { icns });
+const hostConverter: IconConverter = (iconPath) => apps.iconAsPng(iconPath);
 
 /**
  * Application icons as PNG data URLs, converted on first use and kept for the life of the UI, so

@@ -65,16 +65,17 @@ export const appListStyles = css`
     background: var(--muted);
     color: var(--muted-foreground);
   }
-  .running {
-    position: absolute;
-    top: -2px;
-    right: 2px;
-    width: 12px;
-    height: 12px;
-    border-radius: 50%;
-    background: var(--accent);
-    /* The control background arrives with the system colours; the page colour stands in. */
-    box-shadow: 0 0 0 2px var(--apple-control-background-color, var(--background));
+  .status {
+    flex: none;
+    margin-left: 8px;
+    font-size: 12px;
+    line-height: 16px;
+    white-space: nowrap;
+    color: var(--muted-foreground);
+  }
+  .status.running {
+    color: var(--foreground);
+    font-weight: 600;
   }
   .name {
     flex: 1;
@@ -115,6 +116,12 @@ export const appListStyles = css`
   }
   .filter input:focus-visible {
     box-shadow: 0 0 0 3px var(--ring);
+  }
+  .warning {
+    margin: 0 0 12px;
+    font-size: 13px;
+    line-height: 18px;
+    color: var(--foreground);
   }
   .message {
     margin: 0;

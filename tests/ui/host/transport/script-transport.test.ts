@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ScriptTransport, type ScriptHost } from '../../ui/host/script-transport';
+import { ScriptTransport, type ScriptHost } from '../../../../ui/host/transport/script-transport';
 
 /** A bridge that answers every call, later, with this text. */
 function answering(text: string): ScriptHost {

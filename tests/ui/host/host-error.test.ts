@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { invoke } from '../../ui/host/host';
-import { FAILED, HostError, UNREACHABLE } from '../../ui/host/host-error';
-import { Rejection } from './fakes/fake-host';
-import { installFakeHost } from './support/host-setup';
+import { invoke } from '../../../ui/host/transport/calls';
+import { FAILED, HostError, UNREACHABLE } from '../../../ui/host/host-error';
+import { Rejection } from '../fakes/fake-host';
+import { installFakeHost } from '../support/host-setup';
 
 describe('invoke rejects with a HostError', () => {
   it.each([

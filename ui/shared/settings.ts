@@ -1,4 +1,4 @@
-import type { JsonValue } from '../../host/store';
+import type { JsonValue } from '../host/store';
 
 /** The user's settings; one record, replaced as a whole on every change. */
 export interface Settings {

@@ -7,9 +7,9 @@ import {
   readableOn,
   readablePair,
   type Rgba,
-} from '../../../ui/controller/readable-colour';
-import { themeVariables } from '../../../ui/controller/theme-variables';
-import { systemColours } from '../../pages/support/system-colours';
+} from '../../../../ui/shared/theme/readable-colour';
+import { themeVariables } from '../../../../ui/shared/theme/theme-variables';
+import { systemColours } from '../../../pages/support/system-colours';
 
 const rgb = (r: number, g: number, b: number, a = 1): Rgba => ({ r, g, b, a });
 const WHITE = rgb(255, 255, 255);

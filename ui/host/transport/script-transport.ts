@@ -1,4 +1,4 @@
-import type { Envelope, HostTransport } from './transport';
+import type { Envelope, HostTransport } from './host-transport';
 
 /** The resident's bridge, set up as a global by the script engine's host before any script runs. */
 export interface ScriptHost {

@@ -1,10 +1,6 @@
-/** One system colour as the host reports it: three CSS texts, or why it has none. */
-export type ThemeColor =
-  | { readonly hex: string; readonly hsla: string; readonly rgba: string }
-  | { readonly error: string };
+import type { ThemeColor, ThemeColors } from '../../host/theme';
 
-/** The system colours by name (39 of them), in the host's order. */
-export type ThemeColors = Readonly<Record<string, ThemeColor>>;
+export type { ThemeColor, ThemeColors } from '../../host/theme';
 
 /** The colour's hsla text, or undefined for a colour in the failed shape. */
 export function hslaOf(color: ThemeColor | undefined): string | undefined {

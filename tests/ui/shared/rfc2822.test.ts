@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { parseRfc2822 } from '../../ui/controller/caffeinate/rfc2822';
-import { formatRfc2822 } from './support/rfc2822-format';
+import { parseRfc2822 } from '../../../ui/shared/rfc2822';
+import { formatRfc2822 } from '../support/rfc2822-format';
 
 describe('parseRfc2822', () => {
   it.each([

@@ -1,11 +1,12 @@
-import { HostError } from './host-error';
-import type { Envelope, HostTransport } from './transport';
+import { HostError } from '../host-error';
+import type { Unlisten } from '../events';
+import type { Envelope, HostTransport } from './host-transport';
 import { WebChannelTransport } from './web-channel-transport';
 
-export type { HostTransport } from './transport';
+export type { HostTransport } from './host-transport';
 
 export type EventHandler<T> = (payload: T) => void;
-export type Unlisten = () => void;
+export type { Unlisten } from '../events';
 
 let transport: HostTransport | undefined;
 const listeners = new Map<string, Set<EventHandler<unknown>>>();

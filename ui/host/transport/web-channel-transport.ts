@@ -1,4 +1,4 @@
-import type { Envelope, HostTransport } from './transport';
+import type { Envelope, HostTransport } from './host-transport';
 
 // Provided by Qt's qwebchannel.js, which the host injects before any page script runs.
 interface QtHostObject {

@@ -1,11 +1,8 @@
+import type { AwakeRecord } from '../host/awake';
+import { parseRfc2822 } from './rfc2822';
+
 /** The awake state as the host reports it, plus `error`, which only the UI's fallback fills. */
-export interface AwakeStatus {
-  readonly running: boolean;
-  readonly pid: number | null;
-  /** Length of a timed run in seconds; null or 0 means no limit. */
-  readonly duration: number | null;
-  /** When the run began, as RFC 2822 text with a numeric zone offset. */
-  readonly starttime: string | null;
+export interface AwakeStatus extends AwakeRecord {
   readonly error: string | null;
 }
 
@@ -25,7 +22,7 @@ export function idleStatus(error: string | null = null): AwakeStatus {
 }
 
 /** The UI's copy of a record that the host answered. */
-export function fromHost(answer: Omit<AwakeStatus, 'error'>): AwakeStatus {
+export function fromHost(answer: AwakeRecord): AwakeStatus {
   return {
     running: answer.running,
     pid: answer.pid,
@@ -33,4 +30,13 @@ export function fromHost(answer: Omit<AwakeStatus, 'error'>): AwakeStatus {
     starttime: answer.starttime,
     error: null,
   };
+}
+
+/** Whole seconds a timed run has left at `now` (0 or less when over); null for a run without end. */
+export function secondsLeft(record: AwakeStatus, now: number): number | null {
+  const { duration, starttime } = record;
+  if (duration === null || !(duration > 0) || starttime === null) return null;
+  const start = parseRfc2822(starttime);
+  if (Number.isNaN(start)) return null;
+  return duration - Math.trunc((now - start) / 1000);
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { humanize } from '../../../ui/controller/tray/humanize';
+import { humanize } from '../../../ui/i18n/humanize';
 
 describe('humanize', () => {
   it.each([

@@ -1,6 +1,6 @@
-import type { AwakeStatus } from '../caffeinate/awake-status';
-import type { Settings } from '../settings/settings';
-import type { ThemeColors } from '../theme-colors';
+import type { AwakeStatus } from './awake-status';
+import type { Settings } from './settings';
+import type { ThemeColors } from './theme/theme-colors';
 
 /**
  * What the popover's pages see of the controller: one plain JSON record, sent whole on every

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { camelToKebab, themeVariables } from '../../../ui/controller/theme-variables';
-import { NAMES, themeColors } from './theme-colors-fixture';
+import { camelToKebab, themeVariables } from '../../../../ui/shared/theme/theme-variables';
+import { NAMES, themeColors } from '../../theme/theme-colors-fixture';
 
 describe('camelToKebab', () => {
   it.each([

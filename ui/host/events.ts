@@ -1,0 +1,2 @@
+/** Ends a subscription to a host event. */
+export type Unlisten = () => void;
