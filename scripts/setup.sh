@@ -16,6 +16,7 @@ packages=(
   xfce4-power-manager light-locker lxqt-powermanagement xscreensaver
   mate-session-manager mate-power-manager mate-screensaver powerdevil upower
   python3-dbus python3-gi python3-xlib
+  qt6-wayland libwayland-dev libwayland-bin wayland-protocols sway swayidle waybar xwayland wtype
   lintian appstream
 )
 # fonts-dejavu-core: the sans-serif the pages render with, so the page screenshots match.
@@ -23,6 +24,9 @@ packages=(
 # imagemagick: the whole-program tests read the screen as a person's screenshot tool does.
 # The power managers and screen savers (and python3-* for the fake logind and the X watcher): the
 # real desktops Kelo must keep awake (tests/real-desktop/).
+# qt6-wayland: Kelo on Wayland. libwayland-dev, libwayland-bin (wayland-scanner), wayland-protocols:
+# the idle inhibitor's protocol code is generated at build time. sway, swayidle, waybar, xwayland:
+# the Wayland desktop Kelo is tested on (tests/real-desktop/); wtype types Escape there.
 # The tests run Kelo in these real locales: English, and two that write a decimal comma.
 locales=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8)
 

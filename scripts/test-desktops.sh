@@ -3,13 +3,13 @@
 # all side by side (each on an X server and buses of its own). Each desktop's report goes to
 # OUT/KIND.txt and is printed whole when all have ended. Needs a built Kelo (KELO_BIN, default
 # build/ci/host/kelo). Exits 1 when any desktop failed.
-#   scripts/test-desktops.sh [OUT] [KIND...]     KIND: xfce lxqt xscreensaver mate kde
+#   scripts/test-desktops.sh [OUT] [KIND...]     KIND: xfce lxqt xscreensaver mate kde sway
 set -uo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/real-desktop}
 shift $(($# > 0 ? 1 : 0))
 kinds=("$@")
-[ ${#kinds[@]} = 0 ] && kinds=(xfce lxqt xscreensaver mate kde)
+[ ${#kinds[@]} = 0 ] && kinds=(xfce lxqt xscreensaver mate kde sway)
 mkdir -p "$out"
 declare -A pid=()
 for kind in "${kinds[@]}"; do

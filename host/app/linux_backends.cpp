@@ -5,12 +5,14 @@
 #include "core/product.h"
 #include "launch_at_login/xdg_autostart_login_items.h"
 #include "notices/desktop_notifications.h"
+#include "tray/sway_ipc.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,12 +34,22 @@ std::unique_ptr<X11ActivityPulse> makeX11Pulse() {
     const std::optional<std::string> display = applicationX11Display();
     return display ? std::make_unique<X11ActivityPulse>(*display) : nullptr;
 }
+
+// sway focuses each new window, the idle inhibitor's too: the focus goes back where it was.
+std::function<void()> keepSwayFocus() {
+    const std::optional<std::string> tree = sway::request(sway::Message::GetTree, {});
+    const std::optional<long> focused = tree ? sway::focusedNode(*tree) : std::nullopt;
+    if (!focused)
+        return {};
+    return [id = *focused] { sway::request(sway::Message::RunCommand, sway::focusCommand(id)); };
+}
 } // namespace
 
 std::unique_ptr<DBusPowerAssertions> makePowerAssertions() {
     return std::make_unique<DBusPowerAssertions>(
         QDBusConnection::systemBus(), QDBusConnection::sessionBus(), product::kApplicationId,
-        makeX11Suspension(), makeX11Pulse());
+        makeX11Suspension(), makeX11Pulse(),
+        WaylandIdleInhibitor::connect(product::kApplicationId, keepSwayFocus));
 }
 
 ControlAdaptor::HeldBy heldBy(const HeldMeans& held) {

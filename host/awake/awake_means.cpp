@@ -15,9 +15,13 @@ std::vector<AwakeMeans> awakeMeansFor(AssertionType type, const DesktopFacts& fa
         // Without an inhibit service, an idle watcher (LXQt's) only sees the X idle time.
         if (facts.x11 && !facts.powerManager && !facts.sessionManager)
             means.push_back(AwakeMeans::XIdleReset);
+        if (facts.portal)
+            means.push_back(AwakeMeans::Portal);
         return means;
     }
     means.push_back(AwakeMeans::LogindIdle);
+    if (facts.waylandIdleInhibit)
+        means.push_back(AwakeMeans::WaylandIdleInhibit);
     if (facts.sessionManager)
         means.push_back(AwakeMeans::SessionManager);
     if (facts.screenSaver)
@@ -28,6 +32,8 @@ std::vector<AwakeMeans> awakeMeansFor(AssertionType type, const DesktopFacts& fa
         means.push_back(AwakeMeans::XScreenSaverDeactivate);
     if (facts.x11 && !facts.screenSaver)
         means.push_back(AwakeMeans::XSaverSuspend);
+    if (facts.portal)
+        means.push_back(AwakeMeans::Portal);
     return means;
 }
 
@@ -39,6 +45,8 @@ bool keepsDisplayOn(AwakeMeans means, bool x11) {
     case AwakeMeans::ScreenSaver:
     case AwakeMeans::XScreenSaverDeactivate:
     case AwakeMeans::XSaverSuspend:
+    case AwakeMeans::WaylandIdleInhibit:
+    case AwakeMeans::Portal:
         return true;
     case AwakeMeans::LogindSleep:
     case AwakeMeans::PowerManager:
@@ -65,6 +73,10 @@ std::string awakeMeansName(AwakeMeans means) {
         return "X screen saver";
     case AwakeMeans::XIdleReset:
         return "X idle time";
+    case AwakeMeans::WaylandIdleInhibit:
+        return "Wayland idle inhibitor";
+    case AwakeMeans::Portal:
+        return "desktop portal";
     }
     return "";
 }

@@ -18,15 +18,19 @@ enum class AwakeMeans {
     XScreenSaverDeactivate, // xscreensaver's DEACTIVATE message, repeated
     XSaverSuspend,          // the X server's own saver suspended and DPMS off
     XIdleReset,             // the X server's idle time reset, repeated: LXQt 1.2's idle watcher
+    WaylandIdleInhibit, // a Wayland idle inhibitor on a surface of Kelo's: wlroots, KWin, Mutter
+    Portal,             // org.freedesktop.portal.Inhibit: the desktop portal's backend decides
 };
 
 // What runs on the desktop now, as far as the choice of means goes.
 struct DesktopFacts {
-    bool x11 = false;            // an X11 display Kelo can reach
-    bool powerManager = false;   // org.freedesktop.PowerManagement(.Inhibit) is owned
-    bool sessionManager = false; // org.gnome.SessionManager is owned
-    bool screenSaver = false;    // org.freedesktop.ScreenSaver is owned
-    bool xscreensaver = false;   // xscreensaver runs on the X11 display
+    bool x11 = false;                // an X11 display Kelo can reach
+    bool powerManager = false;       // org.freedesktop.PowerManagement(.Inhibit) is owned
+    bool sessionManager = false;     // org.gnome.SessionManager is owned
+    bool screenSaver = false;        // org.freedesktop.ScreenSaver is owned
+    bool xscreensaver = false;       // xscreensaver runs on the X11 display
+    bool waylandIdleInhibit = false; // the Wayland compositor offers idle inhibition
+    bool portal = false;             // org.freedesktop.portal.Desktop is owned
 };
 
 // The means to use for an assertion on a desktop, in the order above. The logind lock of the

@@ -25,8 +25,12 @@ const QString kPowerManagerInhibitService =
 const QString kPowerManagerService = QStringLiteral("org.freedesktop.PowerManagement");
 const QString kPowerManagerPath = QStringLiteral("/org/freedesktop/PowerManagement/Inhibit");
 const QString kPowerManagerInterface = QStringLiteral("org.freedesktop.PowerManagement.Inhibit");
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalInhibit = QStringLiteral("org.freedesktop.portal.Inhibit");
+const QString kPortalRequest = QStringLiteral("org.freedesktop.portal.Request");
 
-// GNOME session manager inhibit flags.
+// GNOME session manager inhibit flags; the portal's are the same.
 constexpr quint32 kSessionInhibitSuspend = 4;
 constexpr quint32 kSessionInhibitIdle = 8;
 
@@ -95,9 +99,11 @@ ReturnCode returnCodeForDBusError(const QString& errorName) {
 DBusPowerAssertions::DBusPowerAssertions(QDBusConnection systemBus, QDBusConnection sessionBus,
                                          QString applicationId,
                                          std::unique_ptr<X11ScreenSaverSuspension> x11,
-                                         std::unique_ptr<X11ActivityPulse> pulse)
+                                         std::unique_ptr<X11ActivityPulse> pulse,
+                                         std::unique_ptr<WaylandIdleInhibitor> wayland)
     : systemBus_(std::move(systemBus)), sessionBus_(std::move(sessionBus)),
-      applicationId_(std::move(applicationId)), x11_(std::move(x11)), pulse_(std::move(pulse)) {
+      applicationId_(std::move(applicationId)), x11_(std::move(x11)), pulse_(std::move(pulse)),
+      wayland_(std::move(wayland)) {
     watchServices();
 }
 
@@ -129,11 +135,13 @@ DesktopFacts DBusPowerAssertions::facts() {
     facts.sessionManager = owned(kSessionService);
     facts.screenSaver = owned(kScreenSaverService);
     facts.xscreensaver = pulse_ && pulse_->xscreensaverRunning();
+    facts.waylandIdleInhibit = wayland_ != nullptr;
+    facts.portal = owned(kPortalService);
     return facts;
 }
 
 CreateResult DBusPowerAssertions::create(AssertionType type, const std::string& name) {
-    Handle handle{type, QString::fromStdString(name), {}, {}, false, false, false};
+    Handle handle{type, QString::fromStdString(name), {}, {}, false, false, false, false, {}};
     DesktopFacts now = facts();
     const ReturnCode locked = lockLogind(handle.why, handle);
     if (isSystem(type) && locked != iokit::kSuccess)
@@ -192,8 +200,34 @@ ReturnCode DBusPowerAssertions::hold(AwakeMeans means, Handle& handle) {
     case AwakeMeans::XSaverSuspend:
         handle.x11Suspension = x11_ && x11_->hold();
         return handle.x11Suspension ? iokit::kSuccess : iokit::kUnsupported;
+    case AwakeMeans::WaylandIdleInhibit:
+        handle.waylandInhibit = wayland_ && wayland_->hold();
+        return handle.waylandInhibit ? iokit::kSuccess : iokit::kUnsupported;
+    case AwakeMeans::Portal:
+        return inhibitPortal(handle);
     }
     return iokit::kUnsupported;
+}
+
+ReturnCode DBusPowerAssertions::inhibitPortal(Handle& handle) {
+    if (!sessionBus_.isConnected())
+        return iokit::kUnsupported;
+    QDBusMessage message = call(kPortalService, kPortalPath, kPortalInhibit, "Inhibit");
+    // No window: the resident has none to name.
+    message << QString() << (isSystem(handle.type) ? kSessionInhibitSuspend : kSessionInhibitIdle)
+            << QVariantMap{{QStringLiteral("reason"), handle.why}};
+    const QDBusReply<QDBusObjectPath> reply = calls_.call(
+        sessionBus_, message, callTimeoutMs_, [bus = sessionBus_](const QDBusMessage& late) {
+            if (isGrant(late))
+                BoundedDBusCalls::send(
+                    bus, call(kPortalService,
+                              qdbus_cast<QDBusObjectPath>(late.arguments().constFirst()).path(),
+                              kPortalRequest, "Close"));
+        });
+    if (!reply.isValid())
+        return returnCodeForDBusError(reply.error().name());
+    handle.portalRequest = reply.value().path();
+    return iokit::kSuccess;
 }
 
 ReturnCode DBusPowerAssertions::lockLogind(const QString& why, Handle& handle) {
@@ -282,7 +316,14 @@ ReturnCode DBusPowerAssertions::giveBack(Handle& handle) {
         pulse_->release(X11ActivityPulse::Kind::IdleReset);
     if (handle.deactivation)
         pulse_->release(X11ActivityPulse::Kind::XScreenSaverDeactivate);
-    handle.x11Suspension = handle.idleReset = handle.deactivation = false;
+    if (handle.waylandInhibit)
+        wayland_->release();
+    if (!handle.portalRequest.isEmpty())
+        calls_.call(sessionBus_,
+                    call(kPortalService, handle.portalRequest, kPortalRequest, "Close"),
+                    callTimeoutMs_);
+    handle.portalRequest.clear();
+    handle.x11Suspension = handle.idleReset = handle.deactivation = handle.waylandInhibit = false;
     // Dropping the last copy of the descriptor closes it, which releases the logind lock.
     handle.logindLock = QDBusUnixFileDescriptor();
     return code;
@@ -317,6 +358,10 @@ std::vector<AwakeMeans> DBusPowerAssertions::heldBy(const Handle& handle) const 
         by.push_back(AwakeMeans::XSaverSuspend);
     if (handle.idleReset)
         by.push_back(AwakeMeans::XIdleReset);
+    if (handle.waylandInhibit)
+        by.push_back(AwakeMeans::WaylandIdleInhibit);
+    if (!handle.portalRequest.isEmpty())
+        by.push_back(AwakeMeans::Portal);
     return by;
 }
 

@@ -3,6 +3,7 @@
 #include "awake/awake_means.h"
 #include "awake/bounded_dbus_calls.h"
 #include "awake/power_assertions.h"
+#include "awake/wayland_idle_inhibitor.h"
 #include "awake/x11_activity_pulse.h"
 #include "awake/x11_screen_saver_suspension.h"
 
@@ -38,13 +39,15 @@ enum class InhibitService { Logind, ScreenSaver, Session, PowerManager };
 //    hands back (closing it releases the lock); its failure fails the assertion. Besides, where
 //    they run, org.freedesktop.PowerManagement.Inhibit and org.gnome.SessionManager.Inhibit
 //    (suspend), and on X11 without either of them the X idle time reset every 20 s;
+//    org.freedesktop.portal.Inhibit (suspend; idle for the display) where the portal runs, held
+//    as the request object it hands back and ended by closing that;
 //  - display: a logind "idle" block lock, org.gnome.SessionManager.Inhibit (idle) and
 //    org.freedesktop.ScreenSaver.Inhibit where they run; on X11 without the ScreenSaver service
 //    the X server's saver suspended (and DPMS off) and, where xscreensaver runs, its DEACTIVATE
-//    message every 20 s. A ScreenSaver service that refuses or does not answer fails the
-//    assertion only when nothing else keeps the display on; where nothing can (no service, no
-//    X11), the assertion is granted holding what it could, and held() says the display is not
-//    kept on.
+//    message every 20 s; on Wayland, an idle inhibitor where the compositor offers one. A
+//    ScreenSaver service that refuses or does not answer fails the assertion only when nothing else
+//    keeps the display on; where nothing can (no service, no X11, no Wayland idle inhibitor), the
+//    assertion is granted holding what it could, and held() says the display is not kept on.
 // All but the two logind locks are optional: their failure is not an error.
 // Every call waits a bounded time; a grant that comes after the wait is given back at once.
 // The services' bus names are watched: one that restarts (and so forgot what it granted) or
@@ -54,11 +57,12 @@ public:
     static constexpr int kCallTimeoutMs = 5000;
 
     // `x11` and `pulse` are the display's own ways to stay awake, null where the session is not
-    // on X11.
+    // on X11; `wayland` likewise on Wayland.
     DBusPowerAssertions(QDBusConnection systemBus, QDBusConnection sessionBus,
                         QString applicationId,
                         std::unique_ptr<X11ScreenSaverSuspension> x11 = nullptr,
-                        std::unique_ptr<X11ActivityPulse> pulse = nullptr);
+                        std::unique_ptr<X11ActivityPulse> pulse = nullptr,
+                        std::unique_ptr<WaylandIdleInhibitor> wayland = nullptr);
     ~DBusPowerAssertions() override;
 
     // How long each call waits for its answer; set before the first call.
@@ -83,6 +87,8 @@ private:
         bool x11Suspension = false;
         bool idleReset = false;
         bool deactivation = false;
+        bool waylandInhibit = false;
+        QString portalRequest; // the portal's request object while it holds
     };
 
     DesktopFacts facts();
@@ -94,6 +100,7 @@ private:
                                 AssertionType type) const;
     ReturnCode uninhibit(Service service, const Cookie& cookie);
     ReturnCode hold(AwakeMeans means, Handle& handle);
+    ReturnCode inhibitPortal(Handle& handle);
     ReturnCode giveBack(Handle& handle);
     std::vector<AwakeMeans> heldBy(const Handle& handle) const;
     static bool keepsDisplayOnToo(AwakeMeans means, const Handle& handle);
@@ -109,6 +116,7 @@ private:
     QString applicationId_;
     std::unique_ptr<X11ScreenSaverSuspension> x11_;
     std::unique_ptr<X11ActivityPulse> pulse_;
+    std::unique_ptr<WaylandIdleInhibitor> wayland_;
     int callTimeoutMs_ = kCallTimeoutMs;
 
     std::mutex mutex_;

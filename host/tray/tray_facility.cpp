@@ -1,6 +1,7 @@
 #include "tray/tray_facility.h"
 
 #include "calls/call_table.h"
+#include "tray/sway_placement.h"
 #include "tray/tray_host.h"
 #include "tray/tray_position.h"
 
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <utility>
@@ -27,6 +29,8 @@ namespace kelo {
 namespace {
 // How often to look for an X11 tray while there is none; D-Bus trays announce themselves.
 constexpr int kTrayHostRetryMs = 2000;
+// The title of the menu's window on Wayland, by which sway is told which window to place.
+constexpr const char* kMenuTitle = "Kelo menu";
 
 Rect toRect(const QRect& rect) {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
@@ -36,6 +40,17 @@ Rect toRect(const QRect& rect) {
 TrayFacility::TrayFacility(QObject* parent) : QObject(parent), shown_(std::make_unique<QMenu>()) {
     connect(shown_.get(), &QMenu::aboutToShow, this, &TrayFacility::record);
     connect(shown_.get(), &QMenu::aboutToShow, this, &TrayFacility::menuAboutToShow);
+    // The menu's window on Wayland (see showMenuOnWayland): it sizes itself again next time,
+    // and another application taking the focus closes it, as a click beside a menu does.
+    connect(shown_.get(), &QMenu::aboutToHide, this, [this] {
+        shown_->setMinimumSize(0, 0);
+        shown_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (!focused && shown_->isVisible() &&
+            QGuiApplication::platformName() == QLatin1String("wayland"))
+            shown_->close();
+    });
 }
 
 TrayFacility::~TrayFacility() {
@@ -103,10 +118,32 @@ void TrayFacility::makeIcon() {
                 record();
                 const bool leftClick = reason == QSystemTrayIcon::Trigger && menuOnLeftClick_;
                 const bool rightClick = reason == QSystemTrayIcon::Context && x11Tray_;
-                if ((leftClick || rightClick) && menu_)
+                if (!(leftClick || rightClick) || !menu_)
+                    return;
+                if (QGuiApplication::platformName() == QLatin1String("wayland"))
+                    showMenuOnWayland();
+                else
                     popUpMenu();
             });
     icon_->show();
+}
+
+// A Wayland menu opens from a window of the application's own, and Kelo has none under the
+// pointer: the menu opens as a small window of its own instead. Its fixed size makes tiling
+// compositors float it; on sway it is placed by the tray. It takes the keyboard (Escape closes it).
+void TrayFacility::showMenuOnWayland() {
+    const QSize size = shown_->sizeHint();
+    shown_->setFixedSize(size);
+    shown_->setWindowTitle(QString::fromLatin1(kMenuTitle));
+    // No title bar or border of the compositor's around it, as around a menu.
+    shown_->setWindowFlag(Qt::FramelessWindowHint);
+    paletteInto(*shown_);
+    const QRect pointer(QCursor::pos(), QSize(1, 1));
+    const std::optional<QPoint> place = swayPlaceByTray(size, Rect{pointer.x(), pointer.y(), 1, 1});
+    shown_->popup(place.value_or(pointer.topLeft()));
+    if (place)
+        placeOnSway(this, std::string("^") + kMenuTitle + "$", *place,
+                    [this] { return shown_->isVisible(); });
 }
 
 void TrayFacility::record() {

@@ -74,6 +74,7 @@ private:
     void record();
     // Shows the menu beside the icon, in the menu palette.
     void popUpMenu();
+    void showMenuOnWayland();
     void paletteInto(QMenu& menu) const;
 
     QString id_;

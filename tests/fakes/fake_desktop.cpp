@@ -3,7 +3,8 @@
 //   system:  org.freedesktop.login1 (Inhibit, ListInhibitors)
 //   session: org.freedesktop.ScreenSaver, org.kde.StatusNotifierWatcher, with --gnome
 //            org.gnome.SessionManager, with --power-manager org.freedesktop.PowerManagement
-//            (its Inhibit interface, under XFCE's name) and with --notifications
+//            (its Inhibit interface, under XFCE's name), with --portal
+//            org.freedesktop.portal.Desktop (its Inhibit interface) and with --notifications
 //            org.freedesktop.Notifications
 // and on each bus app.kelo.FakeDesktop at /app/kelo/FakeDesktop with Held() -> as, listing
 // every inhibition still held as "service|who|why", Taken() -> as, every inhibition handed out
@@ -223,6 +224,44 @@ public slots:
         return answerInhibit("power", message, cookie);
     }
     void UnInhibit(uint cookie) { registry->remove(cookie); }
+};
+
+// The desktop portal's Inhibit: each grant is a request object of its own, which Close ends.
+class PortalRequestAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
+public:
+    PortalRequestAdaptor(QObject* parent, quint32 cookie, QString path)
+        : QDBusAbstractAdaptor(parent), cookie_(cookie), path_(std::move(path)) {}
+public slots:
+    void Close() {
+        registry->remove(cookie_);
+        QDBusConnection::sessionBus().unregisterObject(path_);
+        parent()->deleteLater();
+    }
+
+private:
+    quint32 cookie_;
+    QString path_;
+};
+
+class PortalInhibitAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
+public:
+    explicit PortalInhibitAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+public slots:
+    QDBusObjectPath Inhibit(const QString& window, uint flags, const QVariantMap& options,
+                            const QDBusMessage& message) {
+        const quint32 cookie =
+            registry->add({"portal:" + QString::number(flags), window,
+                           options.value("reason").toString(), -1, message.service()});
+        const QString path = "/org/freedesktop/portal/desktop/request/" + QString::number(cookie);
+        auto* object = new QObject(registry);
+        new PortalRequestAdaptor(object, cookie, path);
+        QDBusConnection::sessionBus().registerObject(path, object);
+        return QDBusObjectPath(path);
+    }
 };
 
 class NotificationsAdaptor : public QDBusAbstractAdaptor {
@@ -454,6 +493,9 @@ int main(int argc, char** argv) {
     if (args.contains("--power-manager"))
         ok &= publish<PowerManagerAdaptor>(session, "org.freedesktop.PowerManagement",
                                            "/org/freedesktop/PowerManagement/Inhibit");
+    if (args.contains("--portal"))
+        ok &= publish<PortalInhibitAdaptor>(session, "org.freedesktop.portal.Desktop",
+                                            "/org/freedesktop/portal/desktop");
     if (args.contains("--notifications"))
         ok &= publish<NotificationsAdaptor>(session, "org.freedesktop.Notifications",
                                             "/org/freedesktop/Notifications");

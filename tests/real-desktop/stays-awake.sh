@@ -9,12 +9,14 @@
 #   stopped: `kelo stop`: each action happens within its timeout + MARGIN (which also shows that
 #            this set-up sees it).
 # Outcomes are read from outside: Suspend calls the fake logind carried out, the X server's
-# saver, xscreensaver's own BLANK/LOCK, light-locker's lock, mate-screensaver's state.
+# saver, xscreensaver's own BLANK/LOCK, light-locker's lock, mate-screensaver's state, swayidle's
+# own timeout. On sway, first: the icon is in waybar's tray, and the popover and the left-click
+# menu open floating by the bar's tray end (read from sway's tree).
 # Prints one line per check; exits 0 when all pass. Logs stay in the work folder (last line).
 # Environment: KELO_BIN (default build/ci/host/kelo), MARGIN (default 30 s).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-kind=${1:?usage: stays-awake.sh xfce|lxqt|xscreensaver|mate|kde}
+kind=${1:?usage: stays-awake.sh xfce|lxqt|xscreensaver|mate|kde|sway}
 kelo=$(realpath "${KELO_BIN:-$here/../../build/ci/host/kelo}")
 MARGIN=${MARGIN:-30}
 
@@ -28,6 +30,8 @@ case $kind in
   # MATE counts the suspend from the moment the session turned idle (a whole minute).
   mate)         export BLANK=60 SUSPEND=60; display=("mate-saver 60"); system=("suspend 120") ;;
   kde)          export BLANK=60 SUSPEND=60; display=(); system=("suspend 60") ;;
+  # swayidle's shortest timeout that worked; it honours logind idle locks and idle inhibitors.
+  sway)         export BLANK=20; display=("swayidle 20"); system=() ;;
   *) echo "stays-awake: unknown desktop $kind" >&2; exit 2 ;;
 esac
 
@@ -65,16 +69,97 @@ happened() {
     x-saver) awk -v t="$since" '$1 >= t && /saver=On/' "$W/saver.log" ;;
     xscreensaver) awk -v t="$since" '$1 >= t && / (BLANK|LOCK)/' "$W/xscreensaver-watch.log" ;;
     mate-saver) awk -v t="$since" '$1 >= t && / is active/' "$W/mate-saver.log" ;;
+    swayidle) awk -v t="$since" '$1 >= t && / idle$/' "$W/swayidle.log" ;;
   esac 2>/dev/null | wc -l
 }
 
-QT_QPA_PLATFORM=xcb "$kelo" >"$W/kelo.log" 2>&1 &
+platform=xcb
+[ "$kind" = sway ] && platform=wayland
+QT_QPA_PLATFORM=$platform "$kelo" >"$W/kelo.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 60); do "$kelo" status >/dev/null 2>&1 && break; sleep 1; done
 
 failed=0
 say() { echo "stays-awake $kind: $*"; }
 fail() { say "FAIL $*"; failed=1; }
+
+# sway: the windows Kelo shows, as sway lays them out. Prints "x y width height" of the floating
+# window titled TITLE (a Python regular expression), then the workspace's and the output's.
+sway_window() {
+  swaymsg -t get_tree 2>/dev/null | /usr/bin/python3 -c '
+import json, re, sys
+title = re.compile(sys.argv[1])
+def rect(n): r = n["rect"]; return "%d %d %d %d" % (r["x"], r["y"], r["width"], r["height"])
+def walk(node, output=None, workspace=None):
+    if node.get("type") == "output": output = node
+    if node.get("type") == "workspace": workspace = node
+    for child in node.get("floating_nodes", []):
+        if title.search(child.get("name") or ""):
+            print(rect(child), rect(workspace), rect(output)); sys.exit(0)
+    for child in node.get("nodes", []): walk(child, output, workspace)
+walk(json.load(sys.stdin))' "$1"
+}
+# Whether "x y w h" x3 (window, workspace, output) has the window against the bar (its top at the
+# workspace's top) and against the output's right edge, where the tray is.
+against_tray() {
+  # shellcheck disable=SC2086
+  set -- $1
+  [ "$2" = "$6" ] && [ $(($1 + $3)) -ge $(($9 + ${11} - 4)) ] && [ $(($1 + $3)) -le $(($9 + ${11})) ]
+}
+# Waits up to 10 s for the floating window TITLE to lie by the tray (a window is placed a moment
+# after it appears).
+by_the_tray() {
+  local what=$1 title=$2 at=""
+  for _ in $(seq 50); do
+    at=$(sway_window "$title")
+    [ -n "$at" ] && against_tray "$at" && break
+    sleep 0.2
+  done
+  if [ -z "$at" ]; then fail "$what: no floating window \"$title\" (tiled or never shown)"; return 1; fi
+  # shellcheck disable=SC2086
+  set -- $at
+  if against_tray "$at"; then say "ok   $what: floating by the bar's tray end ($3x$4 at $1,$2)"
+  else fail "$what: floating, but not by the tray: $3x$4 at $1,$2 (workspace at $5,$6, output ${11}x${12})"; fi
+}
+gone() {  # gone WHAT TITLE: the floating window TITLE closes within 5 s
+  for _ in $(seq 25); do [ -z "$(sway_window "$2")" ] && { say "ok   $1"; return 0; }; sleep 0.2; done
+  fail "$1: still open"
+}
+if [ "$kind" = sway ]; then
+  watcher=(--session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher
+           org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher)
+  item=""
+  for _ in $(seq 50); do
+    item=$(dbus-send "${watcher[@]}" string:RegisteredStatusNotifierItems 2>/dev/null |
+           grep -o '"[^"]*/StatusNotifierItem"' | tr -d '"' | head -1)
+    [ -n "$item" ] && break; sleep 0.2
+  done
+  if [ -n "$item" ]; then say "ok   icon: in waybar's tray ($item)"; else fail "icon: waybar's tray has no item"; fi
+  # Another start of Kelo shows the About page in the popover; Escape (a virtual keyboard's)
+  # closes it, and so does a click beside it.
+  "$kelo" >/dev/null 2>&1
+  by_the_tray popover '^About Kelo$' && { wtype -k Escape; gone "popover: Escape closes it" '^About Kelo$'; }
+  "$kelo" >/dev/null 2>&1
+  by_the_tray "popover again" '^About Kelo$' && {
+    # A click beside it, on the empty workspace.
+    swaymsg -q 'seat seat0 cursor set 300 600' && swaymsg -q 'seat seat0 cursor press button1' &&
+      swaymsg -q 'seat seat0 cursor release button1'
+    gone "popover: a click beside it closes it" '^About Kelo$'
+  }
+  # The left click: the panel asks the item to activate.
+  if [ -n "$item" ]; then
+    dbus-send --session --type=method_call --print-reply --dest="${item%%/*}" /StatusNotifierItem \
+      org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null 2>&1
+    by_the_tray "left click" '^Kelo menu$' && { wtype -k Escape; gone "left click: Escape closes the menu" '^Kelo menu$'; }
+    dbus-send --session --type=method_call --print-reply --dest="${item%%/*}" /StatusNotifierItem \
+      org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null 2>&1
+    by_the_tray "left click again" '^Kelo menu$' && {
+      swaymsg -q 'seat seat0 cursor set 300 600' && swaymsg -q 'seat seat0 cursor press button1' &&
+        swaymsg -q 'seat seat0 cursor release button1'
+      gone "left click: a click beside the menu closes it" '^Kelo menu$'
+    }
+  fi
+fi
 longest() { local m=0 a; for a in "$@"; do set -- $a; [ "$2" -gt "$m" ] && m=$2; done; echo $m; }
 kelo_run() {  # kelo_run ARGS...: a kelo command that must succeed; its status goes to the log
   "$kelo" "$@" >"$W/kelo-cli.txt" 2>&1 || { fail "kelo $*: $(cat "$W/kelo-cli.txt")"; return 1; }
@@ -115,9 +200,28 @@ all=("${display[@]}" "${system[@]}")
 began=$(date +%s)
 
 # Held, the display kept on: nothing happens.
+if [ "$kind" = sway ]; then
+  # The person's window (through XWayland), focused as a new window is.
+  xmessage -title "the person's window" "typing here" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do swaymsg -t get_tree | grep -q "the person's window" && break; sleep 0.2; done
+fi
 kelo_run start --display || exit 1
 t=$(date +%s)
 status held
+if [ "$kind" = sway ]; then
+  if swaymsg -t get_tree | grep -q '"inhibit_idle": true'; then say "ok   held: sway counts an idle inhibitor"
+  else fail "held: sway counts no idle inhibitor"; fi
+  # The inhibitor's window took the focus when it appeared; Kelo gave it back.
+  focused=$(swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(n):
+    if n.get("focused"): print(n.get("type"), n.get("name")); sys.exit(0)
+    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
+walk(json.load(sys.stdin))')
+  if [ "$focused" = "con the person's window" ]; then say "ok   held: the focus is back on the person's window"
+  else fail "held: the focus is on \"$focused\", not on the person's window"; fi
+fi
 watch_since "$t" $(( $(longest "${all[@]}") + MARGIN )) "${all[@]}"
 none held "$t" "${all[@]}"
 

@@ -1,6 +1,7 @@
 #include "popover/window/window_facility.h"
 
 #include "popover/window/x11_window_hints.h"
+#include "tray/sway_placement.h"
 #include "tray/tray_position.h"
 
 #include <QCursor>
@@ -43,6 +44,8 @@ bool WindowFacility::isVisible() const {
 void WindowFacility::show() {
     window_.show();
     applyPopoverWindowHints(window_);
+    if (swayPlace_)
+        placeOnSway();
 }
 
 void WindowFacility::hide() {
@@ -97,6 +100,7 @@ void WindowFacility::placeAtAnchor(const QSize& size) {
     const Rect placed =
         popoverRect(toRect(icon), size.width(), size.height(), toRect(screen->geometry()),
                     toRect(screen->availableGeometry()));
+    swayPlace_ = swayPlaceByTray(size, toRect(icon));
     const QRect geometry(placed.left, placed.top, placed.width, placed.height);
     // Size limits that admit both the old and the new size, so that the move and the resize
     // reach the window manager as one change and no frame shows one without the other.
@@ -104,6 +108,14 @@ void WindowFacility::placeAtAnchor(const QSize& size) {
     window_.setMaximumSize(window_.size().expandedTo(size));
     window_.setGeometry(geometry);
     window_.setFixedSize(size);
+    if (swayPlace_ && window_.isVisible())
+        placeOnSway();
+}
+
+void WindowFacility::placeOnSway() {
+    const QPoint place = *swayPlace_;
+    kelo::placeOnSway(this, {}, place,
+                      [this, place] { return window_.isVisible() && swayPlace_ == place; });
 }
 
 } // namespace kelo

@@ -3,6 +3,7 @@
 #include "core/event_sink.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 
 #include <functional>
@@ -40,11 +41,14 @@ protected:
 
 private:
     void placeAtAnchor(const QSize& size);
+    // sway places Wayland windows itself: there the popover asks it to (see swayPlaceByTray).
+    void placeOnSway();
 
     QWidget& window_;
     IconRect iconRect_;
     EventSink& events_;
     std::optional<QRect> anchor_;
+    std::optional<QPoint> swayPlace_;
 };
 
 } // namespace kelo

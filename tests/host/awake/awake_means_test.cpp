@@ -18,7 +18,8 @@ struct Desktop {
 };
 
 TEST(AwakeMeans, EachDesktopIsToldInEveryLanguageItListensTo) {
-    // x11, power manager, session manager, screen saver service, xscreensaver
+    // x11, power manager, session manager, screen saver service, xscreensaver, Wayland idle
+    // inhibition, desktop portal
     const Desktop desktops[] = {
         {"XFCE with light-locker",
          {true, true, false, true, false},
@@ -45,15 +46,27 @@ TEST(AwakeMeans, EachDesktopIsToldInEveryLanguageItListensTo) {
          {M::LogindSleep, M::SessionManager},
          {M::LogindIdle, M::SessionManager, M::XSaverSuspend}},
         {"GNOME on Wayland",
-         {false, false, true, true, false},
-         {M::LogindSleep, M::SessionManager},
-         {M::LogindIdle, M::SessionManager, M::ScreenSaver}},
+         {false, false, true, true, false, true, true},
+         {M::LogindSleep, M::SessionManager, M::Portal},
+         {M::LogindIdle, M::WaylandIdleInhibit, M::SessionManager, M::ScreenSaver, M::Portal}},
         {"KDE Plasma",
          {true, true, false, true, false},
          {M::LogindSleep, M::PowerManager},
          {M::LogindIdle, M::ScreenSaver}},
         {"sway (Wayland, nothing on the session bus)",
-         {false, false, false, false, false},
+         {false, false, false, false, false, true, false},
+         {M::LogindSleep},
+         {M::LogindIdle, M::WaylandIdleInhibit}},
+        {"sway with a desktop portal running",
+         {false, false, false, false, false, true, true},
+         {M::LogindSleep, M::Portal},
+         {M::LogindIdle, M::WaylandIdleInhibit, M::Portal}},
+        {"KDE Plasma on Wayland",
+         {false, true, false, true, false, true},
+         {M::LogindSleep, M::PowerManager},
+         {M::LogindIdle, M::WaylandIdleInhibit, M::ScreenSaver}},
+        {"a Wayland compositor without idle inhibition",
+         {false, false, false, false, false, false},
          {M::LogindSleep},
          {M::LogindIdle}},
     };
@@ -64,8 +77,8 @@ TEST(AwakeMeans, EachDesktopIsToldInEveryLanguageItListensTo) {
 }
 
 TEST(AwakeMeans, OnlyTheDisplayMeansCountAsKeepingItOn) {
-    for (const M means :
-         {M::SessionManager, M::ScreenSaver, M::XScreenSaverDeactivate, M::XSaverSuspend})
+    for (const M means : {M::SessionManager, M::ScreenSaver, M::XScreenSaverDeactivate,
+                          M::XSaverSuspend, M::WaylandIdleInhibit, M::Portal})
         EXPECT_TRUE(keepsDisplayOn(means, true)) << awakeMeansName(means);
     for (const M means : {M::LogindSleep, M::PowerManager, M::XIdleReset})
         EXPECT_FALSE(keepsDisplayOn(means, true)) << awakeMeansName(means);

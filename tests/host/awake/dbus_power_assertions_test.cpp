@@ -64,6 +64,22 @@ TEST(DBusPowerAssertions, RegistersWithTheGnomeSessionManagerWhereOneRuns) {
     EXPECT_EQ(desktop.held(), QStringList{});
 }
 
+TEST(DBusPowerAssertions, AsksTheDesktopPortalWhereItRunsAndClosesItsRequestsOnStop) {
+    // A Wayland desktop with a portal and nothing else on the session bus.
+    FakeDesktop desktop({"--portal", "--no-screensaver"});
+    auto backend = backendOn(desktop);
+    AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
+    ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
+    EXPECT_EQ(desktop.held(),
+              (QStringList{kIdleHeld, kSystemHeld, "portal:4||Kelo - Keep System Awake",
+                           "portal:8||Kelo - Keep Display Awake"}));
+    const HeldMeans held = backend->held();
+    EXPECT_EQ(held.systemBy, (std::vector<std::string>{"logind", "desktop portal"}));
+    EXPECT_EQ(held.displayBy, (std::vector<std::string>{"logind", "desktop portal"}));
+    EXPECT_FALSE(awake.stop().has_value());
+    EXPECT_EQ(desktop.held(), QStringList{});
+}
+
 TEST(DBusPowerAssertions, ChoosesTheWayToKeepTheDisplayAwakeAtEachStart) {
     VirtualDisplay display;
     ScreenSaverWatch watch(display.name());
