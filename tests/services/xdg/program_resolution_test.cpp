@@ -85,7 +85,8 @@ TEST(ProgramResolution, TellsALauncherThatExecsAnotherProgram) {
         {"no exec: the shell runs the script", "#!/bin/sh\nwhile true; do sleep 1; done\n", false},
         {"exec of a program of its own name", "#!/bin/sh\nexec /usr/lib/tool/tool \"$@\"\n", false},
         {"exec through plain assignments",
-         "#!/bin/sh\nAPPNAME='tool'\nLIBDIR=/usr/lib/$APPNAME\nexec $LIBDIR/${APPNAME} --flag \"$@\"\n",
+         "#!/bin/sh\nAPPNAME='tool'\nLIBDIR=/usr/lib/$APPNAME\nexec $LIBDIR/${APPNAME} --flag "
+         "\"$@\"\n",
          false},
         {"exec with options before the program",
          "#!/bin/bash\nexec -c -a shown-name /usr/lib/tool/tool\n", false},
