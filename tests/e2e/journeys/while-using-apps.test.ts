@@ -55,7 +55,13 @@ describe('keeping the computer awake while an application runs', () => {
       (await listedWithIcon(page, app)).ticked ? true : undefined,
     );
     await monitorTheTickedApp(d, page, menu, app.path);
-    expect(await menu.labels()).toContain('(Keep awake for...)');
+    // No duration can be chosen while apps are watched, and the submenu says why.
+    const durations = (await menu.submenu('Keep awake for...')).filter((r) => r.label !== '---');
+    expect(durations[0]).toMatchObject({
+      label: 'Stop monitoring apps to choose a duration',
+      enabled: false,
+    });
+    expect(durations.filter((r) => r.enabled)).toEqual([]);
     // Nothing is held while the application is not running. Nothing announces an inhibitor that
     // is never taken: the desktop is watched through more than one of the 2500 ms checks.
     await holdsFor('nothing held', async () => (await d.held()).length === 0, 3000);
