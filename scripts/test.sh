@@ -69,7 +69,7 @@ npx vitest run --config vitest.pages.config.ts
 step "whole-program tests"
 KELO_BUILD_DIR=build/ci npx vitest run --config vitest.e2e.config.ts
 
-step "real desktops: XFCE, LXQt, xscreensaver alone, MATE, KDE's powerdevil"
+step "real desktops: XFCE, LXQt, xscreensaver alone, MATE, KDE's powerdevil, sway"
 real_desktops_ok=0
 wait "$real_desktops" || real_desktops_ok=1
 trap - EXIT
