@@ -1,25 +1,18 @@
-import { execFile } from 'node:child_process';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
-import { promisify } from 'node:util';
 
 import { type Child, start, waitFor } from './processes';
-
-const run = promisify(execFile);
+import { X11Screen } from './x11';
 
 /**
  * Waits until the X server on `display` takes a client, so that nothing started next can find
  * it not yet there; fails with the server's own output if it ended instead.
  */
-export async function xServerAnswers(display: string, server: Child): Promise<void> {
+async function xServerAnswers(display: string, server: Child): Promise<void> {
+  const screen = new X11Screen(display);
   await waitFor(`the X server ${display} to take a client`, async () => {
     if (!server.running) throw new Error(`${server.name} ended:\n${server.output.join('\n')}`);
-    try {
-      await run('xprop', ['-display', display, '-root', '-len', '0', '_NET_SUPPORTED']);
-      return true;
-    } catch {
-      return undefined;
-    }
+    return (await screen.answers()) ? true : undefined;
   });
 }
 

@@ -41,7 +41,7 @@ export async function startWindowManager(
     });
     if (managed) return;
     await manager.exited;
-    const answers = (await screen.xprop(['-root', '-len', '0', '_NET_SUPPORTED'])) !== '';
+    const answers = await screen.answers();
     failures.push(
       `attempt ${attempt}: ${command} exited (the X server ${answers ? 'answers' : 'does not answer'}):\n` +
         manager.output.join('\n'),
@@ -128,6 +128,11 @@ export class X11Screen {
 
   xprop(args: string[]): Promise<string> {
     return this.tool('xprop', args).catch(() => '');
+  }
+
+  /** Whether the X server takes a client now. */
+  async answers(): Promise<boolean> {
+    return (await this.xprop(['-root', '-len', '0', '_NET_SUPPORTED'])) !== '';
   }
 
   /** Moves the pointer there and clicks the primary button. */
