@@ -18,7 +18,7 @@ ScriptWatchdog::~ScriptWatchdog() {
 
 // The thread sleeps until the deadline of the entry it found running, not until each entry ends:
 // entries come twice a second during a countdown, and a wake-up of this thread for each one was
-// a third of the program's wake-ups. Only an entry made while the thread sleeps without a
+// about half of the program's wake-ups. Only an entry made while the thread sleeps without a
 // deadline wakes it.
 void ScriptWatchdog::watch() {
     std::unique_lock lock(mutex_);
