@@ -6,6 +6,7 @@
 #include "app/system_commands_wiring.h"
 #include "appearance/appearance_observer.h"
 #include "appearance/gtk_theme_watch.h"
+#include "appearance/lxqt_menu_look.h"
 #include "appearance/palette_system_colors.h"
 #include "appearance/preferred_language.h"
 #include "awake/awake_calls.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace kelo {
@@ -135,6 +137,13 @@ void Resident::followDesktopScheme() {
     };
     connect(appearance_, &AppearanceObserver::desktopSchemeChanged, this, paintMenu);
     paintMenu();
+    // LXQt's panel leaves the left click's menu to Kelo: drawn as LXQt draws its own.
+    if (const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+        desktop && isLxqtDesktop(desktop)) {
+        const LxqtMenuLook look = lxqtMenuLook(lxqtPlacesFromEnvironment());
+        tray.setMenuLook(QString::fromStdString(look.styleSheet),
+                         QString::fromStdString(look.font));
+    }
 }
 
 void Resident::createController() {

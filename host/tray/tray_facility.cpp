@@ -1,6 +1,7 @@
 #include "tray/tray_facility.h"
 
 #include "calls/call_table.h"
+#include "tray/dbus_menu_first_item.h"
 #include "tray/sway_placement.h"
 #include "tray/tray_host.h"
 #include "tray/tray_position.h"
@@ -126,6 +127,9 @@ void TrayFacility::makeIcon() {
                     popUpMenu();
             });
     icon_->show();
+    // Panels that read ItemIsMenu then draw their menu for a left click as for a right one.
+    if (!x11Tray_)
+        DBusMenuFirstItem::install(this);
 }
 
 // A Wayland menu opens from a window of the application's own, and Kelo has none under the
@@ -175,14 +179,34 @@ void TrayFacility::popUpMenu() {
 
 void TrayFacility::setMenuPalette(const QPalette& palette) {
     menuPalette_ = palette;
+    // Fusion etches a disabled row's text with the light colour, a grey ghost under it on a
+    // dark menu; the desktops' menus draw that text flat.
+    menuPalette_->setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
+    paletteInto(*shown_);
+}
+
+void TrayFacility::setMenuLook(const QString& styleSheet, const QString& font) {
+    menuStyleSheet_ = styleSheet;
+    menuFont_.reset();
+    if (QFont described; !font.isEmpty() && described.fromString(font))
+        menuFont_ = described;
     paletteInto(*shown_);
 }
 
 void TrayFacility::paletteInto(QMenu& menu) const {
-    if (!menuPalette_)
-        return;
-    menu.setPalette(*menuPalette_);
-    // Submenus are windows of their own, which take no palette from the menu above.
+    if (menuPalette_)
+        menu.setPalette(*menuPalette_);
+    if (menuFont_)
+        menu.setFont(*menuFont_);
+    if (!menuStyleSheet_.isEmpty() && menu.styleSheet() != menuStyleSheet_) {
+        menu.setStyleSheet(menuStyleSheet_);
+        // A theme's translucent menu background ("rgba(0, 0, 0, 80%)") shows what is under
+        // the menu, as the panel's own menus do, not the palette's window colour. Only a
+        // window not made yet takes it.
+        if (!menu.testAttribute(Qt::WA_WState_Created))
+            menu.setAttribute(Qt::WA_TranslucentBackground);
+    }
+    // Submenus are windows of their own, which take nothing from the menu above.
     for (QAction* action : menu.actions())
         if (QMenu* submenu = action->menu(); submenu && submenu != &menu)
             paletteInto(*submenu);

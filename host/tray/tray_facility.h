@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -27,10 +28,11 @@ namespace kelo {
 // carries the same menu object from the start: it shows the rows of the menu the controller
 // attaches, and follows rows added to or removed from that menu later.
 //
-// Where the tray draws the menu itself (a StatusNotifierItem's right click) the desktop's look
-// comes with it. Where Kelo draws it (any click on an X11 tray icon, and a left click where the
-// panel only forwards it), it takes the desktop's palette and opens beside the icon as the
-// popover does, never over it.
+// Where the tray draws the menu itself (a StatusNotifierItem's right click, and its left click
+// on panels that honour ItemIsMenu: see DBusMenuFirstItem) the desktop's look comes with it.
+// Where Kelo draws it (any click on an X11 tray icon, and a left click where the panel only
+// forwards it, as LXQt's does), it takes the desktop's palette, and the desktop's menu font and
+// style where Kelo can read them, and opens beside the icon as the popover does, never over it.
 class TrayFacility final : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +50,9 @@ public:
     void setShowMenuOnLeftClick(bool show);
     // The palette of the menu when Kelo draws it: the desktop's, light or dark.
     void setMenuPalette(const QPalette& palette);
+    // The desktop's own way of drawing menus, where it has one Kelo can follow: a style sheet of
+    // QMenu rules and a Qt font description; either may be empty.
+    void setMenuLook(const QString& styleSheet, const QString& font);
     // Throws OperationError when the file is missing or not an image.
     void setIcon(const QString& path);
     void setTitle(const QString& title);
@@ -75,6 +80,7 @@ private:
     // Shows the menu beside the icon, in the menu palette.
     void popUpMenu();
     void showMenuOnWayland();
+    // The palette, font and style sheet into the menu and its submenus.
     void paletteInto(QMenu& menu) const;
 
     QString id_;
@@ -90,6 +96,8 @@ private:
     // Whether the icon sits on an X11 tray, which leaves drawing the menu to the program.
     bool x11Tray_ = false;
     std::optional<QPalette> menuPalette_;
+    QString menuStyleSheet_;
+    std::optional<QFont> menuFont_;
     std::optional<QRect> iconRect_;
 };
 

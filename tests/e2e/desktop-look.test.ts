@@ -65,7 +65,10 @@ async function iconOnPanel(
 
 /** The mean brightness (0 to 255) of a rectangle of the screen. */
 async function brightness(display: string, rect: ScreenRect): Promise<number> {
-  const image = await screenPixels(display, rect);
+  return brightnessOf(await screenPixels(display, rect));
+}
+
+function brightnessOf(image: PNG): number {
   let sum = 0;
   for (let i = 0; i < image.data.length; i += 4)
     sum +=
@@ -77,16 +80,97 @@ async function brightness(display: string, rect: ScreenRect): Promise<number> {
 
 /** Kelo's menu window, the one of its windows on screen that is not the popover. */
 async function menuWindow(screen: X11Screen): Promise<{ id: string; rect: WindowGeometry }> {
-  return waitFor('Kelo’s menu on screen', async () => {
-    const popover = await screen.popoverWindow();
-    for (const id of await screen.search(['--onlyvisible', '--class', 'kelo'])) {
-      if (id === popover) continue;
-      const rect = await screen.geometry(id);
-      // Panels that host the icon themselves leave none of Kelo's windows on the tray.
-      if (rect.viewable && rect.height > 60) return { id, rect };
-    }
-    return undefined;
+  return waitFor('Kelo’s menu on screen', async () => keloMenuWindow(screen));
+}
+
+async function keloMenuWindow(
+  screen: X11Screen,
+): Promise<{ id: string; rect: WindowGeometry } | undefined> {
+  const popover = await screen.popoverWindow();
+  for (const id of await screen.search(['--onlyvisible', '--class', 'kelo'])) {
+    if (id === popover) continue;
+    const rect = await screen.geometry(id);
+    // Panels that host the icon themselves leave none of Kelo's windows on the tray.
+    if (rect.viewable && rect.height > 60) return { id, rect };
+  }
+  return undefined;
+}
+
+/** The part of the screen beyond the panel the icon sits in, where menus open. */
+function besidePanel(root: ScreenRect, icon: ScreenRect): ScreenRect {
+  return icon.y < root.height / 2
+    ? {
+        x: 0,
+        y: icon.y + icon.height,
+        width: root.width,
+        height: root.height - icon.y - icon.height,
+      }
+    : { x: 0, y: 0, width: root.width, height: icon.y };
+}
+
+/** A rectangle cut out of a picture of `origin`. */
+function cut(image: PNG, origin: ScreenRect, rect: ScreenRect): PNG {
+  const out = new PNG({ width: rect.width, height: rect.height });
+  PNG.bitblt(image, out, rect.x - origin.x, rect.y - origin.y, rect.width, rect.height, 0, 0);
+  return out;
+}
+
+/**
+ * The share of pixels two pictures of the same size have alike, no channel more than 16 apart: two
+ * toolkits smooth the same glyphs a little differently at their edges.
+ */
+function alike(a: PNG, b: PNG): number {
+  let same = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    let apart = 0;
+    for (let c = 0; c < 3; c++)
+      apart = Math.max(apart, Math.abs((a.data[i + c] ?? 0) - (b.data[i + c] ?? 0)));
+    if (apart <= 16) same++;
+  }
+  return same / (a.width * a.height);
+}
+
+/**
+ * What a click of `button` on the icon brings onto the screen beside the panel: the bounding box
+ * of the change once it has stopped changing, and its pixels. Escape closes it again.
+ */
+async function menuShownBy(
+  desktop: KeloDesktop,
+  screen: X11Screen,
+  around: ScreenRect,
+  icon: ScreenRect,
+  button: 1 | 3,
+): Promise<{ rect: ScreenRect; image: PNG }> {
+  // The pointer waits away from the icon, so that no tooltip comes up over what is compared.
+  const park = ['mousemove', '5', String(Math.floor(around.y + around.height / 2))];
+  const xdotool = (args: string[]) =>
+    run('xdotool', args, { env: { ...process.env, DISPLAY: desktop.display } });
+  await xdotool(park);
+  const before = await screenPixels(desktop.display, around);
+  const centre = [
+    String(icon.x + Math.floor(icon.width / 2)),
+    String(icon.y + Math.floor(icon.height / 2)),
+  ];
+  await xdotool(['mousemove', ...centre, 'click', String(button), ...park]);
+  let last: { rect: ScreenRect; image: PNG } | undefined;
+  const shown = await waitFor(`what button ${button} shows`, async () => {
+    const now = await screenPixels(desktop.display, around);
+    const rect = changedBox(before, now, around);
+    if (!rect || rect.height < 60) return undefined;
+    const image = cut(now, around, rect);
+    const settled =
+      last !== undefined &&
+      JSON.stringify(last.rect) === JSON.stringify(rect) &&
+      alike(last.image, image) === 1 &&
+      last.image.data.equals(image.data);
+    last = { rect, image };
+    return settled ? last : undefined;
   });
+  await screen.keys('Escape');
+  await waitFor('the menu to close', async () =>
+    changedBox(before, await screenPixels(desktop.display, around), around) ? undefined : true,
+  );
+  return shown;
 }
 
 /** Keeps what a person would look at, for the record and for a failure's reader. */
@@ -121,39 +205,63 @@ async function setGtkTheme(desktop: KeloDesktop, panel: RealPanel, theme: string
 const PANELS: RealPanel[] = ['xfce', 'lxqt'];
 
 /** Kelo ready on a real panel, with the place of its icon there and a click on it. */
-async function onPanel(kelo: ReturnType<typeof keloForEachTest>, panel: RealPanel) {
-  const { desktop, menu } = await kelo.ready({ panel });
+async function onPanel(
+  kelo: ReturnType<typeof keloForEachTest>,
+  panel: RealPanel,
+  prepareHome?: (home: string) => void,
+) {
+  const { desktop, menu } = await kelo.ready(prepareHome ? { panel, prepareHome } : { panel });
   const screen = new X11Screen(desktop.display);
   const root = await screen.root();
   const icon = await iconOnPanel(desktop, menu, root);
-  const clickIcon = () =>
-    screen.click(icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
-  return { desktop, menu, screen, root, icon, clickIcon };
+  return { desktop, menu, screen, root, icon };
 }
 
 describe('the tray menu as the desktop shows it, on a real panel', () => {
   const kelo = keloForEachTest();
 
-  it.each(PANELS)(
-    'in %s a left click opens the menu beside the icon, in the light theme',
-    async (panel) => {
-      const { desktop, screen, root, icon, clickIcon } = await onPanel(kelo, panel);
-      await clickIcon();
-      const { rect } = await menuWindow(screen);
-      await shoot(desktop.display, `${panel}-left-click-light`, root);
-      expect(overlaps(rect, icon), JSON.stringify({ rect, icon })).toBe(false);
-      // Beside the icon: right under a panel at the top, right over one at the bottom.
-      if (icon.y < root.height / 2) expect(rect.y).toBeGreaterThanOrEqual(icon.y + icon.height);
-      else expect(rect.y + rect.height).toBeLessThanOrEqual(icon.y);
-      expect(await brightness(desktop.display, rect)).toBeGreaterThan(160);
-      await screen.keys('Escape');
+  // LXQt draws menus by its theme: Clearlooks by default, dark by choice.
+  const looks: { panel: RealPanel; lxqtTheme?: string }[] = [
+    { panel: 'xfce' },
+    { panel: 'lxqt' },
+    { panel: 'lxqt', lxqtTheme: 'dark' },
+  ];
+  it.each(looks)(
+    'in $panel (LXQt theme $lxqtTheme) both buttons show the same menu, beside the icon',
+    async ({ panel, lxqtTheme }) => {
+      const prepareHome = lxqtTheme
+        ? (home: string) => {
+            mkdirSync(join(home, '.config', 'lxqt'), { recursive: true });
+            writeFileSync(
+              join(home, '.config', 'lxqt', 'lxqt.conf'),
+              `[General]\ntheme=${lxqtTheme}\n`,
+            );
+          }
+        : undefined;
+      const { desktop, screen, root, icon } = await onPanel(kelo, panel, prepareHome);
+      const around = besidePanel(root, icon);
+      const left = await menuShownBy(desktop, screen, around, icon, 1);
+      const right = await menuShownBy(desktop, screen, around, icon, 3);
+      const name = `${panel}${lxqtTheme ? `-${lxqtTheme}` : ''}`;
+      mkdirSync(SHOTS, { recursive: true });
+      writeFileSync(join(SHOTS, `${name}-left-click.png`), PNG.sync.write(left.image));
+      writeFileSync(join(SHOTS, `${name}-right-click.png`), PNG.sync.write(right.image));
+
+      expect([left.rect.width, left.rect.height]).toEqual([right.rect.width, right.rect.height]);
+      // The same rows in the same font, colours, borders and arrows; only the status dot may
+      // differ, as each toolkit greys a disabled row's image its own way.
+      expect(alike(left.image, right.image)).toBeGreaterThan(0.99);
+      expect(overlaps(left.rect, icon), JSON.stringify({ left, icon })).toBe(false);
+      if (lxqtTheme === 'dark') expect(brightnessOf(left.image)).toBeLessThan(100);
+      // XFCE's panel draws the left click's menu itself, as it draws the right click's.
+      if (panel === 'xfce') expect(await keloMenuWindow(screen)).toBeUndefined();
     },
   );
 
   it.each(PANELS)(
-    'in %s follows a dark GTK theme set while Kelo runs: the menu and the popover turn dark',
+    'in %s follows a dark GTK theme set while Kelo runs: the popover turns dark',
     async (panel) => {
-      const { desktop, menu, screen, root, clickIcon } = await onPanel(kelo, panel);
+      const { desktop, menu } = await onPanel(kelo, panel);
 
       // The menu about to open starts the popover, whose page follows the theme while hidden.
       await menu.aboutToShow();
@@ -172,41 +280,26 @@ describe('the tray menu as the desktop shows it, on a real panel', () => {
       } finally {
         page.close();
       }
-
-      await clickIcon();
-      const { rect } = await menuWindow(screen);
-      await shoot(desktop.display, `${panel}-left-click-dark`, root);
-      expect(await brightness(desktop.display, rect)).toBeLessThan(100);
-      await screen.keys('Escape');
-
-      // Back to the light theme: the next menu is light again.
-      await setGtkTheme(desktop, panel, 'Adwaita');
-      await waitFor('the light menu', async () => {
-        await clickIcon();
-        const shown = await menuWindow(screen);
-        const light = (await brightness(desktop.display, shown.rect)) > 160;
-        await screen.keys('Escape');
-        return light ? true : undefined;
-      });
     },
   );
 
-  it.each([1, 3])(
-    'on an X11 tray (trayer) button %i opens the menu beside the icon, not at the pointer over it',
-    async (button) => {
-      // No StatusNotifierWatcher: Qt puts the icon on trayer, and Kelo draws the menu itself.
-      const desktop = await kelo.start({
-        fake: ['--no-watcher'],
-        beforeKelo: openboxWithTrayer('top'),
-      });
-      await desktop.controller().started();
-      const screen = new X11Screen(desktop.display);
-      const iconId = await waitFor('the icon on the tray', async () => {
-        const shown = await screen.search(['--onlyvisible', '--class', 'kelo']);
-        return shown.length === 1 ? shown[0] : undefined;
-      });
-      const icon = await screen.geometry(iconId);
-      await run(
+  /** Kelo on trayer at the top: no StatusNotifierWatcher, so Kelo draws its menu itself. */
+  async function onTrayer() {
+    const desktop = await kelo.start({
+      fake: ['--no-watcher'],
+      beforeKelo: openboxWithTrayer('top'),
+      // As in any session: the settings folder is there before GTK's settings are written.
+      prepareHome: (home) => mkdirSync(join(home, '.config'), { recursive: true }),
+    });
+    await desktop.controller().started();
+    const screen = new X11Screen(desktop.display);
+    const iconId = await waitFor('the icon on the tray', async () => {
+      const shown = await screen.search(['--onlyvisible', '--class', 'kelo']);
+      return shown.length === 1 ? shown[0] : undefined;
+    });
+    const icon = await screen.geometry(iconId);
+    const clickIcon = (button = 1) =>
+      run(
         'xdotool',
         [
           'mousemove',
@@ -217,6 +310,14 @@ describe('the tray menu as the desktop shows it, on a real panel', () => {
         ],
         { env: { ...process.env, DISPLAY: desktop.display } },
       );
+    return { desktop, screen, icon, clickIcon };
+  }
+
+  it.each([1, 3])(
+    'on an X11 tray (trayer) button %i opens the menu beside the icon, not at the pointer over it',
+    async (button) => {
+      const { desktop, screen, icon, clickIcon } = await onTrayer();
+      await clickIcon(button);
       const { rect } = await menuWindow(screen);
       await shoot(desktop.display, `trayer-button-${button}`, await screen.root());
       expect(overlaps(rect, icon), JSON.stringify({ rect, icon })).toBe(false);
@@ -224,4 +325,36 @@ describe('the tray menu as the desktop shows it, on a real panel', () => {
       await screen.keys('Escape');
     },
   );
+
+  it('on an X11 tray the menu Kelo draws follows a dark GTK theme set while it runs, and back', async () => {
+    const { desktop, screen, clickIcon } = await onTrayer();
+    const menuBrightness = async (shot?: string) => {
+      let clickedAt = 0;
+      const { rect } = await waitFor('Kelo’s menu on screen', async () => {
+        const shown = await keloMenuWindow(screen);
+        if (shown) return shown;
+        // A click right after the last menu closed can go unseen, as one would be: again.
+        if (Date.now() - clickedAt > 1000) {
+          await clickIcon();
+          clickedAt = Date.now();
+        }
+        return undefined;
+      });
+      const value = await brightness(desktop.display, rect);
+      if (shot) await shoot(desktop.display, shot, await screen.root());
+      await screen.keys('Escape');
+      await waitFor('the menu to close', async () =>
+        (await keloMenuWindow(screen)) ? undefined : true,
+      );
+      return value;
+    };
+    expect(await menuBrightness('trayer-light')).toBeGreaterThan(160);
+    await setGtkTheme(desktop, 'lxqt', 'Adwaita-dark');
+    await waitFor('the dark menu', async () => ((await menuBrightness()) < 100 ? true : undefined));
+    await menuBrightness('trayer-dark');
+    await setGtkTheme(desktop, 'lxqt', 'Adwaita');
+    await waitFor('the light menu', async () =>
+      (await menuBrightness()) > 160 ? true : undefined,
+    );
+  });
 });

@@ -146,7 +146,14 @@ if [ "$kind" = sway ]; then
       swaymsg -q 'seat seat0 cursor release button1'
     gone "popover: a click beside it closes it" '^About Kelo$'
   }
-  # The left click: the panel asks the item to activate.
+  # waybar draws its own menu for a left click on an item whose menu is what a click asks for.
+  if [ -n "$item" ]; then
+    if dbus-send --session --print-reply --dest="${item%%/*}" /StatusNotifierItem \
+         org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem string:ItemIsMenu 2>&1 |
+         grep -q 'boolean true'; then say "ok   icon: its menu is what a click asks for (ItemIsMenu)"
+    else fail "icon: ItemIsMenu is not true, so waybar sends the left click to Kelo"; fi
+  fi
+  # A bar that sends the left click on (Activate): Kelo's own menu window.
   if [ -n "$item" ]; then
     dbus-send --session --type=method_call --print-reply --dest="${item%%/*}" /StatusNotifierItem \
       org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null 2>&1
