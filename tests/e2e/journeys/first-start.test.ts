@@ -18,6 +18,7 @@ describe('the first start', () => {
       'Kelo starten',
       'Wach halten für...',
       'Während Apps laufen...',
+      'Automatisch',
       '---',
       'Einstellungen',
       '---',
