@@ -20,8 +20,7 @@ std::optional<AutomaticReason> automaticReasonFrom(const std::string& text) {
     return std::nullopt;
 }
 
-std::optional<AwakeError> setAutomaticHold(CommandHolds& holds, AutomaticReason reason,
-                                           bool held) {
+std::optional<AwakeError> setAutomaticHold(CommandHolds& holds, AutomaticReason reason, bool held) {
     const std::uint64_t id = kAutomaticHoldIdBase + static_cast<std::uint64_t>(reason);
     bool isHeld = false;
     for (const CommandHolds::Hold& hold : holds.list())

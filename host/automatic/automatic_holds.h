@@ -23,8 +23,7 @@ inline constexpr std::uint64_t kAutomaticHoldIdBase = std::uint64_t{1} << 63;
 // display, in `holds` beside the commands'; taking one already held and giving back one not
 // held change nothing. May wait on the power services: call it off the GUI thread, as the
 // commands' holds are.
-std::optional<AwakeError> setAutomaticHold(CommandHolds& holds, AutomaticReason reason,
-                                           bool held);
+std::optional<AwakeError> setAutomaticHold(CommandHolds& holds, AutomaticReason reason, bool held);
 
 // The automatic holds in `holds`, by name, in the order they were taken.
 std::vector<std::string> automaticHoldNames(const CommandHolds& holds);

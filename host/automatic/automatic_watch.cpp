@@ -23,13 +23,10 @@ AutomaticWatch::~AutomaticWatch() = default;
 
 std::string AutomaticWatch::factsJson() const {
     const MediaSummary media = media_ ? media_->summary() : MediaSummary{};
-    return nlohmann::json{{"media",
-                           {{"playing", media.playing},
-                            {"players", media.players},
-                            {"more", media.more}}},
-                          {"fullScreen",
-                           {{"known", fullScreen_ != nullptr},
-                            {"active", fullScreen_ && fullScreen_->fullScreen()}}}}
+    return nlohmann::json{
+        {"media", {{"playing", media.playing}, {"players", media.players}, {"more", media.more}}},
+        {"fullScreen",
+         {{"known", fullScreen_ != nullptr}, {"active", fullScreen_ && fullScreen_->fullScreen()}}}}
         .dump();
 }
 
@@ -51,7 +48,7 @@ void addAutomaticCalls(CallTable& calls, CommandHolds& holds, AutomaticWatch& wa
         const bool held = a.requiredBool("held");
         if (const auto refusal = setAutomaticHold(holds, *reason, held))
             throw OperationError("the power services refused to keep the computer awake (" +
-                              toJson(*refusal) + ")");
+                                 toJson(*refusal) + ")");
         return nlohmann::json{{"holds", automaticHoldNames(holds)}};
     });
     QObject::connect(&watch, &AutomaticWatch::changed, &watch,

@@ -44,8 +44,8 @@ DBusMediaWatch::DBusMediaWatch(QDBusConnection bus, QObject* parent)
 }
 
 void DBusMediaWatch::listNames() {
-    const QDBusMessage ask =
-        QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, QStringLiteral("ListNames"));
+    const QDBusMessage ask = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
+                                                            QStringLiteral("ListNames"));
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, kAskTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -75,8 +75,8 @@ void DBusMediaWatch::askOwner(const QString& name) {
 }
 
 void DBusMediaWatch::askStatus(const QString& name) {
-    QDBusMessage ask = QDBusMessage::createMethodCall(name, kPlayerPath, kProperties,
-                                                      QStringLiteral("Get"));
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(name, kPlayerPath, kProperties, QStringLiteral("Get"));
     ask << kPlayerInterface << kPlaybackStatus;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, kAskTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -117,8 +117,8 @@ void DBusMediaWatch::propertiesChanged(const QDBusMessage& message) {
     // Invalidated instead of sent: ask the player (under its owner's name, which answers for
     // every player name it holds).
     if (args.size() >= 3 && qdbus_cast<QStringList>(args.at(2)).contains(kPlaybackStatus)) {
-        QDBusMessage ask = QDBusMessage::createMethodCall(owner, kPlayerPath, kProperties,
-                                                          QStringLiteral("Get"));
+        QDBusMessage ask =
+            QDBusMessage::createMethodCall(owner, kPlayerPath, kProperties, QStringLiteral("Get"));
         ask << kPlayerInterface << kPlaybackStatus;
         auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, kAskTimeoutMs), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,

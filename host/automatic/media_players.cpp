@@ -68,8 +68,8 @@ MediaSummary MediaPlayers::summary() const {
 }
 
 std::string playerLabel(const std::string& busName) {
-    std::string name = isPlayerName(busName) ? busName.substr(std::string_view(kMprisPrefix).size())
-                                             : busName;
+    std::string name =
+        isPlayerName(busName) ? busName.substr(std::string_view(kMprisPrefix).size()) : busName;
     // Several windows of one player register as "vlc.instance1234": one name for them all.
     if (const auto dot = name.find(".instance"); dot != std::string::npos && dot > 0)
         name.resize(dot);

@@ -24,8 +24,13 @@ std::uint32_t internAtom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
-void selectProperties(xcb_connection_t* connection, std::uint32_t window, bool on) {
-    const std::uint32_t mask = on ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
+// The root's properties; the active window's, and its being closed or hidden (the window
+// manager may leave _NET_ACTIVE_WINDOW naming a window that is gone).
+void selectProperties(xcb_connection_t* connection, std::uint32_t window, bool on,
+                      bool structure = false) {
+    const std::uint32_t mask =
+        on ? XCB_EVENT_MASK_PROPERTY_CHANGE | (structure ? XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0)
+           : XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
 }
 
@@ -51,8 +56,8 @@ X11FullScreenWatch::X11FullScreenWatch(xcb_connection_t* connection) : connectio
     fullScreenAtom_ = internAtom(connection_, "_NET_WM_STATE_FULLSCREEN");
     selectProperties(connection_, root_, true);
     xcb_flush(connection_);
-    notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read,
-                                    this);
+    notifier_ =
+        new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11FullScreenWatch::readEvents);
     followActiveWindow();
     readEvents();
@@ -70,6 +75,17 @@ void X11FullScreenWatch::readEvents() {
             if (notify->window == root_ && notify->atom == activeAtom_)
                 followActiveWindow();
             else if (notify->window == active_ && notify->atom == stateAtom_)
+                readState();
+        } else if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY) {
+            if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == active_) {
+                active_ = 0;
+                setFullScreen(false);
+            }
+        } else if ((event->response_type & 0x7f) == XCB_UNMAP_NOTIFY) {
+            if (reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == active_)
+                setFullScreen(false);
+        } else if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            if (reinterpret_cast<xcb_map_notify_event_t*>(event)->window == active_)
                 readState();
         }
         // Errors (a window gone before it could be watched) leave the state as it was read.
@@ -96,7 +112,7 @@ void X11FullScreenWatch::followActiveWindow() {
         active_ = window;
         // The root's own mask stays as it is.
         if (active_ != 0 && active_ != root_)
-            selectProperties(connection_, active_, true);
+            selectProperties(connection_, active_, true, true);
         xcb_flush(connection_);
     }
     readState();

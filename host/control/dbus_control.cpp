@@ -131,16 +131,14 @@ bool callerOnBus(QDBusConnection bus, const QString& caller) {
 }
 
 ControlAdaptor::ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay,
-                               CallerHolds& holds, HeldByReader heldBy,
-                               AutomaticReader automatic)
+                               CallerHolds& holds, HeldByReader heldBy, AutomaticReader automatic)
     : QDBusAbstractAdaptor(object), bus_(std::move(bus)), relay_(relay), holds_(holds),
       heldBy_(std::move(heldBy)), automatic_(std::move(automatic)),
       callers_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration,
                                        this)) {
     setAutoRelaySignals(true);
     const auto announce = [this] {
-        emit StateChanged(
-            statusWithHeldBy(relay_.snapshot(), holds_.names(), heldBy_, automatic_));
+        emit StateChanged(statusWithHeldBy(relay_.snapshot(), holds_.names(), heldBy_, automatic_));
     };
     connect(&relay_, &ControlRelay::stateChanged, this, announce);
     connect(&holds_, &CallerHolds::changed, this, announce);
