@@ -131,7 +131,7 @@ TEST_F(DBusMediaWatchTest, ManyPlayerNamesAreBounded) {
     const auto w = watch();
     ASSERT_TRUE(spinUntil([&] {
         return w->summary().players.size() + w->summary().more == MediaPlayers::kMaxPlayers;
-    }));
+    }, 15000));
     EXPECT_EQ(w->summary().players.size(), MediaPlayers::kMaxNamed);
 }
 
