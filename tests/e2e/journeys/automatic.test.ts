@@ -75,7 +75,11 @@ describe('keeping awake automatically', () => {
       { label: 'Playing: vlc', checked: false },
     ]);
     // Commands are counted apart: the automatic hold is no command, and no run of the person.
-    expect(await status(d)).toMatchObject({ running: false, commands: [] });
+    expect(await status(d)).toMatchObject({
+      running: false,
+      commands: [],
+      automatic: ['media playing'],
+    });
 
     await vlc.tell('Paused');
     const paused = Date.now();

@@ -129,9 +129,11 @@ TEST_F(DBusMediaWatchTest, ManyPlayerNamesAreBounded) {
                 {QStringLiteral("--names=300")});
     ASSERT_TRUE(many.ready());
     const auto w = watch();
-    ASSERT_TRUE(spinUntil([&] {
-        return w->summary().players.size() + w->summary().more == MediaPlayers::kMaxPlayers;
-    }, 15000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return w->summary().players.size() + w->summary().more == MediaPlayers::kMaxPlayers;
+        },
+        15000));
     EXPECT_EQ(w->summary().players.size(), MediaPlayers::kMaxNamed);
 }
 
