@@ -3,7 +3,6 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QTimer>
 #include <QVariantMap>
@@ -43,52 +42,67 @@ DBusMediaWatch::DBusMediaWatch(QDBusConnection bus, QObject* parent)
     listNames();
 }
 
+void DBusMediaWatch::ask(QDBusMessage question, std::function<void(const QDBusMessage&)> answered) {
+    queued_.emplace_back(std::move(question), std::move(answered));
+    askNext();
+}
+
+void DBusMediaWatch::askNext() {
+    while (asking_ < kMaxAsking && !queued_.empty()) {
+        auto [question, answered] = std::move(queued_.front());
+        queued_.pop_front();
+        ++asking_;
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(question, kAskTimeoutMs), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, answered = std::move(answered)](QDBusPendingCallWatcher* w) {
+                    w->deleteLater();
+                    --asking_;
+                    answered(w->reply());
+                    askNext();
+                });
+    }
+}
+
 void DBusMediaWatch::listNames() {
-    const QDBusMessage ask = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
-                                                            QStringLiteral("ListNames"));
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, kAskTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        const QDBusPendingReply<QStringList> reply = *w;
-        if (reply.isError())
-            return;
-        for (const QString& name : reply.value())
-            if (isPlayerName(name.toStdString()))
-                askOwner(name);
-    });
+    ask(QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
+                                       QStringLiteral("ListNames")),
+        [this](const QDBusMessage& reply) {
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+                return;
+            for (const QString& name : reply.arguments().constFirst().toStringList())
+                if (isPlayerName(name.toStdString()))
+                    askOwner(name);
+        });
 }
 
 void DBusMediaWatch::askOwner(const QString& name) {
-    QDBusMessage ask = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
-                                                      QStringLiteral("GetNameOwner"));
-    ask << name;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, kAskTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, name](QDBusPendingCallWatcher* w) {
-                w->deleteLater();
-                const QDBusPendingReply<QString> reply = *w;
-                if (reply.isError())
-                    return; // gone already
-                if (players_.appeared(name.toStdString(), reply.value().toStdString()))
-                    askStatus(name);
-            });
+    QDBusMessage question = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
+                                                           QStringLiteral("GetNameOwner"));
+    question << name;
+    ask(std::move(question), [this, name](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return; // gone already
+        if (players_.appeared(name.toStdString(),
+                              reply.arguments().constFirst().toString().toStdString()))
+            askStatus(name);
+    });
 }
 
-void DBusMediaWatch::askStatus(const QString& name) {
-    QDBusMessage ask =
-        QDBusMessage::createMethodCall(name, kPlayerPath, kProperties, QStringLiteral("Get"));
-    ask << kPlayerInterface << kPlaybackStatus;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, kAskTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, name](QDBusPendingCallWatcher* w) {
-                w->deleteLater();
-                const QDBusMessage reply = w->reply();
-                if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-                    return;
-                players_.setStatus(name.toStdString(),
-                                   statusOf(reply.arguments().constFirst()).toStdString());
-                scheduleTell();
-            });
+void DBusMediaWatch::askStatus(const QString& destination) {
+    QDBusMessage question = QDBusMessage::createMethodCall(destination, kPlayerPath, kProperties,
+                                                           QStringLiteral("Get"));
+    question << kPlayerInterface << kPlaybackStatus;
+    ask(std::move(question), [this, destination](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return;
+        const std::string status = statusOf(reply.arguments().constFirst()).toStdString();
+        // Asked of a player's name, or of its owner when it only said the status changed.
+        if (destination.startsWith(QLatin1Char(':')))
+            players_.setStatusOfOwner(destination.toStdString(), status);
+        else
+            players_.setStatus(destination.toStdString(), status);
+        scheduleTell();
+    });
 }
 
 void DBusMediaWatch::nameOwnerChanged(const QString& name, const QString& oldOwner,
@@ -116,23 +130,8 @@ void DBusMediaWatch::propertiesChanged(const QDBusMessage& message) {
     }
     // Invalidated instead of sent: ask the player (under its owner's name, which answers for
     // every player name it holds).
-    if (args.size() >= 3 && qdbus_cast<QStringList>(args.at(2)).contains(kPlaybackStatus)) {
-        QDBusMessage ask =
-            QDBusMessage::createMethodCall(owner, kPlayerPath, kProperties, QStringLiteral("Get"));
-        ask << kPlayerInterface << kPlaybackStatus;
-        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, kAskTimeoutMs), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this, owner](QDBusPendingCallWatcher* w) {
-                    w->deleteLater();
-                    const QDBusMessage reply = w->reply();
-                    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-                        return;
-                    players_.setStatusOfOwner(
-                        owner.toStdString(),
-                        statusOf(reply.arguments().constFirst()).toStdString());
-                    scheduleTell();
-                });
-    }
+    if (args.size() >= 3 && qdbus_cast<QStringList>(args.at(2)).contains(kPlaybackStatus))
+        askStatus(owner);
 }
 
 void DBusMediaWatch::scheduleTell() {

@@ -3,10 +3,14 @@
 #include "automatic/media_players.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
-class QDBusMessage;
+#include <deque>
+#include <functional>
+#include <utility>
+
 class QTimer;
 
 namespace kelo {
@@ -14,11 +18,14 @@ namespace kelo {
 // Follows the MPRIS players on a bus: the names there at the start, then NameOwnerChanged for
 // players that come and go and PropertiesChanged for their PlaybackStatus; nothing is polled.
 // changed() says the summary differs from the one last told, at most once per kCoalesce, so a
-// player that floods its signals costs one look at the summary per interval.
+// player that floods its signals costs one look at the summary per interval. At most
+// kMaxAsking questions to the bus and the players wait for their answers at a time (a bus
+// refuses a connection too many), the rest queue.
 class DBusMediaWatch final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kCoalesceMs = 250;
+    static constexpr int kMaxAsking = 16;
 
     explicit DBusMediaWatch(QDBusConnection bus, QObject* parent = nullptr);
 
@@ -32,9 +39,13 @@ private slots:
     void propertiesChanged(const QDBusMessage& message);
 
 private:
+    // Sends `question` when fewer than kMaxAsking wait; `answered` gets the reply (or error).
+    void ask(QDBusMessage question, std::function<void(const QDBusMessage&)> answered);
+    void askNext();
     void listNames();
     void askOwner(const QString& name);
-    void askStatus(const QString& name);
+    // The PlaybackStatus of a player's name, or of every name an owner (":1.5") holds.
+    void askStatus(const QString& destination);
     void scheduleTell();
     void tell();
 
@@ -42,6 +53,8 @@ private:
     MediaPlayers players_;
     MediaSummary told_;
     QTimer* coalesce_;
+    std::deque<std::pair<QDBusMessage, std::function<void(const QDBusMessage&)>>> queued_;
+    int asking_ = 0;
 };
 
 } // namespace kelo
