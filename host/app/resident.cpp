@@ -168,7 +168,7 @@ void Resident::publishOnBus() {
 }
 
 void Resident::addBusInterfaces(QObject& object) {
-    new ControlAdaptor(
+    auto* control = new ControlAdaptor(
         &object, QDBusConnection::sessionBus(), *control_, *callerHolds_,
         [assertions = assertions_.get()] { return heldBy(assertions->held()); },
         [holds = commandHolds_.get()] {
@@ -177,6 +177,8 @@ void Resident::addBusInterfaces(QObject& object) {
                 names.append(QString::fromStdString(name));
             return names;
         });
+    connect(automatic_.get(), &AutomaticWatch::holdsChanged, control,
+            &ControlAdaptor::announceState);
     if (testHooks_)
         testHooks_(object, QDBusConnection::sessionBus(), *controller_);
 }

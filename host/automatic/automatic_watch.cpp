@@ -40,16 +40,22 @@ void addAutomaticCalls(CallTable& calls, CommandHolds& holds, AutomaticWatch& wa
                        EventSink& events) {
     calls.add("automatic.facts",
               [&watch](const CallArguments&) { return nlohmann::json::parse(watch.factsJson()); });
-    calls.add("automatic.hold", [&holds](const CallArguments& a) {
+    calls.add("automatic.hold", [&holds, &watch](const CallArguments& a) {
         const std::string text = a.requiredString("reason");
         const auto reason = automaticReasonFrom(text);
         if (!reason)
             a.fail("reason", "expected \"media\" or \"fullScreen\"");
         const bool held = a.requiredBool("held");
-        if (const auto refusal = setAutomaticHold(holds, *reason, held))
+        const std::vector<std::string> before = automaticHoldNames(holds);
+        const auto refusal = setAutomaticHold(holds, *reason, held);
+        std::vector<std::string> after = automaticHoldNames(holds);
+        if (after != before)
+            QMetaObject::invokeMethod(
+                &watch, [&watch] { emit watch.holdsChanged(); }, Qt::QueuedConnection);
+        if (refusal)
             throw OperationError("the power services refused to keep the computer awake (" +
                                  toJson(*refusal) + ")");
-        return nlohmann::json{{"holds", automaticHoldNames(holds)}};
+        return nlohmann::json{{"holds", std::move(after)}};
     });
     QObject::connect(&watch, &AutomaticWatch::changed, &watch,
                      [&events, &watch] { events.emitEvent("automatic-facts", watch.factsJson()); });

@@ -29,6 +29,8 @@ public:
 
 signals:
     void changed();
+    // An automatic hold was taken or given back (emitted on this object's thread).
+    void holdsChanged();
 
 private:
     std::unique_ptr<DBusMediaWatch> media_;
@@ -41,7 +43,7 @@ bool fullScreenKnowable(const char* waylandDisplay, const char* sessionType);
 
 // The calls `automatic.facts` and `automatic.hold` {reason: "media"|"fullScreen", held}, and the
 // host event `automatic-facts`. `automatic.hold` waits on the power services: answer it off the
-// GUI thread.
+// GUI thread; a change it makes is told by `watch`'s holdsChanged().
 void addAutomaticCalls(CallTable& calls, CommandHolds& holds, AutomaticWatch& watch,
                        EventSink& events);
 

@@ -137,17 +137,18 @@ ControlAdaptor::ControlAdaptor(QObject* object, QDBusConnection bus, ControlRela
       callers_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration,
                                        this)) {
     setAutoRelaySignals(true);
-    const auto announce = [this] {
-        emit StateChanged(statusWithHeldBy(relay_.snapshot(), holds_.names(), heldBy_, automatic_));
-    };
-    connect(&relay_, &ControlRelay::stateChanged, this, announce);
-    connect(&holds_, &CallerHolds::changed, this, announce);
+    connect(&relay_, &ControlRelay::stateChanged, this, &ControlAdaptor::announceState);
+    connect(&holds_, &CallerHolds::changed, this, &ControlAdaptor::announceState);
     connect(callers_, &QDBusServiceWatcher::serviceUnregistered, this,
             [this](const QString& caller) {
                 callers_->removeWatchedService(caller);
                 relay_.callerLeft(caller);
                 holds_.callerLeft(caller);
             });
+}
+
+void ControlAdaptor::announceState() {
+    emit StateChanged(statusWithHeldBy(relay_.snapshot(), holds_.names(), heldBy_, automatic_));
 }
 
 void ControlAdaptor::watch(const QString& caller) {

@@ -42,6 +42,9 @@ public:
 
     static constexpr const char* kInterface = "app.kelo.Kelo1";
 
+    // Signals the status now; for changes the adaptor does not see itself (automatic holds).
+    void announceState();
+
 public slots:
     void Start(uint seconds, const QVariantMap& options, const QDBusMessage& message);
     void Stop(const QDBusMessage& message);
