@@ -30,8 +30,6 @@ export interface AutomaticDependencies {
   readonly locale: { readonly translator: Translator };
   /** What the app watcher would drive without this service. */
   readonly watcherControl: AwakeControl;
-  /** The host's hold call; the real one unless a test gives another. */
-  readonly setHold?: SetHold;
 }
 
 /**
@@ -62,7 +60,7 @@ export class AutomaticService {
 
   constructor(private readonly deps: AutomaticDependencies) {
     const { settings, battery, watcherControl } = deps;
-    const setHold = deps.setHold ?? ((reason, held) => automatic.hold(reason, held));
+    const setHold: SetHold = (reason, held) => automatic.hold(reason, held);
     const rule = (reason: AutomaticReason, graceMs: number) =>
       new AutomaticRule(reason, setHold, graceMs, () => this.publishHeld());
     this.rules = { media: rule('media', MEDIA_GRACE_MS), fullScreen: rule('fullScreen', 0) };
