@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libplist-dev libpng-dev libgtest-dev googletest libbenchmark-dev
   libxcb1-dev libx11-dev libxss-dev libxext-dev librsvg2-bin icoutils
   xvfb xauth dbus dbus-daemon dbus-bin libglib2.0-bin trayer tzdata locales
-  openbox lxqt-panel xfce4-panel xfwm4 xfconf x11-utils xdotool imagemagick
+  openbox lxqt-panel xfce4-panel xfwm4 xfconf x11-utils xdotool wmctrl imagemagick
   chromium fonts-dejavu-core
   xfce4-power-manager light-locker lxqt-powermanagement xscreensaver
   mate-session-manager mate-power-manager mate-screensaver powerdevil upower

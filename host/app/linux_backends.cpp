@@ -1,6 +1,7 @@
 #include "app/linux_backends.h"
 
 #include "app/x11_application_display.h"
+#include "automatic/x11_full_screen_watch.h"
 #include "battery/upower_battery.h"
 #include "core/product.h"
 #include "launch_at_login/xdg_autostart_login_items.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -77,6 +79,14 @@ std::unique_ptr<Notifier> makeNotifier() {
 
 std::unique_ptr<BatterySource> makeBattery() {
     return std::make_unique<UPowerBattery>(QDBusConnection::systemBus());
+}
+
+std::unique_ptr<AutomaticWatch> makeAutomaticWatch() {
+    std::unique_ptr<X11FullScreenWatch> fullScreen;
+    if (fullScreenKnowable(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")))
+        fullScreen = X11FullScreenWatch::open();
+    return std::make_unique<AutomaticWatch>(
+        std::make_unique<DBusMediaWatch>(QDBusConnection::sessionBus()), std::move(fullScreen));
 }
 
 } // namespace kelo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automatic/automatic_watch.h"
 #include "awake/dbus_power_assertions.h"
 #include "battery/battery_reading.h"
 #include "control/dbus_control.h"
@@ -27,5 +28,9 @@ std::unique_ptr<Notifier> makeNotifier();
 
 // UPower on the system bus.
 std::unique_ptr<BatterySource> makeBattery();
+
+// The MPRIS players on the session bus, and the active window's full screen on X11 (none in a
+// Wayland session, where it cannot be known).
+std::unique_ptr<AutomaticWatch> makeAutomaticWatch();
 
 } // namespace kelo

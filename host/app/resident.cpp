@@ -9,6 +9,7 @@
 #include "appearance/lxqt_menu_look.h"
 #include "appearance/palette_system_colors.h"
 #include "appearance/preferred_language.h"
+#include "automatic/automatic_holds.h"
 #include "awake/awake_calls.h"
 #include "calls/system_calls.h"
 #include "control/caller_holds.h"
@@ -51,7 +52,8 @@ Resident::Resident(TestHooks testHooks)
     addAwakeCalls(facade_->calls(), *awake_);
     addSystemCalls(facade_->calls(), makeSystemCommands());
     // These may wait on the power services, which must not hold up the controller or the menus.
-    facade_->answerOffGuiThread({"start_caffeinate", "stop_caffeinate", "check_caffeinate_status"});
+    facade_->answerOffGuiThread(
+        {"start_caffeinate", "stop_caffeinate", "check_caffeinate_status", "automatic.hold"});
 }
 
 Resident::~Resident() {
@@ -100,6 +102,8 @@ void Resident::registerFacilities() {
         [](const QString& caller) { return callerOnBus(QDBusConnection::sessionBus(), caller); },
         ControlRelay::kAnswerTime, this);
     addCommandHoldOperations(facade_->calls(), *callerHolds_, *events_);
+    automatic_ = makeAutomaticWatch();
+    addAutomaticCalls(facade_->calls(), *commandHolds_, *automatic_, *events_);
 }
 
 void Resident::createTrayIcon() {
@@ -173,8 +177,17 @@ void Resident::publishOnBus() {
 }
 
 void Resident::addBusInterfaces(QObject& object) {
-    new ControlAdaptor(&object, QDBusConnection::sessionBus(), *control_, *callerHolds_,
-                       [assertions = assertions_.get()] { return heldBy(assertions->held()); });
+    auto* control = new ControlAdaptor(
+        &object, QDBusConnection::sessionBus(), *control_, *callerHolds_,
+        [assertions = assertions_.get()] { return heldBy(assertions->held()); },
+        [holds = commandHolds_.get()] {
+            QStringList names;
+            for (const std::string& name : automaticHoldNames(*holds))
+                names.append(QString::fromStdString(name));
+            return names;
+        });
+    connect(automatic_.get(), &AutomaticWatch::holdsChanged, control,
+            &ControlAdaptor::announceState);
     if (testHooks_)
         testHooks_(object, QDBusConnection::sessionBus(), *controller_);
 }

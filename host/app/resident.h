@@ -15,6 +15,7 @@
 namespace kelo {
 
 class AppearanceObserver;
+class AutomaticWatch;
 class BatterySource;
 class CallerHolds;
 class ControlRelay;
@@ -69,6 +70,8 @@ private:
     ControlRelay* control_ = nullptr;
     CallerHolds* callerHolds_ = nullptr;
     std::unique_ptr<BatterySource> battery_;
+    // What the automatic rules watch; their holds are kept in commandHolds_.
+    std::unique_ptr<AutomaticWatch> automatic_;
     DBusActivation* activation_ = nullptr;
     PopoverProcess* popover_ = nullptr;
     PopoverRelay* popoverRelay_ = nullptr;

@@ -16,7 +16,7 @@ CommandHolds::~CommandHolds() {
 }
 
 std::optional<AwakeError> CommandHolds::take(std::uint64_t id, const std::string& name,
-                                             bool display) {
+                                             bool display, Kind kind) {
     {
         std::lock_guard lock(mutex_);
         if (id == 0 || held_.contains(id))
@@ -27,7 +27,7 @@ std::optional<AwakeError> CommandHolds::take(std::uint64_t id, const std::string
                                                    kCommandSystemAssertionPrefix + name);
     if (const auto* code = std::get_if<ReturnCode>(&system))
         return AssertionCreationFailed{*code};
-    Held held{{id, name, display}, std::get<AssertionId>(system), 0};
+    Held held{{id, name, display, kind}, std::get<AssertionId>(system), 0};
     if (display) {
         const CreateResult screen = assertions_.create(AssertionType::PreventUserIdleDisplaySleep,
                                                        kCommandDisplayAssertionPrefix + name);

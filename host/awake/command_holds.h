@@ -24,10 +24,16 @@ inline constexpr const char* kCommandDisplayAssertionPrefix = "Kelo - Keep Displ
 // thread; list() reads what the last of them left and never waits on a service.
 class CommandHolds {
 public:
+    // A command's hold, or one Kelo takes by itself for a rule the person turned on (media
+    // playing, a full-screen window): both stay apart from the person's run, and only the
+    // commands' holds are counted as commands.
+    enum class Kind { Command, Automatic };
+
     struct Hold {
         std::uint64_t id = 0;
         std::string name;
         bool display = false;
+        Kind kind = Kind::Command;
 
         bool operator==(const Hold&) const = default;
     };
@@ -39,7 +45,8 @@ public:
 
     // Takes hold `id` (non-zero, not held) for the command `name`: the system kept awake, and the
     // display too with `display`. On a refusal nothing of it stays held.
-    std::optional<AwakeError> take(std::uint64_t id, const std::string& name, bool display);
+    std::optional<AwakeError> take(std::uint64_t id, const std::string& name, bool display,
+                                   Kind kind = Kind::Command);
     // Gives back hold `id`; false when it is not held.
     bool release(std::uint64_t id);
     // The holds in the order they were taken.

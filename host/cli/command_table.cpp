@@ -61,8 +61,9 @@ constexpr std::array kCommands{
                 "Also succeeds when Kelo is not running, and says so. With --json the object has "
                 "the members kelo_running, running, started_at (Unix seconds, 0 when not "
                 "running), duration (seconds, 0 without a limit), seconds_left (-1 without a "
-                "limit), display, watched_apps and commands (the names of the commands that kelo "
-                "run keeps awake).",
+                "limit), display, watched_apps, commands (the names of the commands that kelo "
+                "run keeps awake) and automatic (why Kelo keeps it awake by itself: \"media "
+                "playing\", \"full-screen window\").",
                 kStatusOptions},
     CommandSpec{Verb::Run, "run", "[--display] [--] COMMAND [ARG...]",
                 "Keep the computer awake while COMMAND runs.",

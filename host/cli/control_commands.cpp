@@ -86,6 +86,8 @@ cli::StatusReport reportOf(const QVariantMap& map) {
     report.watchedApps = map.value(QStringLiteral("watched_apps")).toUInt();
     for (const QString& command : map.value(QStringLiteral("commands")).toStringList())
         report.commands.push_back(command.toStdString());
+    for (const QString& reason : map.value(QStringLiteral("automatic")).toStringList())
+        report.automatic.push_back(reason.toStdString());
     report.heldSystem = names(map, QStringLiteral("held_system"));
     report.heldDisplay = names(map, QStringLiteral("held_display"));
     return report;

@@ -56,7 +56,10 @@ std::string statusText(const StatusReport& status) {
         return say("Kelo is not running.") + "\n";
     std::string out;
     if (!status.running) {
-        out = say(status.commands.empty() ? "Awake: no" : "Awake: only for commands") + "\n";
+        out = say(!status.commands.empty()    ? "Awake: only for commands"
+                  : !status.automatic.empty() ? "Awake: automatically"
+                                              : "Awake: no") +
+              "\n";
     } else if (status.secondsLeft < 0) {
         out = say("Awake: yes, no time limit (since {})", {localTime(status.startedAt)}) + "\n";
     } else {
@@ -77,6 +80,8 @@ std::string statusText(const StatusReport& status) {
         for (const std::string& command : status.commands)
             out += "  " + command + "\n";
     }
+    if (!status.automatic.empty())
+        out += say("Kept awake automatically: {}", {joined(status.automatic)}) + "\n";
     if (status.watchedApps > 0)
         out +=
             say(status.watchedApps == 1 ? "Watching: {} application" : "Watching: {} applications",
@@ -110,6 +115,7 @@ std::string statusJson(const StatusReport& status) {
     json["display"] = status.display;
     json["watched_apps"] = status.watchedApps;
     json["commands"] = status.commands;
+    json["automatic"] = status.automatic;
     if (status.heldSystem)
         json["held_system"] = *status.heldSystem;
     if (status.heldDisplay)

@@ -19,6 +19,8 @@ struct StatusReport {
     std::uint32_t watchedApps = 0;
     // The commands whose holds keep the computer awake, apart from the run above.
     std::vector<std::string> commands = {};
+    // Why Kelo keeps the computer awake by itself ("media playing"), apart from both.
+    std::vector<std::string> automatic = {};
     // What keeps the system and the display awake, by name; absent from a Kelo that does not
     // say. An empty display list while the display is wanted: nothing here can keep it on.
     std::optional<std::vector<std::string>> heldSystem = std::nullopt;

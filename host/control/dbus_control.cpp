@@ -104,8 +104,11 @@ QVariantMap statusDictionary(const ControlSnapshot& snapshot, const QStringList&
 }
 
 QVariantMap statusWithHeldBy(const ControlSnapshot& snapshot, const QStringList& commands,
-                             const ControlAdaptor::HeldByReader& heldBy) {
+                             const ControlAdaptor::HeldByReader& heldBy,
+                             const ControlAdaptor::AutomaticReader& automatic) {
     QVariantMap dictionary = statusDictionary(snapshot, commands);
+    if (automatic)
+        dictionary.insert(QStringLiteral("automatic"), automatic());
     if (heldBy) {
         const ControlAdaptor::HeldBy held = heldBy();
         dictionary.insert(QStringLiteral("held_system"), held.system);
@@ -128,23 +131,24 @@ bool callerOnBus(QDBusConnection bus, const QString& caller) {
 }
 
 ControlAdaptor::ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay,
-                               CallerHolds& holds, HeldByReader heldBy)
+                               CallerHolds& holds, HeldByReader heldBy, AutomaticReader automatic)
     : QDBusAbstractAdaptor(object), bus_(std::move(bus)), relay_(relay), holds_(holds),
-      heldBy_(std::move(heldBy)),
+      heldBy_(std::move(heldBy)), automatic_(std::move(automatic)),
       callers_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration,
                                        this)) {
     setAutoRelaySignals(true);
-    const auto announce = [this] {
-        emit StateChanged(statusWithHeldBy(relay_.snapshot(), holds_.names(), heldBy_));
-    };
-    connect(&relay_, &ControlRelay::stateChanged, this, announce);
-    connect(&holds_, &CallerHolds::changed, this, announce);
+    connect(&relay_, &ControlRelay::stateChanged, this, &ControlAdaptor::announceState);
+    connect(&holds_, &CallerHolds::changed, this, &ControlAdaptor::announceState);
     connect(callers_, &QDBusServiceWatcher::serviceUnregistered, this,
             [this](const QString& caller) {
                 callers_->removeWatchedService(caller);
                 relay_.callerLeft(caller);
                 holds_.callerLeft(caller);
             });
+}
+
+void ControlAdaptor::announceState() {
+    emit StateChanged(statusWithHeldBy(relay_.snapshot(), holds_.names(), heldBy_, automatic_));
 }
 
 void ControlAdaptor::watch(const QString& caller) {
@@ -180,15 +184,16 @@ void ControlAdaptor::Stop(const QDBusMessage& message) {
 
 QVariantMap ControlAdaptor::GetStatus(const QDBusMessage& message) {
     message.setDelayedReply(true);
-    relay_.status([bus = bus_, message, &holds = holds_,
-                   heldBy = heldBy_](const std::optional<ControlSnapshot>& snapshot) mutable {
+    relay_.status([bus = bus_, message, &holds = holds_, heldBy = heldBy_,
+                   automatic = automatic_](const std::optional<ControlSnapshot>& snapshot) mutable {
         if (!snapshot) {
             bus.send(message.createErrorReply(
                 errorName(ControlFailure::NotReady),
                 QStringLiteral("Kelo's controller did not answer within 10 seconds")));
             return;
         }
-        bus.send(message.createReply(QVariant(statusWithHeldBy(*snapshot, holds.names(), heldBy))));
+        bus.send(message.createReply(
+            QVariant(statusWithHeldBy(*snapshot, holds.names(), heldBy, automatic))));
     });
     return {};
 }

@@ -31,13 +31,19 @@ public:
         QStringList display;
     };
     using HeldByReader = std::function<HeldBy()>;
+    // The holds Kelo keeps by itself for the automatic rules, by name ("media playing").
+    using AutomaticReader = std::function<QStringList()>;
 
     // Add to the exported object before it is registered, so StateChanged reaches the bus.
-    // `heldBy` (may be empty) adds held_system and held_display to the status.
+    // `heldBy` (may be empty) adds held_system and held_display to the status, `automatic`
+    // (may be empty) the list "automatic".
     ControlAdaptor(QObject* object, QDBusConnection bus, ControlRelay& relay, CallerHolds& holds,
-                   HeldByReader heldBy = {});
+                   HeldByReader heldBy = {}, AutomaticReader automatic = {});
 
     static constexpr const char* kInterface = "app.kelo.Kelo1";
+
+    // Signals the status now; for changes the adaptor does not see itself (automatic holds).
+    void announceState();
 
 public slots:
     void Start(uint seconds, const QVariantMap& options, const QDBusMessage& message);
@@ -54,6 +60,7 @@ private:
     ControlRelay& relay_;
     CallerHolds& holds_;
     HeldByReader heldBy_;
+    AutomaticReader automatic_;
     QDBusServiceWatcher* callers_;
 };
 
@@ -62,7 +69,8 @@ private:
 QVariantMap statusDictionary(const ControlSnapshot& snapshot, const QStringList& commands);
 // The same with what holds it, where the adaptor knows.
 QVariantMap statusWithHeldBy(const ControlSnapshot& snapshot, const QStringList& commands,
-                             const ControlAdaptor::HeldByReader& heldBy);
+                             const ControlAdaptor::HeldByReader& heldBy,
+                             const ControlAdaptor::AutomaticReader& automatic = {});
 
 // Whether `caller` is still on the bus; callable from any thread.
 bool callerOnBus(QDBusConnection bus, const QString& caller);

@@ -20,6 +20,9 @@ describe('the UI in the real popover', () => {
       appsToWatch: [],
       notifyWhenRunEnds: true,
       stopOnLowBattery: true,
+      whileMediaPlays: false,
+      whileFullScreen: false,
+      onlyOnMainsPower: false,
     });
     expect(readFileSync(storeFile, 'utf8')).toMatch(/^\{\n {2}"/);
 

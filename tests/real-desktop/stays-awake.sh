@@ -8,6 +8,9 @@
 #            longest timeout + MARGIN;
 #   stopped: `kelo stop`: each action happens within its timeout + MARGIN (which also shows that
 #            this set-up sees it).
+#   media (xscreensaver alone): with "While media plays" on, a media player on the session bus
+#            that plays: nothing happens; paused: each action within its timeout + the 5 s grace
+#            + MARGIN.
 # Outcomes are read from outside: Suspend calls the fake logind carried out, the X server's
 # saver, xscreensaver's own BLANK/LOCK, light-locker's lock, mate-screensaver's state, swayidle's
 # own timeout. On sway, first: the icon is in waybar's tray, and the popover and the left-click
@@ -72,6 +75,14 @@ happened() {
     swayidle) awk -v t="$since" '$1 >= t && / idle$/' "$W/swayidle.log" ;;
   esac 2>/dev/null | wc -l
 }
+
+# The desktop on which a playing media player is tried too; Kelo starts with the rule on.
+media=0
+[ "$kind" = xscreensaver ] && media=1
+if [ "$media" = 1 ]; then
+  mkdir -p "$HOME/.local/share/app.kelo.Kelo"
+  echo '{"whileMediaPlays": true}' >"$HOME/.local/share/app.kelo.Kelo/store.json"
+fi
 
 platform=xcb
 [ "$kind" = sway ] && platform=wayland
@@ -243,6 +254,34 @@ if [ -n "$xfpm_lock" ] && grep -q "release $xfpm_lock\$" "$W/logind.log"; then
   say "SKIP stopped: xfce4-power-manager crashed when the inhibitions ended (dmesg; see the README)"
 else
   each stopped "${all[@]}"
+fi
+# A media player that plays keeps the desktop awake by itself; paused, it lets the desktop act.
+player=$(realpath -m "$(dirname "$kelo")/../tests/fakes/kelo-fake-player")
+if [ "$media" = 1 ] && [ ! -x "$player" ]; then
+  say "SKIP media: no test player beside $kelo"
+elif [ "$media" = 1 ]; then
+  mkfifo "$W/player.in"
+  "$player" vlc Playing <"$W/player.in" >"$W/player.log" 2>&1 &
+  pids+=($!)
+  exec 7>"$W/player.in"
+  held_media=0
+  for _ in $(seq 30); do
+    "$kelo" status 2>/dev/null | grep -q "Kept awake automatically: media playing" && { held_media=1; break; }
+    sleep 1
+  done
+  if [ "$held_media" = 1 ]; then
+    t=$(date +%s)
+    status media
+    watch_since "$t" $(( $(longest "${all[@]}") + MARGIN )) "${all[@]}"
+    none "media playing" "$t" "${all[@]}"
+    t=$(date +%s)
+    echo Paused >&7
+    watch_since "$t" $(( $(longest "${all[@]}") + 5 + MARGIN )) "${all[@]}"
+    MARGIN=$((MARGIN + 5)) each "media paused" "${all[@]}"
+  else
+    fail "media playing: kelo status never said it keeps the computer awake for the player"
+  fi
+  exec 7>&-
 fi
 say "took $(( $(date +%s) - began )) s, logs in $W"
 exit $failed

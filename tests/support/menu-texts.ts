@@ -8,6 +8,7 @@ export const IDLE_MENU = [
   'Start Kelo',
   'Keep awake for...',
   'While using apps...',
+  'Automatically',
   '---',
   'Preferences',
   '---',

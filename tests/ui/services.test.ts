@@ -35,6 +35,7 @@ describe('createServices', () => {
       'store.load',
       'check_caffeinate_status',
       'battery.get',
+      'automatic.facts',
       'control.commands',
       'theme',
     ]);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { JsonValue } from '../../ui/host/store';
-import { DEFAULT_SETTINGS } from '../../ui/shared/settings';
+import { DEFAULT_SETTINGS, SETTINGS_KEYS } from '../../ui/shared/settings';
 import { SettingsStore } from '../../ui/controller/settings/settings-store';
 import { FakeHost, Rejection } from './fakes/fake-host';
 import { FakeKeyValueStore } from './support/fake-key-value-store';
@@ -46,6 +46,9 @@ describe('loading', () => {
             appsToWatch: [],
             notifyWhenRunEnds: true,
             stopOnLowBattery: true,
+            whileMediaPlays: false,
+            whileFullScreen: false,
+            onlyOnMainsPower: false,
           },
           autoSave: true,
         },
@@ -64,6 +67,9 @@ describe('loading', () => {
         appsToWatch: ['/Applications/B.app', '/Applications/A.app'],
         notifyWhenRunEnds: false,
         stopOnLowBattery: false,
+        whileMediaPlays: true,
+        whileFullScreen: true,
+        onlyOnMainsPower: true,
       },
       {
         launchAtLogin: true,
@@ -71,6 +77,9 @@ describe('loading', () => {
         appsToWatch: ['/Applications/B.app', '/Applications/A.app'],
         notifyWhenRunEnds: false,
         stopOnLowBattery: false,
+        whileMediaPlays: true,
+        whileFullScreen: true,
+        onlyOnMainsPower: true,
       },
     ],
     // A file written before the notice and battery settings existed: both default to on.
@@ -86,6 +95,8 @@ describe('loading', () => {
     ],
     ['notifyWhenRunEnds as the number 0', { notifyWhenRunEnds: 0 }, {}],
     ['stopOnLowBattery as the text "no"', { stopOnLowBattery: 'no' }, {}],
+    ['whileMediaPlays as the number 1', { whileMediaPlays: 1 }, {}],
+    ['onlyOnMainsPower as the text "true"', { onlyOnMainsPower: 'true' }, {}],
     ['keepDisplayOn as the text "false"', { keepDisplayOn: 'false' }, {}],
     ['launchAtLogin as a number', { launchAtLogin: 1 }, {}],
     ['launchAtLogin null', { launchAtLogin: null }, {}],
@@ -110,6 +121,9 @@ describe('loading', () => {
         ['appsToWatch', merged.appsToWatch],
         ['notifyWhenRunEnds', merged.notifyWhenRunEnds],
         ['stopOnLowBattery', merged.stopOnLowBattery],
+        ['whileMediaPlays', merged.whileMediaPlays],
+        ['whileFullScreen', merged.whileFullScreen],
+        ['onlyOnMainsPower', merged.onlyOnMainsPower],
       ]);
       expect(kv.snapshot()).toMatchObject(merged);
     },
@@ -143,6 +157,9 @@ describe('loading', () => {
       ['appsToWatch', ['/Applications/A.app']],
       ['notifyWhenRunEnds', true],
       ['stopOnLowBattery', true],
+      ['whileMediaPlays', false],
+      ['whileFullScreen', false],
+      ['onlyOnMainsPower', false],
     ]);
   });
 
@@ -159,6 +176,9 @@ describe('loading', () => {
       appsToWatch: [],
       notifyWhenRunEnds: true,
       stopOnLowBattery: true,
+      whileMediaPlays: false,
+      whileFullScreen: false,
+      onlyOnMainsPower: false,
     });
   });
 
@@ -197,6 +217,9 @@ describe('writing back', () => {
     const rest = [
       ['notifyWhenRunEnds', true],
       ['stopOnLowBattery', true],
+      ['whileMediaPlays', false],
+      ['whileFullScreen', false],
+      ['onlyOnMainsPower', false],
     ];
     expect(writes()).toEqual([
       ['launchAtLogin', false],
@@ -227,17 +250,20 @@ describe('writing back', () => {
     });
     settings.update({ keepDisplayOn: false });
     await settle();
-    expect(errors).toHaveBeenCalledTimes(5);
+    expect(errors).toHaveBeenCalledTimes(SETTINGS_KEYS.length);
 
     new FakeKeyValueStore(host); // writes work again
     settings.update({ launchAtLogin: true });
     await settle();
-    expect(writes().slice(-5)).toEqual([
+    expect(writes().slice(-SETTINGS_KEYS.length)).toEqual([
       ['launchAtLogin', true],
       ['keepDisplayOn', false],
       ['appsToWatch', []],
       ['notifyWhenRunEnds', true],
       ['stopOnLowBattery', true],
+      ['whileMediaPlays', false],
+      ['whileFullScreen', false],
+      ['onlyOnMainsPower', false],
     ]);
   });
 });

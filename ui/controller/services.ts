@@ -1,5 +1,6 @@
 import { LocaleService } from '../i18n/locale-service';
 import { AppWatcherService } from './app-watcher/app-watcher-service';
+import { AutomaticService } from './automatic/automatic-service';
 import { BatteryService } from './battery/battery-service';
 import { LowBatteryGuard } from './battery/low-battery-guard';
 import { CaffeinateService } from './caffeinate/caffeinate-service';
@@ -26,6 +27,8 @@ export interface Services {
   readonly battery: BatteryService;
   /** Ends runs on a low battery and holds the app watcher back meanwhile. */
   readonly lowBattery: LowBatteryGuard;
+  /** Keeps the computer awake by itself while media plays or a window is full screen. */
+  readonly automatic: AutomaticService;
   readonly appWatcher: AppWatcherService;
   /** The end-of-run notice and the warning before it. */
   readonly runEndNotices: RunEndNotices;
@@ -56,7 +59,13 @@ export function createServices(): Services {
   const caffeinate = new CaffeinateService(settings, startFailure);
   const battery = new BatteryService();
   const lowBattery = new LowBatteryGuard({ settings, battery, caffeinate, locale });
-  const appWatcher = new AppWatcherService(settings, lowBattery.watcherControl);
+  const automatic = new AutomaticService({
+    settings,
+    battery,
+    locale,
+    watcherControl: lowBattery.watcherControl,
+  });
+  const appWatcher = new AppWatcherService(settings, automatic.watcherControl);
   const runEndNotices = new RunEndNotices({ settings, caffeinate, locale });
   const control = new ControlService({ settings, caffeinate, appWatcher });
   const commandHolds = new CommandHoldsService();
@@ -71,6 +80,7 @@ export function createServices(): Services {
     startFailure,
     battery,
     commandHolds,
+    automatic,
   });
   const theme = new ThemeService();
   const pageLink = new PageLink({ caffeinate, appWatcher, settings, theme, locale });
@@ -83,6 +93,7 @@ export function createServices(): Services {
     caffeinate,
     battery,
     lowBattery,
+    automatic,
     appWatcher,
     runEndNotices,
     control,
@@ -99,6 +110,7 @@ export function createServices(): Services {
       control.dispose();
       runEndNotices.dispose();
       appWatcher.dispose();
+      automatic.dispose();
       lowBattery.dispose();
       battery.dispose();
       caffeinate.dispose();

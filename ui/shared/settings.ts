@@ -10,6 +10,12 @@ export interface Settings {
   readonly notifyWhenRunEnds: boolean;
   /** End runs when the computer runs on a battery at 20% or below. */
   readonly stopOnLowBattery: boolean;
+  /** Keep the computer and the display awake while any media player plays. */
+  readonly whileMediaPlays: boolean;
+  /** Keep them awake while the active window is full screen (X11 only). */
+  readonly whileFullScreen: boolean;
+  /** The automatic rules (and watched apps) keep nothing awake on battery. */
+  readonly onlyOnMainsPower: boolean;
 }
 
 export const DEFAULT_SETTINGS: Settings = Object.freeze({
@@ -18,6 +24,9 @@ export const DEFAULT_SETTINGS: Settings = Object.freeze({
   appsToWatch: Object.freeze([]),
   notifyWhenRunEnds: true,
   stopOnLowBattery: true,
+  whileMediaPlays: false,
+  whileFullScreen: false,
+  onlyOnMainsPower: false,
 });
 
 /** The keys written back, in the order they are written. */
@@ -27,6 +36,9 @@ export const SETTINGS_KEYS = [
   'appsToWatch',
   'notifyWhenRunEnds',
   'stopOnLowBattery',
+  'whileMediaPlays',
+  'whileFullScreen',
+  'onlyOnMainsPower',
 ] as const;
 
 /**
@@ -44,6 +56,9 @@ export function mergeStoredSettings(
       case 'keepDisplayOn':
       case 'notifyWhenRunEnds':
       case 'stopOnLowBattery':
+      case 'whileMediaPlays':
+      case 'whileFullScreen':
+      case 'onlyOnMainsPower':
         if (typeof value === 'boolean') merged[key] = value;
         break;
       case 'appsToWatch':
@@ -64,5 +79,8 @@ export function settingsAsJson(settings: Settings): Record<string, JsonValue> {
     appsToWatch: [...settings.appsToWatch],
     notifyWhenRunEnds: settings.notifyWhenRunEnds,
     stopOnLowBattery: settings.stopOnLowBattery,
+    whileMediaPlays: settings.whileMediaPlays,
+    whileFullScreen: settings.whileFullScreen,
+    onlyOnMainsPower: settings.onlyOnMainsPower,
   };
 }

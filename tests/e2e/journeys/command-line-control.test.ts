@@ -90,6 +90,7 @@ describe('controlling Kelo from the command line', () => {
       // The same table over D-Bus, with the time left computed at read time.
       const table = await getStatus(d);
       expect(Object.keys(table).sort()).toEqual([
+        'automatic',
         'commands',
         'display',
         'duration',

@@ -9,7 +9,7 @@ import { DURATIONS_DE } from '../../support/menu-texts';
 describe('the first start', () => {
   const kelo = keloForEachTest();
 
-  it('shows the menu in German and creates store.json with the five settings', async () => {
+  it('shows the menu in German and creates store.json with the eight settings', async () => {
     const { desktop, menu, labels } = await kelo.ready({ lang: 'de_DE.UTF-8' });
 
     expect(labels).toEqual([
@@ -18,6 +18,7 @@ describe('the first start', () => {
       'Kelo starten',
       'Wach halten für...',
       'Während Apps laufen...',
+      'Automatisch',
       '---',
       'Einstellungen',
       '---',
@@ -41,6 +42,9 @@ describe('the first start', () => {
       appsToWatch: [],
       notifyWhenRunEnds: true,
       stopOnLowBattery: true,
+      whileMediaPlays: false,
+      whileFullScreen: false,
+      onlyOnMainsPower: false,
     });
     // Pretty-printed with two blanks per level.
     expect(readFileSync(storeFile(desktop.home), 'utf8')).toMatch(/^\{\n {2}"\w+": /);

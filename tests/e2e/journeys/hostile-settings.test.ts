@@ -14,6 +14,9 @@ const DEFAULTS = {
   appsToWatch: [],
   notifyWhenRunEnds: true,
   stopOnLowBattery: true,
+  whileMediaPlays: false,
+  whileFullScreen: false,
+  onlyOnMainsPower: false,
 };
 const nested = (depth: number) =>
   `{"keepDisplayOn": false, "appsToWatch": ${'['.repeat(depth)}${']'.repeat(depth)}}`;

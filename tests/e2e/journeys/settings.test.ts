@@ -19,7 +19,13 @@ const LAUNCH_AT_LOGIN = 'Launch at login';
 const PREVENT_DISPLAY_SLEEP = 'Prevent display sleep';
 // "Stop below 20% battery" is not there: the fake desktop has no UPower, so no battery.
 const NOTIFY_WHEN_RUN_ENDS = 'Notify when a run ends';
-const NEW_SETTINGS = { notifyWhenRunEnds: true, stopOnLowBattery: true };
+const NEW_SETTINGS = {
+  notifyWhenRunEnds: true,
+  stopOnLowBattery: true,
+  whileMediaPlays: false,
+  whileFullScreen: false,
+  onlyOnMainsPower: false,
+};
 
 async function marks(menu: PanelMenu): Promise<Record<string, boolean>> {
   return Object.fromEntries(
@@ -89,6 +95,9 @@ describe('the preferences and the settings file', () => {
       appsToWatch: [],
       notifyWhenRunEnds: false,
       stopOnLowBattery: true,
+      whileMediaPlays: false,
+      whileFullScreen: false,
+      onlyOnMainsPower: false,
     });
 
     await menu.click('Quit');

@@ -3,6 +3,7 @@
 // function the engine lacks shows up here as a script error or a menu that never comes.
 #include "app/shell_facilities.h"
 #include "appearance/theme_command.h"
+#include "automatic/automatic_watch.h"
 #include "awake/awake_calls.h"
 #include "awake/awake_controller.h"
 #include "awake/run_timers.h"
@@ -109,6 +110,8 @@ protected:
         addSystemCalls(facade_.calls(), std::move(system));
         addControlOperations(facade_.calls(), relay_, battery_, events_);
         addCommandHoldOperations(facade_.calls(), callerHolds_, events_);
+        // No players and no X11 here: nothing plays, no full screen can be known.
+        addAutomaticCalls(facade_.calls(), commandHolds_, automatic_, events_);
         // The popover's operations, as a resident with no popover shown yet answers them.
         facade_.calls().add("popover.state", [this](const CallArguments& a) {
             state_ = a.requiredObject("state");
@@ -145,6 +148,7 @@ protected:
     ControlRelay relay_;
     CommandHolds commandHolds_{assertions_};
     CallerHolds callerHolds_;
+    AutomaticWatch automatic_{nullptr, nullptr};
     NoBattery battery_;
     nlohmann::json state_;
     QStringList errors_;
@@ -160,10 +164,14 @@ TEST_P(ControllerBundleTest, BuildsTheStartUpMenuAndStartsARunFromIt) {
 
     ASSERT_TRUE(spinUntil([this] {
         const QMenu* menu = trayMenu();
-        return menu && rowTexts(*menu).size() == 10 &&
+        return menu && rowTexts(*menu).size() == 11 &&
                rowTexts(*menu).last() == QString::fromUtf8(GetParam().quit);
     })) << (trayMenu() ? rowTexts(*trayMenu()).join(" | ").toStdString() : "no menu");
     EXPECT_EQ(rowTexts(*trayMenu())[2], QString::fromUtf8(GetParam().start));
+    // Where no full-screen window can be known, its rule is not offered.
+    const QAction* automatic = trayMenu()->actions().value(5);
+    ASSERT_TRUE(automatic && automatic->menu());
+    EXPECT_EQ(rowTexts(*automatic->menu()).size(), 2);
     // The snapshot the popover would get names the system's language and the defaults.
     ASSERT_TRUE(spinUntil([this] { return state_.contains("locale"); }));
     EXPECT_EQ(state_["locale"]["tag"], GetParam().tag);

@@ -40,11 +40,11 @@ TEST(StatusReport, SaysWhatRunsForPeopleAndForScripts) {
 
     EXPECT_EQ(statusJson(notRunning),
               R"({"kelo_running":false,"running":false,"started_at":0,"duration":0,)"
-              R"("seconds_left":-1,"display":false,"watched_apps":0,"commands":[]})"
+              R"("seconds_left":-1,"display":false,"watched_apps":0,"commands":[],"automatic":[]})"
               "\n");
     EXPECT_EQ(statusJson(timed),
               R"({"kelo_running":true,"running":true,"started_at":1774695000,"duration":5400,)"
-              R"("seconds_left":4800,"display":true,"watched_apps":2,"commands":[]})"
+              R"("seconds_left":4800,"display":true,"watched_apps":2,"commands":[],"automatic":[]})"
               "\n");
 }
 
@@ -61,10 +61,25 @@ TEST(StatusReport, ListsTheCommandsThatKeepTheComputerAwake) {
               "Awake: only for commands\nKept awake by 2 commands:\n  make\n  sleep\n");
     EXPECT_EQ(statusText(both), "Awake: yes, no time limit (since 2026-03-28 12:00)\n"
                                 "Display: kept on\nKept awake by 1 command:\n  rsync\n");
-    EXPECT_EQ(statusJson(onlyCommands),
-              R"({"kelo_running":true,"running":false,"started_at":0,"duration":0,)"
-              R"("seconds_left":-1,"display":false,"watched_apps":0,"commands":["make","sleep"]})"
-              "\n");
+    EXPECT_EQ(
+        statusJson(onlyCommands),
+        R"({"kelo_running":true,"running":false,"started_at":0,"duration":0,)"
+        R"("seconds_left":-1,"display":false,"watched_apps":0,"commands":["make","sleep"],"automatic":[]})"
+        "\n");
+}
+
+TEST(StatusReport, SaysWhyKeloKeepsItAwakeByItself) {
+    FixedTimeZone zone;
+    StatusReport automatic{.keloRunning = true, .automatic = {"media playing"}};
+    StatusReport beside{.keloRunning = true,
+                        .commands = {"make"},
+                        .automatic = {"media playing", "full-screen window"}};
+
+    EXPECT_EQ(statusText(automatic),
+              "Awake: automatically\nKept awake automatically: media playing\n");
+    EXPECT_EQ(statusText(beside), "Awake: only for commands\nKept awake by 1 command:\n  make\n"
+                                  "Kept awake automatically: media playing, full-screen window\n");
+    EXPECT_NE(statusJson(automatic).find(R"("automatic":["media playing"])"), std::string::npos);
 }
 
 TEST(StatusReport, SaysWhatKeepsItAwakeAndWhenTheDisplayCannotBeKeptOn) {
@@ -116,7 +131,7 @@ TEST(StatusReport, SaysWhatKeepsItAwakeAndWhenTheDisplayCannotBeKeptOn) {
     EXPECT_EQ(
         statusJson(report),
         R"({"kelo_running":true,"running":true,"started_at":1774695600,"duration":0,)"
-        R"("seconds_left":-1,"display":true,"watched_apps":0,"commands":[],"held_system":["logind"],)"
+        R"("seconds_left":-1,"display":true,"watched_apps":0,"commands":[],"automatic":[],"held_system":["logind"],)"
         R"("held_display":[]})"
         "\n");
 }

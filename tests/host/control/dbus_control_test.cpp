@@ -83,8 +83,9 @@ protected:
         activation_ = std::make_unique<DBusActivation>(
             serverBus_, kName, [] {}, nullptr,
             [this](QObject& object) {
-                new ControlAdaptor(&object, serverBus_, relay_, callerHolds_,
-                                   [this] { return heldBy_; });
+                adaptor_ = new ControlAdaptor(
+                    &object, serverBus_, relay_, callerHolds_, [this] { return heldBy_; },
+                    [this] { return automatic_; });
             });
     }
     ~DBusControlTest() override {
@@ -122,6 +123,8 @@ protected:
     NoBattery battery_;
     CallTable calls_;
     ControlAdaptor::HeldBy heldBy_;
+    QStringList automatic_;
+    ControlAdaptor* adaptor_ = nullptr;
     std::unique_ptr<DBusActivation> activation_;
 };
 
@@ -264,7 +267,8 @@ TEST_F(DBusControlTest, StatusIsTypedAndCountsDownWhenRead) {
     EXPECT_EQ(map.value("commands").toStringList(), QStringList());
     EXPECT_EQ(map.value("held_system").typeId(), QMetaType::QStringList);
     EXPECT_EQ(map.value("held_display").typeId(), QMetaType::QStringList);
-    EXPECT_EQ(map.size(), 9);
+    EXPECT_EQ(map.value("automatic").typeId(), QMetaType::QStringList);
+    EXPECT_EQ(map.size(), 10);
 }
 
 TEST_F(DBusControlTest, StatusSaysWhatHoldsTheRunAsItIsNow) {
@@ -301,6 +305,31 @@ TEST_F(DBusControlTest, StateChangedCarriesTheStatusOnRealChangesOnly) {
     EXPECT_TRUE(recorder.states[1].value("running").toBool());
     EXPECT_EQ(recorder.states[1].value("duration").toUInt(), 3600u);
     EXPECT_EQ(recorder.states[1].value("seconds_left").toLongLong(), 3600);
+}
+
+TEST_F(DBusControlTest, StatusNamesTheAutomaticHoldsAndSignalsTheirChange) {
+    Client script(bus_);
+    StateRecorder recorder;
+    ASSERT_TRUE(script.bus().connect(kName, kPath, kInterface, "StateChanged", &recorder,
+                                     SLOT(stateChanged(QVariantMap))));
+    script.bus().interface()->isServiceRegistered(kName);
+    status(false);
+    ASSERT_TRUE(spinUntil([&] { return !recorder.states.empty(); }));
+    const auto listed = [&] {
+        const QDBusMessage reply = Client::answer(script.call("GetStatus"));
+        return qdbus_cast<QVariantMap>(reply.arguments().value(0))
+            .value("automatic")
+            .toStringList();
+    };
+    EXPECT_EQ(listed(), QStringList{});
+    automatic_ = {"media playing"};
+    ASSERT_NE(adaptor_, nullptr);
+    adaptor_->announceState();
+    ASSERT_TRUE(spinUntil([&] { return recorder.states.size() >= 2; }));
+    EXPECT_EQ(recorder.states.back().value("automatic").toStringList(),
+              QStringList{"media playing"});
+    EXPECT_FALSE(recorder.states.back().value("running").toBool());
+    EXPECT_EQ(listed(), QStringList{"media playing"});
 }
 
 std::vector<std::string> heldNames(const SimulatedPowerAssertions& assertions) {

@@ -72,6 +72,8 @@ describe('translation tables', () => {
       'apps.endsRun.untimed',
       'apps.heading',
       'calendar.startUntil',
+      'menu.automatic.onBattery.body',
+      'menu.automatic.onBattery.title',
       'menu.preferences.notifyWhenRunEnds',
       'menu.preferences.preventDisplaySleep',
       'menu.whileUsingApps',

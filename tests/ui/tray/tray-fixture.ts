@@ -1,5 +1,6 @@
 import { vi } from 'vitest';
 import { AppWatcherService } from '../../../ui/controller/app-watcher/app-watcher-service';
+import { AutomaticService } from '../../../ui/controller/automatic/automatic-service';
 import { BatteryService } from '../../../ui/controller/battery/battery-service';
 import { CaffeinateService } from '../../../ui/controller/caffeinate/caffeinate-service';
 import { StartFailureNotice } from '../../../ui/controller/caffeinate/start-failure-notice';
@@ -14,6 +15,7 @@ import type { BatteryState } from '../../../ui/host/battery';
 import type { JsonValue } from '../../../ui/host/store';
 import { LocaleService } from '../../../ui/i18n/locale-service';
 import { FakeHost } from '../fakes/fake-host';
+import { FakeAutomatic } from '../support/fake-automatic';
 import { FakeAwakeState } from '../support/fake-awake-state';
 import { FakeBattery } from '../support/fake-battery';
 import { FakeKeyValueStore } from '../support/fake-key-value-store';
@@ -40,6 +42,8 @@ export interface TrayOptions {
   readonly appsRunning?: boolean;
   /** The battery the host reports; none by default, as on a desktop computer. */
   readonly battery?: BatteryState;
+  /** Whether the host can know a full-screen window (false as on Wayland); true unless given. */
+  readonly fullScreenKnown?: boolean;
   /** Set up the host before the services start. */
   readonly before?: (fixture: {
     host: FakeHost;
@@ -58,6 +62,7 @@ export class TrayFixture {
   readonly login: FakeLoginItem;
   readonly notices: FakeNotices;
   readonly battery: FakeBattery;
+  readonly automaticHost: FakeAutomatic;
   readonly popover = new RecordingPopover();
   readonly locale: LocaleService;
   readonly settings: SettingsStore;
@@ -66,6 +71,7 @@ export class TrayFixture {
   readonly batteryService: BatteryService;
   readonly caffeinate: CaffeinateService;
   readonly appWatcher: AppWatcherService;
+  readonly automatic: AutomaticService;
   readonly trayMenu: TrayMenuService;
   /** The commands held for, as the host would report them. */
   readonly commandHolds = { names: reactive<readonly string[]>([]) };
@@ -82,6 +88,7 @@ export class TrayFixture {
       this.host,
       options.battery ?? { available: false, onBattery: false, percentage: 0 },
     );
+    this.automaticHost = new FakeAutomatic(this.host, options.fullScreenKnown ?? true);
     this.appsRunning = options.appsRunning ?? false;
     this.host.handle('are_apps_running', () => this.appsRunning);
     const locale = options.locale === undefined ? 'en-US' : options.locale;
@@ -94,7 +101,13 @@ export class TrayFixture {
     this.startFailure = new StartFailureNotice(this.locale);
     this.caffeinate = new CaffeinateService(this.settings, this.startFailure);
     this.batteryService = new BatteryService();
-    this.appWatcher = new AppWatcherService(this.settings, this.caffeinate);
+    this.automatic = new AutomaticService({
+      settings: this.settings,
+      battery: this.batteryService,
+      locale: this.locale,
+      watcherControl: this.caffeinate,
+    });
+    this.appWatcher = new AppWatcherService(this.settings, this.automatic.watcherControl);
     this.trayMenu = new TrayMenuService({
       locale: this.locale,
       settings: this.settings,
@@ -105,6 +118,7 @@ export class TrayFixture {
       startFailure: this.startFailure,
       battery: this.batteryService,
       commandHolds: this.commandHolds,
+      automatic: this.automatic,
     });
   }
 
@@ -130,6 +144,7 @@ export class TrayFixture {
   dispose(): void {
     this.trayMenu.dispose();
     this.appWatcher.dispose();
+    this.automatic.dispose();
     this.batteryService.dispose();
     this.caffeinate.dispose();
     this.startFailure.dispose();

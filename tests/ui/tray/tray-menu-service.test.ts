@@ -33,7 +33,7 @@ async function start(options: Parameters<typeof TrayFixture.start>[0] = {}): Pro
 }
 
 describe('building the menu', () => {
-  it('shows seven rows and three separators, the idle state and the asleep image', async () => {
+  it('shows eight rows and three separators, the idle state and the asleep image', async () => {
     const t = await start({ stored: { launchAtLogin: true, keepDisplayOn: false } });
 
     expect(t.menus.outline()).toEqual(IDLE_MENU);
@@ -43,6 +43,7 @@ describe('building the menu', () => {
       'toggle',
       'timeout',
       'whileUsingApps',
+      'automatic',
       null,
       'preferences',
       null,
@@ -542,6 +543,7 @@ describe('language', () => {
       'App-Überwachung stoppen',
       'Wach halten für...',
       'Während Apps laufen...',
+      'Automatisch',
       '---',
       'Einstellungen',
       '---',

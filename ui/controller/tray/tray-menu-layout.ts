@@ -3,6 +3,7 @@ import { formatShortDate, formatShortTime } from '../../i18n/date-format';
 import type { Params } from '../../i18n/placeholders';
 import type { FailureReason } from '../caffeinate/awake-failure';
 import type { Settings } from '../../shared/settings';
+import type { AutomaticFacts, AutomaticReason } from '../../host/automatic';
 import { humanize } from '../../i18n/humanize';
 
 /** Looks a key up in the current language. */
@@ -24,6 +25,12 @@ export const ROW = {
   remaining: 'remaining',
   watcher: 'watcher',
   commands: 'commands',
+  automatic: 'automatic',
+  whileMediaPlays: 'while-media-plays',
+  whileFullScreen: 'while-full-screen',
+  onlyOnMainsPower: 'only-on-mains-power',
+  mediaPlaying: 'media-playing',
+  automaticHeld: 'automatic-held',
 } as const;
 
 /** Where the two rows that come and go are inserted: right under the status row. */
@@ -102,6 +109,7 @@ export function tooltipText(
   running: boolean,
   unshownFailure: FailureReason | null,
   timed: { readonly run: TimedRun; readonly now: Date; readonly tag: string } | null = null,
+  automaticHeld: string | null = null,
 ): string {
   const lines = [statusText(t, running)];
   if (running && timed)
@@ -109,6 +117,7 @@ export function tooltipText(
       remainingText(t, timed.run.secondsLeft),
       endText(t, timed.run.endsAt, timed.now, timed.tag),
     );
+  if (automaticHeld) lines.push(automaticHeld);
   if (unshownFailure)
     lines.push(t('notice.startFailed'), t(unshownFailure.key, unshownFailure.params));
   return lines.join('\n');
@@ -160,6 +169,64 @@ export function commandsRow(text: string, names: readonly string[]): MenuRowSpec
   };
 }
 
+/** What the row under the status says while automatic holds keep the computer awake, or null. */
+export function automaticHeldText(t: Translate, held: readonly AutomaticReason[]): string | null {
+  const media = held.includes('media');
+  const fullScreen = held.includes('fullScreen');
+  if (media && fullScreen) return t('menu.automatic.heldBoth');
+  if (media) return t('menu.automatic.heldMedia');
+  if (fullScreen) return t('menu.automatic.heldFullScreen');
+  return null;
+}
+
+export function automaticHeldRow(text: string): MenuRowSpec {
+  return { id: ROW.automaticHeld, text, enabled: false };
+}
+
+/** The players named in the "Automatically" submenu while media plays, or null. */
+export function playingText(t: Translate, media: AutomaticFacts['media']): string | null {
+  if (!media.playing || media.players.length === 0) return null;
+  return media.more > 0
+    ? t('menu.automatic.playingMore', { value: media.players, count: media.more })
+    : t('menu.automatic.playing', { value: media.players });
+}
+
+export function playingRow(text: string): MenuRowSpec {
+  return { id: ROW.mediaPlaying, text, enabled: false };
+}
+
+/** The "Automatically" submenu's check rows; the full-screen one only where it can be known. */
+export function automaticRows(
+  t: Translate,
+  settings: Settings,
+  fullScreenKnown: boolean,
+): MenuRowSpec[] {
+  return [
+    {
+      kind: 'check',
+      id: ROW.whileMediaPlays,
+      text: t('menu.automatic.whileMediaPlays'),
+      checked: settings.whileMediaPlays,
+    },
+    ...(fullScreenKnown
+      ? [
+          {
+            kind: 'check' as const,
+            id: ROW.whileFullScreen,
+            text: t('menu.automatic.whileFullScreen'),
+            checked: settings.whileFullScreen,
+          },
+        ]
+      : []),
+    {
+      kind: 'check',
+      id: ROW.onlyOnMainsPower,
+      text: t('menu.automatic.onlyOnMainsPower'),
+      checked: settings.onlyOnMainsPower,
+    },
+  ];
+}
+
 /** "Monitoring 1 App", "Monitoring 3 Apps": the language's plural form for the count. */
 export function watcherText(t: Translate, count: number): string {
   return t('menu.monitoring', { value: count });
@@ -178,6 +245,7 @@ export function initialMenu(
   appName: string,
   settings: Settings,
   hasBattery = false,
+  fullScreenKnown = false,
 ): MenuRowSpec[] {
   return [
     {
@@ -196,6 +264,12 @@ export function initialMenu(
       items: DURATION_ROWS.map((row) => ({ text: durationText(t, row) })),
     },
     { id: ROW.whileUsingApps, text: t('menu.whileUsingApps') },
+    {
+      kind: 'submenu',
+      id: ROW.automatic,
+      text: t('menu.automatic.title'),
+      items: automaticRows(t, settings, fullScreenKnown),
+    },
     { kind: 'separator' },
     {
       kind: 'submenu',

@@ -1,4 +1,5 @@
 import { app } from '../../host/app';
+import type { AutomaticFacts, AutomaticReason } from '../../host/automatic';
 import { Menu, onMenuAction, type MenuAction } from '../../host/menu';
 import { TrayIcon, onActivate } from '../../host/tray';
 import type { Translator } from '../../i18n/translator';
@@ -20,11 +21,15 @@ import {
   ROUTE,
   ROW,
   aboutText,
+  automaticHeldRow,
+  automaticHeldText,
   durationHintRow,
   durationText,
   initialMenu,
   commandsRow,
   commandsText,
+  playingRow,
+  playingText,
   remainingRow,
   remainingText,
   statusImage,
@@ -63,6 +68,12 @@ export interface TrayMenuDependencies {
   /** Whether the computer has a battery; the low-battery row shows only then. */
   readonly battery: { readonly available: ReadonlyReactive<boolean> };
   readonly commandHolds: { readonly names: ReadonlyReactive<readonly string[]> };
+  /** What the automatic rules watch and hold; the menu waits (briefly) for the first facts. */
+  readonly automatic: {
+    readonly facts: ReadonlyReactive<AutomaticFacts>;
+    readonly held: ReadonlyReactive<readonly AutomaticReason[]>;
+    readonly ready: Promise<void>;
+  };
 }
 
 /**
@@ -138,15 +149,17 @@ export class TrayMenuService {
     this.teardown.push(
       reaction(() => this.reactTooltip()),
       reaction(() => {
-        const running = this.deps.caffeinate.running.value;
-        untracked(() => void this.setTrayImage(running));
+        const awake =
+          this.deps.caffeinate.running.value || this.deps.automatic.held.value.length > 0;
+        untracked(() => void this.setTrayImage(awake));
       }),
     );
   }
 
   private localeOrTimeout(): Promise<unknown> {
     return Promise.race([
-      this.deps.locale.waitForAnswer(),
+      // The facts say whether the full-screen row belongs in the menu.
+      Promise.all([this.deps.locale.waitForAnswer(), this.deps.automatic.ready]),
       new Promise<void>((resolve) => {
         this.localeTimer = setTimeout(resolve, LOCALE_WAIT_MS);
       }),
@@ -162,6 +175,7 @@ export class TrayMenuService {
         name,
         this.deps.settings.value.peek(),
         this.deps.battery.available.peek(),
+        this.deps.automatic.facts.peek().fullScreen.known,
       ),
     );
     const rows = await holdMenuRows(menu);
@@ -182,7 +196,8 @@ export class TrayMenuService {
    * change sends only the rows it affects. Texts follow the language through `t`, which reads it.
    */
   private followState(menu: Menu, rows: HeldMenuRows, name: string): void {
-    const { caffeinate, appWatcher, autostart, settings, battery, commandHolds } = this.deps;
+    const { caffeinate, appWatcher, autostart, settings, battery, commandHolds, automatic } =
+      this.deps;
     const row = (id: string) => rows.byId.get(id);
     const t = this.t;
     const watcherRowShown = new DynamicRow(menu, watcherRow, DYNAMIC_ROW_POSITION);
@@ -206,6 +221,28 @@ export class TrayMenuService {
           row(ROW.stopOnLowBattery) ?? null,
         )
       : null;
+    const automaticRow = row(ROW.automatic);
+    // The players' row goes last in the "Automatically" submenu, under its check rows.
+    const playingRowShown = automaticRow
+      ? new DynamicRow(automaticRow.row, playingRow, rows.inSubmenu.get(ROW.automatic)?.length ?? 0)
+      : null;
+    const automaticHeldShown = new DynamicRow(menu, automaticHeldRow, DYNAMIC_ROW_POSITION);
+    for (const [id, key] of [
+      [ROW.whileMediaPlays, 'whileMediaPlays'],
+      [ROW.whileFullScreen, 'whileFullScreen'],
+      [ROW.onlyOnMainsPower, 'onlyOnMainsPower'],
+    ] as const) {
+      const checked = derived(() => settings.value.value[key]);
+      this.follow(
+        () => checked.value,
+        (value) => row(id)?.setChecked(value),
+      );
+    }
+    this.follow(
+      () =>
+        settings.value.value.whileMediaPlays ? playingText(t, automatic.facts.value.media) : null,
+      (text) => playingRowShown?.show(text),
+    );
     const durationsEnabled = derived(() => appWatcher.count.value === 0);
     const timeoutRow = row(ROW.timeout);
     // While apps are watched the submenu still opens, so that its first row can say why the
@@ -270,6 +307,10 @@ export class TrayMenuService {
       () => (appWatcher.count.value > 0 ? watcherText(t, appWatcher.count.value) : null),
       (text) => watcherRowShown.show(text),
     );
+    this.follow(
+      () => automaticHeldText(t, automatic.held.value),
+      (text) => automaticHeldShown.show(text),
+    );
     // The commands' row goes under the others; its submenu's rows are made with it, so a
     // changed list makes the row anew.
     this.follow(
@@ -296,6 +337,10 @@ export class TrayMenuService {
           [ROW.notifyWhenRunEnds, t('menu.preferences.notifyWhenRunEnds')],
           [ROW.about, aboutText(t, name)],
           [ROW.quit, t('menu.quit')],
+          [ROW.automatic, t('menu.automatic.title')],
+          [ROW.whileMediaPlays, t('menu.automatic.whileMediaPlays')],
+          [ROW.whileFullScreen, t('menu.automatic.whileFullScreen')],
+          [ROW.onlyOnMainsPower, t('menu.automatic.onlyOnMainsPower')],
         ] as const,
         durations: DURATION_ROWS.map((duration) => durationText(t, duration)),
       }),
@@ -339,9 +384,10 @@ export class TrayMenuService {
     const failure = this.deps.startFailure.unshown.value;
     const tag = this.deps.locale.translator.current.value;
     const run = this.timedRun();
+    const automaticHeld = automaticHeldText(this.t, this.deps.automatic.held.value);
     untracked(() => {
       const timed = run ? { run, now: new Date(), tag } : null;
-      void this.updateTooltip(tooltipText(this.t, running, failure, timed));
+      void this.updateTooltip(tooltipText(this.t, running, failure, timed, automaticHeld));
     });
   }
 
@@ -390,6 +436,15 @@ export class TrayMenuService {
       case ROW.stopOnLowBattery:
         this.toggleSetting(action.id);
         return;
+      case ROW.whileMediaPlays:
+        this.flip('whileMediaPlays');
+        return;
+      case ROW.whileFullScreen:
+        this.flip('whileFullScreen');
+        return;
+      case ROW.onlyOnMainsPower:
+        this.flip('onlyOnMainsPower');
+        return;
       case ROW.quit:
         this.shutdown().catch(failed('quit'));
         return;
@@ -421,6 +476,11 @@ export class TrayMenuService {
     if (key === ROW.notifyWhenRunEnds)
       this.deps.settings.update({ notifyWhenRunEnds: !settings.notifyWhenRunEnds });
     else this.deps.settings.update({ stopOnLowBattery: !settings.stopOnLowBattery });
+  }
+
+  private flip(key: 'whileMediaPlays' | 'whileFullScreen' | 'onlyOnMainsPower'): void {
+    const settings = this.deps.settings.value.peek();
+    this.deps.settings.update({ [key]: !settings[key] });
   }
 
   private async onChangeCaffeinateSettings(): Promise<void> {

@@ -66,6 +66,21 @@ export const de: TableShape = {
     about: 'Über {{name}}',
     visitWebsite: 'Website besuchen',
     quit: 'Beenden',
+    automatic: {
+      title: 'Automatisch',
+      whileMediaPlays: 'Während Medien abgespielt werden',
+      whileFullScreen: 'Während ein Fenster im Vollbild ist',
+      onlyOnMainsPower: 'Nur im Netzbetrieb',
+      playing: 'Wiedergabe: {{value}}',
+      playingMore: 'Wiedergabe: {{value}} und {{count}} weitere',
+      heldMedia: 'Automatisch wach gehalten: Medienwiedergabe',
+      heldFullScreen: 'Automatisch wach gehalten: Fenster im Vollbild',
+      heldBoth: 'Automatisch wach gehalten: Medien und Vollbild',
+      onBattery: {
+        title: 'Kelo hält den Computer nicht mehr automatisch wach',
+        body: 'Der Computer läuft mit Akku. Im Netzbetrieb geht es automatisch weiter.',
+      },
+    },
   },
   about: {
     version: 'Version {{value}}',

@@ -66,6 +66,21 @@ export const en = {
     about: 'About {{name}}',
     visitWebsite: 'Visit Website',
     quit: 'Quit',
+    automatic: {
+      title: 'Automatically',
+      whileMediaPlays: 'While media plays',
+      whileFullScreen: 'While a window is full screen',
+      onlyOnMainsPower: 'Only on mains power',
+      playing: 'Playing: {{value}}',
+      playingMore: 'Playing: {{value}} and {{count}} more',
+      heldMedia: 'Kept awake automatically: media playing',
+      heldFullScreen: 'Kept awake automatically: full-screen window',
+      heldBoth: 'Kept awake automatically: media and full screen',
+      onBattery: {
+        title: 'Kelo no longer keeps the computer awake automatically',
+        body: 'The computer is running on battery. Automatic keep-awake resumes on mains power.',
+      },
+    },
   },
   about: {
     version: 'Version {{value}}',

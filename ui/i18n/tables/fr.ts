@@ -69,6 +69,21 @@ export const fr: TableShape = {
     about: 'À propos de {{name}}',
     visitWebsite: 'Visiter le site web',
     quit: 'Quitter',
+    automatic: {
+      title: 'Automatiquement',
+      whileMediaPlays: 'Pendant la lecture de médias',
+      whileFullScreen: 'Quand une fenêtre est en plein écran',
+      onlyOnMainsPower: 'Seulement sur secteur',
+      playing: 'En lecture : {{value}}',
+      playingMore: 'En lecture : {{value}} et {{count}} autres',
+      heldMedia: 'Maintenu éveillé automatiquement : lecture en cours',
+      heldFullScreen: 'Maintenu éveillé automatiquement : fenêtre en plein écran',
+      heldBoth: 'Maintenu éveillé automatiquement : lecture et plein écran',
+      onBattery: {
+        title: 'Kelo ne maintient plus l\u2019ordinateur éveillé automatiquement',
+        body: 'L\u2019ordinateur fonctionne sur batterie. Le maintien automatique reprendra sur secteur.',
+      },
+    },
   },
   about: {
     version: 'Version {{value}}',

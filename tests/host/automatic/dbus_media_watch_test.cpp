@@ -1,0 +1,157 @@
+#include "automatic/dbus_media_watch.h"
+#include "private_bus.h"
+#include "spin_until.h"
+
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QVariantMap>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace kelo {
+namespace {
+
+using testing::PrivateBus;
+
+// A kelo-fake-player on the test's bus, told what to play through its standard input.
+class Player {
+public:
+    Player(const PrivateBus& bus, const QString& name, const QString& status,
+           const QStringList& options = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(KELO_FAKE_PLAYER), QStringList{name, status} + options);
+        ready_ = awaitLine("ready");
+    }
+    ~Player() {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+
+    bool ready() const { return ready_; }
+    // Sends a command and waits until the player has signalled what it asks.
+    bool tell(const QString& command) {
+        process_.write((command + QLatin1Char('\n')).toUtf8());
+        return awaitLine("ok");
+    }
+    void quit() {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+
+private:
+    bool awaitLine(const char* line) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            if (process_.canReadLine() || process_.waitForReadyRead(100)) {
+                while (process_.canReadLine())
+                    if (process_.readLine().trimmed() == line)
+                        return true;
+            }
+            if (process_.state() == QProcess::NotRunning)
+                return false;
+        }
+        return false;
+    }
+
+    QProcess process_;
+    bool ready_ = false;
+};
+
+class DBusMediaWatchTest : public ::testing::Test {
+protected:
+    std::unique_ptr<DBusMediaWatch> watch() {
+        auto made = std::make_unique<DBusMediaWatch>(bus_.connect(QStringLiteral("watch")));
+        QObject::connect(made.get(), &DBusMediaWatch::changed, [this] { ++told_; });
+        return made;
+    }
+    static bool playing(const DBusMediaWatch& w) { return w.summary().playing; }
+
+    PrivateBus bus_;
+    int told_ = 0;
+};
+
+TEST_F(DBusMediaWatchTest, SeesAPlayerThatPlaysAlreadyAndFollowsItsStatus) {
+    Player vlc(bus_, QStringLiteral("vlc.instance77"), QStringLiteral("Playing"));
+    ASSERT_TRUE(vlc.ready());
+    const auto w = watch();
+    ASSERT_TRUE(spinUntil([&] { return playing(*w); }));
+    EXPECT_EQ(w->summary().players, std::vector<std::string>{"vlc"});
+
+    ASSERT_TRUE(vlc.tell(QStringLiteral("Paused")));
+    EXPECT_TRUE(spinUntil([&] { return !playing(*w); }));
+    ASSERT_TRUE(vlc.tell(QStringLiteral("Playing")));
+    EXPECT_TRUE(spinUntil([&] { return playing(*w); }));
+    ASSERT_TRUE(vlc.tell(QStringLiteral("Stopped")));
+    EXPECT_TRUE(spinUntil([&] { return !playing(*w); }));
+}
+
+TEST_F(DBusMediaWatchTest, FollowsPlayersThatComeAndGo) {
+    const auto w = watch();
+    {
+        Player mpv(bus_, QStringLiteral("mpv"), QStringLiteral("Playing"));
+        ASSERT_TRUE(mpv.ready());
+        ASSERT_TRUE(spinUntil([&] { return playing(*w); }));
+        Player paused(bus_, QStringLiteral("rhythmbox"), QStringLiteral("Paused"));
+        ASSERT_TRUE(paused.ready());
+        ASSERT_TRUE(paused.tell(QStringLiteral("Playing")));
+        ASSERT_TRUE(spinUntil([&] { return w->summary().players.size() == 2; }));
+        EXPECT_EQ(w->summary().players, (std::vector<std::string>{"mpv", "rhythmbox"}));
+        // A player that dies without a word leaves the bus; only its name's end tells.
+        mpv.quit();
+        ASSERT_TRUE(spinUntil(
+            [&] { return w->summary().players == std::vector<std::string>{"rhythmbox"}; }));
+    }
+    EXPECT_TRUE(spinUntil([&] { return !playing(*w); }));
+}
+
+TEST_F(DBusMediaWatchTest, AFloodOfSignalsIsToldAFewTimesAndEndsRight) {
+    Player flood(bus_, QStringLiteral("flood"), QStringLiteral("Playing"));
+    ASSERT_TRUE(flood.ready());
+    const auto w = watch();
+    ASSERT_TRUE(spinUntil([&] { return playing(*w); }));
+    const int before = told_;
+    ASSERT_TRUE(flood.tell(QStringLiteral("flood 2000")));
+    // Whatever the flood showed meanwhile, the watch settles on the player's own status.
+    spinUntil([] { return false; }, 3 * DBusMediaWatch::kCoalesceMs);
+    EXPECT_TRUE(playing(*w));
+    EXPECT_LE(told_ - before, 8);
+}
+
+TEST_F(DBusMediaWatchTest, ManyPlayerNamesAreBounded) {
+    Player many(bus_, QStringLiteral("many"), QStringLiteral("Playing"),
+                {QStringLiteral("--names=300")});
+    ASSERT_TRUE(many.ready());
+    const auto w = watch();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return w->summary().players.size() + w->summary().more == MediaPlayers::kMaxPlayers;
+        },
+        15000));
+    EXPECT_EQ(w->summary().players.size(), MediaPlayers::kMaxNamed);
+}
+
+TEST_F(DBusMediaWatchTest, IgnoresSignalsFromWhatIsNoPlayer) {
+    const auto w = watch();
+    // A connection that owns no player name sends a player's PropertiesChanged.
+    QDBusConnection stranger = bus_.connect(QStringLiteral("stranger"));
+    QDBusMessage changed = QDBusMessage::createSignal(
+        QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    changed << QStringLiteral("org.mpris.MediaPlayer2.Player")
+            << QVariantMap{{QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")}}
+            << QStringList{};
+    ASSERT_TRUE(stranger.send(changed));
+    spinUntil([] { return false; }, 3 * DBusMediaWatch::kCoalesceMs);
+    EXPECT_FALSE(playing(*w));
+    EXPECT_EQ(told_, 0);
+}
+
+} // namespace
+} // namespace kelo
