@@ -3,6 +3,7 @@
 #include "app/x11_application_display.h"
 #include "battery/upower_battery.h"
 #include "core/product.h"
+#include "holders/dbus_holder_reader.h"
 #include "launch_at_login/xdg_autostart_login_items.h"
 #include "notices/desktop_notifications.h"
 #include "tray/sway_ipc.h"
@@ -77,6 +78,12 @@ std::unique_ptr<Notifier> makeNotifier() {
 
 std::unique_ptr<BatterySource> makeBattery() {
     return std::make_unique<UPowerBattery>(QDBusConnection::systemBus());
+}
+
+std::function<ListedInhibitors()> makeInhibitorListing() {
+    auto reader = std::make_shared<DBusHolderReader>(QDBusConnection::systemBus(),
+                                                     QDBusConnection::sessionBus());
+    return [reader] { return reader->read(); };
 }
 
 } // namespace kelo

@@ -3,9 +3,11 @@
 #include "awake/dbus_power_assertions.h"
 #include "battery/battery_reading.h"
 #include "control/dbus_control.h"
+#include "holders/holder_list.h"
 #include "launch_at_login/login_items.h"
 #include "notices/notifier.h"
 
+#include <functional>
 #include <memory>
 
 namespace kelo {
@@ -27,5 +29,8 @@ std::unique_ptr<Notifier> makeNotifier();
 
 // UPower on the system bus.
 std::unique_ptr<BatterySource> makeBattery();
+
+// What logind, the session manager and the power manager list as holding the computer awake.
+std::function<ListedInhibitors()> makeInhibitorListing();
 
 } // namespace kelo
