@@ -48,10 +48,11 @@ QFuture<QString> CallFacade::call(const QString& name, const QString& argsJson) 
     auto promise = std::make_shared<QPromise<QString>>();
     QFuture<QString> future = promise->future();
     promise->start();
-    (reading ? reader_ : worker_).start([this, promise, command = std::move(command), args = std::move(args)] {
-        promise->addResult(envelope(answer(command, args)));
-        promise->finish();
-    });
+    (reading ? reader_ : worker_)
+        .start([this, promise, command = std::move(command), args = std::move(args)] {
+            promise->addResult(envelope(answer(command, args)));
+            promise->finish();
+        });
     return future;
 }
 

@@ -5,6 +5,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QDeadlineTimer>
 
 #include <array>
 #include <vector>
@@ -22,6 +23,8 @@ const QString kSessionInhibitor = QStringLiteral("org.gnome.SessionManager.Inhib
 const QString kPowerService = QStringLiteral("org.freedesktop.PowerManagement");
 const QString kPowerPath = QStringLiteral("/org/freedesktop/PowerManagement/Inhibit");
 const QString kPowerInterface = QStringLiteral("org.freedesktop.PowerManagement.Inhibit");
+// Inhibitors whose details are asked at once: three calls each.
+constexpr qsizetype kSessionBatch = 32;
 
 // A read has nothing to give back when its answer comes late, so a plain call with a timeout
 // bounds it; the bus answers NoReply at the timeout.
@@ -107,30 +110,41 @@ ListedInhibitors DBusHolderReader::read() const {
         qdbus_cast<QList<QDBusObjectPath>>(inhibitors->arguments().at(0).value<QDBusArgument>());
     const qsizetype asked = std::min<qsizetype>(paths.size(), kMaxSessionInhibitors);
     listed.unread = static_cast<std::size_t>(paths.size() - asked);
-    // Each inhibitor is an object of its own, asked its three details; all asked at once.
-    std::vector<std::array<QDBusPendingCall, 3>> details;
-    details.reserve(static_cast<std::size_t>(asked));
-    for (qsizetype i = 0; i < asked; ++i) {
-        const QString service = inhibitors->service();
-        const QString path = paths[i].path();
-        details.push_back({ask(sessionBus_, service, path, kSessionInhibitor,
-                               QStringLiteral("GetAppId"), waitMs_),
-                           ask(sessionBus_, service, path, kSessionInhibitor,
-                               QStringLiteral("GetReason"), waitMs_),
-                           ask(sessionBus_, service, path, kSessionInhibitor,
-                               QStringLiteral("GetFlags"), waitMs_)});
-    }
-    for (auto& [appId, reason, flags] : details) {
-        const auto who = answered(appId, "s");
-        const auto why = answered(reason, "s");
-        const auto how = answered(flags, "u");
-        if (!who || !why || !how) {
-            ++listed.unread;
-            continue;
+    // Each inhibitor is an object of its own, asked its three details. A bus limits the answers
+    // a connection may wait for at once (128 on a stock configuration), so they are asked a
+    // batch at a time, all of them within the second wait.
+    QDeadlineTimer deadline(waitMs_);
+    for (qsizetype first = 0; first < asked; first += kSessionBatch) {
+        const qsizetype end = std::min(asked, first + kSessionBatch);
+        const int left = static_cast<int>(deadline.remainingTime());
+        if (left <= 0) {
+            listed.unread += static_cast<std::size_t>(asked - first);
+            break;
         }
-        listed.inhibitors.push_back({text(who->arguments().at(0).toString()),
-                                     text(why->arguments().at(0).toString()),
-                                     sessionFlagWords(how->arguments().at(0).toUInt()), "block"});
+        std::vector<std::array<QDBusPendingCall, 3>> details;
+        details.reserve(static_cast<std::size_t>(end - first));
+        const QString service = inhibitors->service();
+        for (qsizetype i = first; i < end; ++i) {
+            const QString path = paths[i].path();
+            details.push_back({ask(sessionBus_, service, path, kSessionInhibitor,
+                                   QStringLiteral("GetAppId"), left),
+                               ask(sessionBus_, service, path, kSessionInhibitor,
+                                   QStringLiteral("GetReason"), left),
+                               ask(sessionBus_, service, path, kSessionInhibitor,
+                                   QStringLiteral("GetFlags"), left)});
+        }
+        for (auto& [appId, reason, flags] : details) {
+            const auto who = answered(appId, "s");
+            const auto why = answered(reason, "s");
+            const auto how = answered(flags, "u");
+            if (!who || !why || !how) {
+                ++listed.unread;
+                continue;
+            }
+            listed.inhibitors.push_back(
+                {text(who->arguments().at(0).toString()), text(why->arguments().at(0).toString()),
+                 sessionFlagWords(how->arguments().at(0).toUInt()), "block"});
+        }
     }
     return listed;
 }

@@ -71,9 +71,9 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 bool isSpace(char32_t c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
-           c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 ||
+           c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // Characters that would change how the rest of the row reads, or show as nothing.
@@ -139,8 +139,10 @@ HolderList makeHolderList(std::vector<OwnHold> own, const ListedInhibitors& list
     for (const Inhibitor& inhibitor : listed.inhibitors) {
         if (isKelos(inhibitor))
             continue;
-        Inhibitor cleaned{cleanText(inhibitor.who, kWhoChars), cleanText(inhibitor.why, kWhyChars),
-                          {}, normalizedMode(inhibitor.mode)};
+        Inhibitor cleaned{cleanText(inhibitor.who, kWhoChars),
+                          cleanText(inhibitor.why, kWhyChars),
+                          {},
+                          normalizedMode(inhibitor.mode)};
         const auto key = std::make_tuple(cleaned.who, cleaned.why, cleaned.mode);
         auto [it, added] = groupOf.emplace(key, groups.size());
         if (added)
@@ -148,8 +150,9 @@ HolderList makeHolderList(std::vector<OwnHold> own, const ListedInhibitors& list
         Inhibitor& group = groups[it->second];
         for (const std::string& word : inhibitor.what) {
             std::string what = cleanText(word, 30);
-            if (!what.empty() && std::find(group.what.begin(), group.what.end(), what) ==
-                                     group.what.end() && group.what.size() < 12)
+            if (!what.empty() &&
+                std::find(group.what.begin(), group.what.end(), what) == group.what.end() &&
+                group.what.size() < 12)
                 group.what.push_back(std::move(what));
         }
     }

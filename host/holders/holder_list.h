@@ -19,6 +19,8 @@ struct Inhibitor {
     // manager's "logout" and "switch-user" beside them.
     std::vector<std::string> what;
     std::string mode; // "block", "delay", "block-weak"
+
+    bool operator==(const Inhibitor&) const = default;
 };
 
 // A hold of Kelo's own: the person's run, or a command's or a rule's hold (by its name).
