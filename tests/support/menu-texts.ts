@@ -11,6 +11,8 @@ export const IDLE_MENU = [
   '---',
   'Preferences',
   '---',
+  'What keeps this computer awake',
+  '---',
   'About kelo',
   'Quit',
 ];

@@ -36,6 +36,7 @@ describe('createServices', () => {
       'check_caffeinate_status',
       'battery.get',
       'control.commands',
+      'holders.list',
       'theme',
     ]);
 

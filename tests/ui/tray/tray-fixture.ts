@@ -11,6 +11,7 @@ import {
   type PopoverControl,
 } from '../../../ui/controller/tray/tray-menu-service';
 import type { BatteryState } from '../../../ui/host/battery';
+import type { HolderReport } from '../../../ui/host/holders';
 import type { JsonValue } from '../../../ui/host/store';
 import { LocaleService } from '../../../ui/i18n/locale-service';
 import { FakeHost } from '../fakes/fake-host';
@@ -69,6 +70,8 @@ export class TrayFixture {
   readonly trayMenu: TrayMenuService;
   /** The commands held for, as the host would report them. */
   readonly commandHolds = { names: reactive<readonly string[]>([]) };
+  /** What keeps the computer awake, as the holders service would report it. */
+  readonly holders = { report: reactive<HolderReport | null>(null) };
   appsRunning: boolean;
 
   private constructor(options: TrayOptions) {
@@ -105,6 +108,7 @@ export class TrayFixture {
       startFailure: this.startFailure,
       battery: this.batteryService,
       commandHolds: this.commandHolds,
+      holders: this.holders,
     });
   }
 

@@ -252,6 +252,8 @@ describe('what a change sends to the host', () => {
       '---',
       'Réglages',
       '---',
+      'Ce qui maintient cet ordinateur éveillé',
+      '---',
       'À propos de kelo',
       'Quitter',
     ]);
@@ -291,6 +293,8 @@ describe('what a change sends to the host', () => {
       'Pendant l\u2019usage des applis...',
       '---',
       'Réglages',
+      '---',
+      'Ce qui maintient cet ordinateur éveillé',
       '---',
       'À propos de kelo',
       'Quitter',

@@ -24,6 +24,7 @@ export const ROW = {
   remaining: 'remaining',
   watcher: 'watcher',
   commands: 'commands',
+  holders: 'holders',
 } as const;
 
 /** Where the two rows that come and go are inserted: right under the status row. */
@@ -224,6 +225,13 @@ export function initialMenu(
           ? [stopOnLowBatteryRow(t('menu.preferences.stopOnLowBattery'), settings.stopOnLowBattery)]
           : []),
       ],
+    },
+    { kind: 'separator' },
+    {
+      kind: 'submenu',
+      id: ROW.holders,
+      text: t('menu.holders.title'),
+      items: [{ text: t('menu.holders.checking'), enabled: false }],
     },
     { kind: 'separator' },
     { id: ROW.about, text: aboutText(t, appName) },
