@@ -12,6 +12,7 @@
 #include "calls/system_calls.h"
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
+#include "holders/holder_calls.h"
 #include "launch_at_login/login_items.h"
 #include "script/controller_engine.h"
 #include "simulated_power_assertions.h"
@@ -109,6 +110,10 @@ protected:
         addSystemCalls(facade_.calls(), std::move(system));
         addControlOperations(facade_.calls(), relay_, battery_, events_);
         addCommandHoldOperations(facade_.calls(), callerHolds_, events_);
+        // No power service lists anything here.
+        addHolderCalls(
+            facade_.calls(), [] { return std::vector<OwnHold>{}; },
+            [] { return ListedInhibitors{}; });
         // The popover's operations, as a resident with no popover shown yet answers them.
         facade_.calls().add("popover.state", [this](const CallArguments& a) {
             state_ = a.requiredObject("state");
@@ -160,7 +165,7 @@ TEST_P(ControllerBundleTest, BuildsTheStartUpMenuAndStartsARunFromIt) {
 
     ASSERT_TRUE(spinUntil([this] {
         const QMenu* menu = trayMenu();
-        return menu && rowTexts(*menu).size() == 10 &&
+        return menu && rowTexts(*menu).size() == 12 &&
                rowTexts(*menu).last() == QString::fromUtf8(GetParam().quit);
     })) << (trayMenu() ? rowTexts(*trayMenu()).join(" | ").toStdString() : "no menu");
     EXPECT_EQ(rowTexts(*trayMenu())[2], QString::fromUtf8(GetParam().start));
