@@ -22,7 +22,7 @@ const WHAT_KEYS: Readonly<Record<string, string>> = {
 
 /** "a", "a and b", "a, b and c" in the menu's language. */
 function listText(t: Translate, items: readonly string[]): string {
-  const last = items.at(-1) ?? '';
+  const last = items[items.length - 1] ?? '';
   if (items.length < 2) return last;
   return t('menu.holders.pair', { first: items.slice(0, -1).join(', '), second: last });
 }
