@@ -21,6 +21,8 @@ describe('the first start', () => {
       '---',
       'Einstellungen',
       '---',
+      'Was diesen Computer wach hält',
+      '---',
       'Über kelo',
       'Beenden',
     ]);
