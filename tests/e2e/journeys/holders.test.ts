@@ -81,6 +81,27 @@ describe('what keeps this computer awake', () => {
     await holdersBecome(menu, [`(${NOTHING})`]);
   });
 
+  it('shows a command that kelo run keeps awake once, by its name, for as long as it runs', async () => {
+    const { desktop: d, menu } = await kelo.ready();
+    const go = join(d.home, 'go');
+    const run = d.startCommand([
+      'run',
+      '--display',
+      '--',
+      'sh',
+      '-c',
+      `while [ ! -e "${go}" ]; do sleep 0.05; done`,
+    ]);
+    // Its own logind lock and screen saver inhibition are the command's one hold.
+    await holdersBecome(menu, [
+      '(Kelo: For “sh” — blocks sleep and screen blanking)',
+      `(${NOTHING_ELSE})`,
+    ]);
+    writeFileSync(go, '');
+    expect(await run.exitWithin(20000)).toEqual({ code: 0, signal: null });
+    await holdersBecome(menu, [`(${NOTHING})`]);
+  });
+
   it('names twenty holders and counts the others in one row', async () => {
     const { desktop: d, menu } = await kelo.ready();
     const holders = Array.from({ length: 24 }, (_, i) =>
