@@ -23,14 +23,21 @@ const QString kSessionInhibitor = QStringLiteral("org.gnome.SessionManager.Inhib
 const QString kPowerService = QStringLiteral("org.freedesktop.PowerManagement");
 const QString kPowerPath = QStringLiteral("/org/freedesktop/PowerManagement/Inhibit");
 const QString kPowerInterface = QStringLiteral("org.freedesktop.PowerManagement.Inhibit");
+// Plasma 5 lists the inhibitions on its policy agent.
+const QString kPolicyAgentService = QStringLiteral("org.kde.Solid.PowerManagement");
+const QString kPolicyAgentPath = QStringLiteral("/org/kde/Solid/PowerManagement/PolicyAgent");
+const QString kPolicyAgentInterface = QStringLiteral("org.kde.Solid.PowerManagement.PolicyAgent");
 // Inhibitors whose details are asked at once: three calls each.
 constexpr qsizetype kSessionBatch = 32;
 
 // A read has nothing to give back when its answer comes late, so a plain call with a timeout
-// bounds it; the bus answers NoReply at the timeout.
+// bounds it; the bus answers NoReply at the timeout. Asking never starts a service that is not
+// running: another desktop's may be installed and activatable.
 QDBusPendingCall ask(const QDBusConnection& bus, const QString& service, const QString& path,
                      const QString& interface, const QString& method, int waitMs) {
-    return bus.asyncCall(QDBusMessage::createMethodCall(service, path, interface, method), waitMs);
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setAutoStartService(false);
+    return bus.asyncCall(message, waitMs);
 }
 
 // The reply once it came within its timeout, when its arguments have `signature`.
@@ -67,21 +74,26 @@ void readLogind(QDBusPendingCall& pending, std::vector<Inhibitor>& out) {
     list.endArray();
 }
 
-// KDE's power manager: a(ss) of application and reason; each one holds off suspending.
+// KDE's power manager: application and reason, each holding off suspending; as a(ss), or as
+// a{ss} as its description once named it.
 void readPowerManager(QDBusPendingCall& pending, std::vector<Inhibitor>& out) {
-    const auto reply = answered(pending, "a(ss)");
-    if (!reply)
+    pending.waitForFinished();
+    const QDBusMessage reply = pending.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage)
         return;
-    const QDBusArgument list = reply->arguments().at(0).value<QDBusArgument>();
-    list.beginArray();
+    const bool pairs = reply.signature() == QLatin1String("a(ss)");
+    if (!pairs && reply.signature() != QLatin1String("a{ss}"))
+        return;
+    const QDBusArgument list = reply.arguments().at(0).value<QDBusArgument>();
+    pairs ? list.beginArray() : list.beginMap();
     while (!list.atEnd()) {
         QString who, why;
-        list.beginStructure();
+        pairs ? list.beginStructure() : list.beginMapEntry();
         list >> who >> why;
-        list.endStructure();
+        pairs ? list.endStructure() : list.endMapEntry();
         out.push_back({text(who), text(why), {"sleep"}, "block"});
     }
-    list.endArray();
+    pairs ? list.endArray() : list.endMap();
 }
 
 } // namespace
@@ -98,10 +110,14 @@ ListedInhibitors DBusHolderReader::read() const {
                                    QStringLiteral("GetInhibitors"), waitMs_);
     QDBusPendingCall power = ask(sessionBus_, kPowerService, kPowerPath, kPowerInterface,
                                  QStringLiteral("ListInhibitions"), waitMs_);
+    QDBusPendingCall policyAgent =
+        ask(sessionBus_, kPolicyAgentService, kPolicyAgentPath, kPolicyAgentInterface,
+            QStringLiteral("ListInhibitions"), waitMs_);
 
     ListedInhibitors listed;
     readLogind(logind, listed.inhibitors);
     readPowerManager(power, listed.inhibitors);
+    readPowerManager(policyAgent, listed.inhibitors);
 
     const auto inhibitors = answered(session, "ao");
     if (!inhibitors)

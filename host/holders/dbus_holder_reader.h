@@ -7,9 +7,11 @@
 namespace kelo {
 
 // Reads what the power services list as holding the computer awake: logind's inhibitors (system
-// bus), the GNOME or MATE session manager's and the power manager's (KDE's ListInhibitions) on
-// the session bus. Each call waits at most `waitMs`; a service that is missing, slow or answers
-// something else leaves its part out. Callable from any thread; meant for one off the GUI thread.
+// bus), the GNOME or MATE session manager's and the power manager's on the session bus (KDE's
+// ListInhibitions, on org.freedesktop.PowerManagement.Inhibit where it has it and on Plasma 5's
+// policy agent). Each call waits at most `waitMs` and starts no service; one that is missing,
+// slow or answers something else leaves its part out. Callable from any thread; meant for one off
+// the GUI thread.
 class DBusHolderReader {
 public:
     static constexpr int kWaitMs = 500;
