@@ -9,7 +9,7 @@ import { openboxWithTrayer, X11Screen, type TrayEdge, type WindowGeometry } from
 
 // Rows counted up from the bottom of the tray menu (Quit is the last), as the keyboard reaches them.
 const ABOUT_ROW = 2;
-const APP_LIST_ROW = 4;
+const APP_LIST_ROW = 5;
 
 interface Rect {
   x: number;
