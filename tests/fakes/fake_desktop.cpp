@@ -137,13 +137,19 @@ public:
 
     QStringList list() {
         QStringList out;
+        // Asked once per caller: a caller may hold thousands.
+        std::map<QString, bool> present;
+        const auto onBus = [&present](const QString& owner) {
+            const auto [it, added] = present.emplace(owner, false);
+            if (added)
+                it->second =
+                    QDBusConnection::sessionBus().interface()->isServiceRegistered(owner).value();
+            return it->second;
+        };
         for (auto it = held.begin(); it != held.end();) {
             const Inhibition& inh = it->second;
             // Like the real services, drop what a vanished caller held.
-            if (!inh.owner.isEmpty() && !QDBusConnection::sessionBus()
-                                             .interface()
-                                             ->isServiceRegistered(inh.owner)
-                                             .value()) {
+            if (!inh.owner.isEmpty() && !onBus(inh.owner)) {
                 it = held.erase(it);
                 continue;
             }
