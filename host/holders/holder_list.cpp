@@ -82,6 +82,9 @@ bool isDropped(char32_t c) {
            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
+// logind knows about ten words; more from one program tell nothing more.
+constexpr std::size_t kMaxWords = 12;
+
 const std::string kSystemReason = "Kelo - Keep System Awake";
 const std::string kDisplayReason = "Kelo - Keep Display Awake";
 
@@ -152,7 +155,7 @@ HolderList makeHolderList(std::vector<OwnHold> own, const ListedInhibitors& list
             std::string what = cleanText(word, 30);
             if (!what.empty() &&
                 std::find(group.what.begin(), group.what.end(), what) == group.what.end() &&
-                group.what.size() < 12)
+                group.what.size() < kMaxWords)
                 group.what.push_back(std::move(what));
         }
     }

@@ -72,6 +72,7 @@ describe('translation tables', () => {
       'apps.endsRun.untimed',
       'apps.heading',
       'calendar.startUntil',
+      'menu.holders.keloRun',
       'menu.holders.nothingElse',
       'menu.holders.what.handleHibernateKey',
       'menu.holders.what.handlePowerKey',

@@ -451,7 +451,7 @@ describe('what keeps this computer awake', () => {
     await settle();
     expect(t.menus.row('holders').text).toBe('Was diesen Computer wach hält');
     expect(holderRows(t)).toEqual([
-      'Kelo: Hält wach, wie von dir gewünscht – verhindert den Ruhezustand und das Ausschalten des Bildschirms (off)',
+      'Kelo: Hält den Computer wach, wie von dir gewünscht – verhindert den Ruhezustand und das Ausschalten des Bildschirms (off)',
       'Sonst hält nichts diesen Computer wach (off)',
     ]);
     t.host.emit('locale-changed', 'en-US');

@@ -74,7 +74,7 @@ export const de: TableShape = {
       reason: '{{who}}: {{why}}',
       effect: '{{holder}} – {{effect}}',
       unknownProgram: 'Ein unbenanntes Programm',
-      keloRun: 'Kelo: Hält wach, wie von dir gewünscht',
+      keloRun: 'Kelo: Hält den Computer wach, wie von dir gewünscht',
       keloHold: 'Kelo: Für „{{name}}“',
       blocks: 'verhindert {{what}}',
       delays: 'verzögert {{what}}',

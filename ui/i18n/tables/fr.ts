@@ -77,7 +77,7 @@ export const fr: TableShape = {
       reason: '{{who}} : {{why}}',
       effect: '{{holder}} – {{effect}}',
       unknownProgram: 'Un programme sans nom',
-      keloRun: 'Kelo : maintient éveillé à votre demande',
+      keloRun: 'Kelo : maintient l\u2019ordinateur éveillé à votre demande',
       keloHold: 'Kelo : pour « {{name}} »',
       blocks: 'empêche {{what}}',
       delays: 'retarde {{what}}',
