@@ -4,6 +4,7 @@
 #include "automatic/x11_full_screen_watch.h"
 #include "battery/upower_battery.h"
 #include "core/product.h"
+#include "holders/dbus_holder_reader.h"
 #include "launch_at_login/xdg_autostart_login_items.h"
 #include "notices/desktop_notifications.h"
 #include "tray/sway_ipc.h"
@@ -87,6 +88,12 @@ std::unique_ptr<AutomaticWatch> makeAutomaticWatch() {
         fullScreen = X11FullScreenWatch::open();
     return std::make_unique<AutomaticWatch>(
         std::make_unique<DBusMediaWatch>(QDBusConnection::sessionBus()), std::move(fullScreen));
+}
+
+std::function<ListedInhibitors()> makeInhibitorListing() {
+    auto reader = std::make_shared<DBusHolderReader>(QDBusConnection::systemBus(),
+                                                     QDBusConnection::sessionBus());
+    return [reader] { return reader->read(); };
 }
 
 } // namespace kelo

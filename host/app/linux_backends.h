@@ -4,9 +4,11 @@
 #include "awake/dbus_power_assertions.h"
 #include "battery/battery_reading.h"
 #include "control/dbus_control.h"
+#include "holders/holder_list.h"
 #include "launch_at_login/login_items.h"
 #include "notices/notifier.h"
 
+#include <functional>
 #include <memory>
 
 namespace kelo {
@@ -32,5 +34,7 @@ std::unique_ptr<BatterySource> makeBattery();
 // The MPRIS players on the session bus, and the active window's full screen on X11 (none in a
 // Wayland session, where it cannot be known).
 std::unique_ptr<AutomaticWatch> makeAutomaticWatch();
+// What logind, the session manager and the power manager list as holding the computer awake.
+std::function<ListedInhibitors()> makeInhibitorListing();
 
 } // namespace kelo

@@ -18,6 +18,7 @@
 #include "control/dbus_activation.h"
 #include "control/dbus_control.h"
 #include "core/product.h"
+#include "holders/holder_calls.h"
 #include "popover/manager/popover_operations.h"
 #include "popover/manager/popover_process.h"
 #include "popover/manager/popover_relay.h"
@@ -30,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <unistd.h>
 
 namespace kelo {
@@ -40,6 +42,23 @@ QStringList resourceFolders() {
             QStringLiteral(KELO_INSTALLED_RESOURCES), QStringLiteral(KELO_BUILD_RESOURCES),
             QStringLiteral(KELO_SOURCE_RESOURCES)};
 }
+// The commands that hold the power services themselves, as last announced: read on the
+// reading thread, written on the GUI thread.
+class SelfHeldCommands {
+public:
+    void set(std::vector<OwnHold> holds) {
+        std::lock_guard lock(mutex_);
+        holds_ = std::move(holds);
+    }
+    std::vector<OwnHold> get() const {
+        std::lock_guard lock(mutex_);
+        return holds_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<OwnHold> holds_;
+};
 } // namespace
 
 Resident::Resident(TestHooks testHooks)
@@ -104,6 +123,34 @@ void Resident::registerFacilities() {
     addCommandHoldOperations(facade_->calls(), *callerHolds_, *events_);
     automatic_ = makeAutomaticWatch();
     addAutomaticCalls(facade_->calls(), *commandHolds_, *automatic_, *events_);
+    addHolders();
+}
+
+void Resident::addHolders() {
+    auto selfHeld = std::make_shared<SelfHeldCommands>();
+    connect(callerHolds_, &CallerHolds::changed, this, [selfHeld, holds = callerHolds_] {
+        std::vector<OwnHold> own;
+        for (const auto& [name, display] : holds->selfHeld())
+            own.push_back({OwnHold::Kind::Hold, name.toStdString(), display});
+        selfHeld->set(std::move(own));
+    });
+    // Every part reads what was last published and never waits: the person's run, the holds
+    // in CommandHolds (commands' and rules'), the commands holding for themselves.
+    const auto own = [awake = awake_.get(), commands = commandHolds_.get(), selfHeld] {
+        std::vector<OwnHold> holds;
+        if (awake->isActive())
+            holds.push_back({OwnHold::Kind::Run, {}, false});
+        for (const CommandHolds::Hold& hold : commands->list())
+            holds.push_back({hold.kind == CommandHolds::Kind::Automatic ? OwnHold::Kind::Automatic
+                                                                        : OwnHold::Kind::Hold,
+                             hold.name, hold.display});
+        for (OwnHold& hold : selfHeld->get())
+            holds.push_back(std::move(hold));
+        return holds;
+    };
+    addHolderCalls(facade_->calls(), own, makeInhibitorListing());
+    // The services may take a moment to answer; the menus and the runs never wait for them.
+    facade_->answerOnReadingThread({"holders.list"});
 }
 
 void Resident::createTrayIcon() {
@@ -127,6 +174,9 @@ void Resident::connectPopover() {
                          [&tray] { return tray.iconRect(); });
     // The popover takes a moment to start: begin while the user looks at the menu.
     connect(&tray, &TrayFacility::menuAboutToShow, popover_, &PopoverProcess::prestart);
+    // The controller brings rows that say what is true now up to date, such as the holders.
+    connect(&tray, &TrayFacility::menuAboutToShow, this,
+            [events = events_.get()] { events->emitEvent("menu-opening", "null"); });
 }
 
 void Resident::followDesktopScheme() {

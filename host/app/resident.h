@@ -48,6 +48,8 @@ public:
 
 private:
     void registerFacilities();
+    // The holders list: what keeps the computer awake, Kelo's own holds among it.
+    void addHolders();
     void createTrayIcon();
     void connectPopover();
     // The GTK theme joins the portal in deciding light or dark, for the pages and the menu.

@@ -20,10 +20,12 @@ CallFacade::CallFacade(QObject* parent) : QObject(parent) {
     // One thread: the commands sent there keep their order.
     worker_.setMaxThreadCount(1);
     worker_.setExpiryTimeout(-1);
+    reader_.setMaxThreadCount(1);
 }
 
 void CallFacade::finishPendingCalls() {
     worker_.waitForDone();
+    reader_.waitForDone();
 }
 
 void CallFacade::runOffGuiThread(std::function<void()> work) {
@@ -40,15 +42,17 @@ Answer CallFacade::answer(const std::string& name, const std::string& argsJson) 
 QFuture<QString> CallFacade::call(const QString& name, const QString& argsJson) {
     std::string command = name.toStdString();
     std::string args = argsJson.toStdString();
-    if (!offGuiThread_.contains(command))
+    const bool reading = onReadingThread_.contains(command);
+    if (!reading && !offGuiThread_.contains(command))
         return QtFuture::makeReadyFuture(envelope(answer(command, args)));
     auto promise = std::make_shared<QPromise<QString>>();
     QFuture<QString> future = promise->future();
     promise->start();
-    worker_.start([this, promise, command = std::move(command), args = std::move(args)] {
-        promise->addResult(envelope(answer(command, args)));
-        promise->finish();
-    });
+    (reading ? reader_ : worker_)
+        .start([this, promise, command = std::move(command), args = std::move(args)] {
+            promise->addResult(envelope(answer(command, args)));
+            promise->finish();
+        });
     return future;
 }
 

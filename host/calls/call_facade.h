@@ -16,7 +16,8 @@ namespace kelo {
 // The one object the controller calls through: the script engine's `__keloHost.call` ends in
 // call(). Calls are answered with an envelope {"ok": bool, "value": JSON}; events go out through
 // hostEvent. Calls that may wait on another process are answered off the GUI thread, one at a
-// time in the order they came; their future is ready when the answer is.
+// time in the order they came (reads on a thread apart from the rest); their future is ready
+// when the answer is.
 class CallFacade final : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,9 @@ public:
 
     // Names answered on the worker thread instead of the GUI thread.
     void answerOffGuiThread(std::set<std::string> names) { offGuiThread_ = std::move(names); }
+    // Names answered on a thread of their own, apart from the worker: reads that may wait a
+    // little but must not queue behind a slow start or stop.
+    void answerOnReadingThread(std::set<std::string> names) { onReadingThread_ = std::move(names); }
 
     // Runs `work` on the worker thread, after what was sent there before.
     void runOffGuiThread(std::function<void()> work);
@@ -44,7 +48,9 @@ signals:
 private:
     CallTable calls_;
     std::set<std::string> offGuiThread_;
+    std::set<std::string> onReadingThread_;
     QThreadPool worker_;
+    QThreadPool reader_;
 };
 
 } // namespace kelo

@@ -97,7 +97,8 @@ void CallerHolds::granted(std::uint64_t id, const std::optional<AwakeError>& ref
             request.done({ControlFailure::StartFailed, refusalText(*refusal)});
         return;
     }
-    Held held{request.caller, request.hold.name, request.hold.ownHold, nullptr};
+    Held held{request.caller, request.hold.name, request.hold.ownHold, nullptr,
+              request.hold.display};
     if (request.hold.seconds > 0) {
         held.end = new QTimer(this);
         held.end->setSingleShot(true);
@@ -152,6 +153,14 @@ QStringList CallerHolds::names() const {
     for (const auto& [id, hold] : held_)
         names.append(hold.name);
     return names;
+}
+
+QList<std::pair<QString, bool>> CallerHolds::selfHeld() const {
+    QList<std::pair<QString, bool>> held;
+    for (const auto& [id, hold] : held_)
+        if (hold.ownHold)
+            held.append({hold.name, hold.display});
+    return held;
 }
 
 } // namespace kelo

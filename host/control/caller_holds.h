@@ -61,6 +61,9 @@ public:
 
     // The commands held for, in the order their holds were granted.
     QStringList names() const;
+    // Those of them whose callers hold the power services themselves (`kelo run`), with whether
+    // the display is kept on too.
+    QList<std::pair<QString, bool>> selfHeld() const;
 
 signals:
     // A hold was granted or given back.
@@ -80,6 +83,7 @@ private:
         QString name;
         bool ownHold = false;
         QTimer* end = nullptr;
+        bool display = false;
     };
 
     void granted(std::uint64_t id, const std::optional<AwakeError>& refusal, bool callerGone);

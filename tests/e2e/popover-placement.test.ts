@@ -9,8 +9,9 @@ import { openboxWithTrayer, X11Screen, type TrayEdge, type WindowGeometry } from
 
 // Rows counted up from the bottom of the tray menu (Quit is the last), as the keyboard reaches them.
 const ABOUT_ROW = 2;
-// "While using apps...", above "Automatically", "Preferences" and "About".
-const APP_LIST_ROW = 5;
+// "While using apps...", above "Automatically", "Preferences", "What keeps this computer awake"
+// and "About".
+const APP_LIST_ROW = 6;
 
 interface Rect {
   x: number;

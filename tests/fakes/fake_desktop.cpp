@@ -2,8 +2,9 @@
 // and DBUS_SESSION_BUS_ADDRESS:
 //   system:  org.freedesktop.login1 (Inhibit, ListInhibitors)
 //   session: org.freedesktop.ScreenSaver, org.kde.StatusNotifierWatcher, with --gnome
-//            org.gnome.SessionManager, with --power-manager org.freedesktop.PowerManagement
-//            (its Inhibit interface, under XFCE's name), with --portal
+//            org.gnome.SessionManager (Inhibit, Uninhibit, GetInhibitors and an Inhibitor
+//            object for each), with --power-manager org.freedesktop.PowerManagement
+//            (its Inhibit interface, under XFCE's name, with KDE's ListInhibitions), with --portal
 //            org.freedesktop.portal.Desktop (its Inhibit interface) and with --notifications
 //            org.freedesktop.Notifications
 // and on each bus app.kelo.FakeDesktop at /app/kelo/FakeDesktop with Held() -> as, listing
@@ -14,6 +15,8 @@
 // StartPowerManager() brings up the power manager when it was left out.
 // SetDelay(service, ms) makes "logind", "screensaver", "gnome" or "power" answer Inhibit that many
 // milliseconds late (granting at once, as a busy service does), or never for a negative value;
+// "logind-list", "gnome-list" and "power-list" do the same to ListInhibitors, GetInhibitors and
+// ListInhibitions;
 // RefuseNext(service) makes "logind" or "screensaver" refuse its next Inhibit with AccessDenied,
 // as a policy that says no does;
 // StopScreenSaver() takes the screen saver service off the bus, forgetting what it granted, as
@@ -37,6 +40,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QStringList>
 #include <QTimer>
@@ -50,12 +55,57 @@
 
 namespace {
 
+// logind's ListInhibitors entry: what, who, why, mode, uid, pid.
+struct LogindInhibitor {
+    QString what, who, why, mode;
+    uint uid = 0, pid = 0;
+};
+// KDE's ListInhibitions entry: application, reason.
+struct PowerInhibition {
+    QString who, why;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(LogindInhibitor)
+Q_DECLARE_METATYPE(PowerInhibition)
+
+QDBusArgument& operator<<(QDBusArgument& out, const LogindInhibitor& inhibitor) {
+    out.beginStructure();
+    out << inhibitor.what << inhibitor.who << inhibitor.why << inhibitor.mode << inhibitor.uid
+        << inhibitor.pid;
+    out.endStructure();
+    return out;
+}
+const QDBusArgument& operator>>(const QDBusArgument& in, LogindInhibitor& inhibitor) {
+    in.beginStructure();
+    in >> inhibitor.what >> inhibitor.who >> inhibitor.why >> inhibitor.mode >> inhibitor.uid >>
+        inhibitor.pid;
+    in.endStructure();
+    return in;
+}
+QDBusArgument& operator<<(QDBusArgument& out, const PowerInhibition& inhibition) {
+    out.beginStructure();
+    out << inhibition.who << inhibition.why;
+    out.endStructure();
+    return out;
+}
+const QDBusArgument& operator>>(const QDBusArgument& in, PowerInhibition& inhibition) {
+    in.beginStructure();
+    in >> inhibition.who >> inhibition.why;
+    in.endStructure();
+    return in;
+}
+
+namespace {
+
 struct Inhibition {
     QString service;
     QString who;
     QString why;
     int watchFd = -1; // read end of the pipe handed out by logind; hung up when released
     QString owner;    // the caller's unique bus name: its inhibitions end when it goes away
+    uint pid = 0;     // logind's: the caller's process
 };
 
 class Registry : public QObject {
@@ -87,13 +137,19 @@ public:
 
     QStringList list() {
         QStringList out;
+        // Asked once per caller: a caller may hold thousands.
+        std::map<QString, bool> present;
+        const auto onBus = [&present](const QString& owner) {
+            const auto [it, added] = present.emplace(owner, false);
+            if (added)
+                it->second =
+                    QDBusConnection::sessionBus().interface()->isServiceRegistered(owner).value();
+            return it->second;
+        };
         for (auto it = held.begin(); it != held.end();) {
             const Inhibition& inh = it->second;
             // Like the real services, drop what a vanished caller held.
-            if (!inh.owner.isEmpty() && !QDBusConnection::sessionBus()
-                                             .interface()
-                                             ->isServiceRegistered(inh.owner)
-                                             .value()) {
+            if (!inh.owner.isEmpty() && !onBus(inh.owner)) {
                 it = held.erase(it);
                 continue;
             }
@@ -148,6 +204,32 @@ Value answerInhibit(const QString& service, const QDBusMessage& message, const V
     return value;
 }
 
+// Answers a listing now, later or never, as SetDelay asked for `key`.
+template <typename Value>
+Value answerList(const QString& key, bool system, const QDBusMessage& message, const Value& value) {
+    const auto it = inhibitDelays.find(key);
+    if (it == inhibitDelays.end() || it->second == 0)
+        return value;
+    message.setDelayedReply(true);
+    if (it->second > 0)
+        QTimer::singleShot(it->second, registry, [message, value, system] {
+            QDBusConnection bus =
+                system ? QDBusConnection::systemBus() : QDBusConnection::sessionBus();
+            bus.send(message.createReply(QVariant::fromValue(value)));
+        });
+    return value;
+}
+
+// The inhibitions still held whose service starts with `prefix`, by cookie.
+std::vector<std::pair<quint32, const Inhibition*>> heldFor(const QString& prefix) {
+    registry->list(); // drops what ended
+    std::vector<std::pair<quint32, const Inhibition*>> out;
+    for (const auto& [cookie, inhibition] : registry->held)
+        if (inhibition.service.startsWith(prefix))
+            out.emplace_back(cookie, &inhibition);
+    return out;
+}
+
 class LogindAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
@@ -163,10 +245,22 @@ public slots:
         int fds[2];
         if (::pipe(fds) != 0)
             return {};
-        registry->add({"logind:" + what + ":" + mode, who, why, fds[0], {}});
+        const uint pid = QDBusConnection::systemBus().interface()->servicePid(message.service());
+        registry->add({"logind:" + what + ":" + mode, who, why, fds[0], {}, pid});
         QDBusUnixFileDescriptor handed(fds[1]); // dups
         ::close(fds[1]);
         return answerInhibit("logind", message, handed);
+    }
+    QList<LogindInhibitor> ListInhibitors(const QDBusMessage& message) {
+        QList<LogindInhibitor> out;
+        for (const auto& [cookie, inhibition] : heldFor("logind:")) {
+            // "logind:" what (itself colon-separated) ":" mode
+            const QString& service = inhibition->service;
+            const qsizetype last = service.lastIndexOf(':');
+            out.append({service.mid(7, last - 7), inhibition->who, inhibition->why,
+                        service.mid(last + 1), static_cast<uint>(::getuid()), inhibition->pid});
+        }
+        return answerList("logind-list", true, message, out);
     }
 };
 
@@ -194,6 +288,45 @@ public slots:
     }
 };
 
+QString gnomeInhibitorPath(quint32 cookie) {
+    return "/org/gnome/SessionManager/Inhibitor" + QString::number(cookie);
+}
+
+// One of the session manager's inhibitors, as an object of its own; it answers with an error
+// once its inhibition has ended.
+class GnomeInhibitorAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.SessionManager.Inhibitor")
+public:
+    GnomeInhibitorAdaptor(QObject* parent, quint32 cookie)
+        : QDBusAbstractAdaptor(parent), cookie_(cookie) {}
+public slots:
+    QString GetAppId(const QDBusMessage& message) {
+        const Inhibition* held = find(message);
+        return held ? held->who : QString();
+    }
+    QString GetReason(const QDBusMessage& message) {
+        const Inhibition* held = find(message);
+        return held ? held->why : QString();
+    }
+    uint GetFlags(const QDBusMessage& message) {
+        const Inhibition* held = find(message);
+        return held ? held->service.mid(6).toUInt() : 0;
+    }
+
+private:
+    const Inhibition* find(const QDBusMessage& message) const {
+        const auto it = registry->held.find(cookie_);
+        if (it != registry->held.end())
+            return &it->second;
+        message.setDelayedReply(true);
+        QDBusConnection::sessionBus().send(message.createErrorReply(
+            "org.freedesktop.DBus.Error.UnknownObject", "the inhibitor has gone"));
+        return nullptr;
+    }
+    quint32 cookie_;
+};
+
 class GnomeSessionAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.gnome.SessionManager")
@@ -206,9 +339,18 @@ public slots:
                  const QDBusMessage& message) {
         const uint cookie =
             registry->add({"gnome:" + QString::number(flags), app, reason, -1, message.service()});
+        auto* object = new QObject(registry);
+        new GnomeInhibitorAdaptor(object, cookie);
+        QDBusConnection::sessionBus().registerObject(gnomeInhibitorPath(cookie), object);
         return answerInhibit("gnome", message, cookie);
     }
     void Uninhibit(uint cookie) { registry->remove(cookie); }
+    QList<QDBusObjectPath> GetInhibitors(const QDBusMessage& message) {
+        QList<QDBusObjectPath> out;
+        for (const auto& [cookie, inhibition] : heldFor("gnome:"))
+            out.append(QDBusObjectPath(gnomeInhibitorPath(cookie)));
+        return answerList("gnome-list", false, message, out);
+    }
 };
 
 class PowerManagerAdaptor : public QDBusAbstractAdaptor {
@@ -224,6 +366,12 @@ public slots:
         return answerInhibit("power", message, cookie);
     }
     void UnInhibit(uint cookie) { registry->remove(cookie); }
+    QList<PowerInhibition> ListInhibitions(const QDBusMessage& message) {
+        QList<PowerInhibition> out;
+        for (const auto& [cookie, inhibition] : heldFor("power"))
+            out.append({inhibition->who, inhibition->why});
+        return answerList("power-list", false, message, out);
+    }
 };
 
 // The desktop portal's Inhibit: each grant is a request object of its own, which Close ends.
@@ -477,6 +625,10 @@ bool TestAdaptor::StopUPower() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    qDBusRegisterMetaType<LogindInhibitor>();
+    qDBusRegisterMetaType<QList<LogindInhibitor>>();
+    qDBusRegisterMetaType<PowerInhibition>();
+    qDBusRegisterMetaType<QList<PowerInhibition>>();
     registry = new Registry;
 
     QDBusConnection system = QDBusConnection::systemBus();

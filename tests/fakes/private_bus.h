@@ -55,7 +55,7 @@ public:
     // The screen saver drops its grants but stays on the bus (and refuses their cookies).
     void forgetScreenSaverInhibitions();
     // Inhibit of "logind", "screensaver", "gnome" or "power" answers `ms` late; never when
-    // negative.
+    // negative. "logind-list", "gnome-list" and "power-list" do the same to their listings.
     void setDelay(const QString& service, int ms);
     // Notifications shown so far (with --notifications), as "app|summary|body".
     QStringList notices();

@@ -11,6 +11,10 @@
 #   media (xscreensaver alone): with "While media plays" on, a media player on the session bus
 #            that plays: nothing happens; paused: each action within its timeout + the 5 s grace
 #            + MARGIN.
+# While held, before the wait: "What keeps this computer awake" (read through the test build's
+# debug hook) names Kelo's run once and another program's lock taken with systemd-inhibit (the
+# fake logind's ListInhibitors), on MATE one taken from the real session manager and on KDE one
+# taken from powerdevil.
 # Outcomes are read from outside: Suspend calls the fake logind carried out, the X server's
 # saver, xscreensaver's own BLANK/LOCK, light-locker's lock, mate-screensaver's state, swayidle's
 # own timeout. On sway, first: the icon is in waybar's tray, and the popover and the left-click
@@ -86,7 +90,7 @@ fi
 
 platform=xcb
 [ "$kind" = sway ] && platform=wayland
-QT_QPA_PLATFORM=$platform "$kelo" >"$W/kelo.log" 2>&1 &
+QT_QPA_PLATFORM=$platform KELO_DEBUG_HOOKS=1 "$kelo" >"$W/kelo.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 60); do "$kelo" status >/dev/null 2>&1 && break; sleep 1; done
 
@@ -217,6 +221,56 @@ each() {  # each PHASE ACTIONS...: each happened within its timeout + MARGIN
 all=("${display[@]}" "${system[@]}")
 began=$(date +%s)
 
+# An expression evaluated in Kelo's controller (the test build's debug hook), its JSON value.
+controller() {
+  dbus-send --session --print-reply=literal --dest=app.kelo.Kelo /app/kelo/Kelo \
+    app.kelo.Debug1.Evaluate "string:$1" 2>&1 | sed 's/^ *//'
+}
+# Other programs hold while Kelo does: each must be in the holders list, Kelo's run once.
+holders_check() {
+  local holders=() expect=("Backup|Copying files")
+  systemd-inhibit --what=sleep --who=Backup --why="Copying files" sleep 600 >/dev/null 2>&1 &
+  holders+=($!)
+  case $kind in
+    mate)
+      /usr/bin/python3 -c '
+import dbus, time
+s = dbus.SessionBus().get_object("org.gnome.SessionManager", "/org/gnome/SessionManager")
+s.Inhibit("org.example.Player", dbus.UInt32(0), "Playing a film", dbus.UInt32(8),
+          dbus_interface="org.gnome.SessionManager")
+time.sleep(600)' >"$W/holder.log" 2>&1 &
+      holders+=($!); expect+=("org.example.Player|Playing a film") ;;
+    kde)
+      /usr/bin/python3 -c '
+import dbus, time
+p = dbus.SessionBus().get_object("org.freedesktop.PowerManagement",
+                                 "/org/freedesktop/PowerManagement/Inhibit")
+p.Inhibit("Okular", "Presenting", dbus_interface="org.freedesktop.PowerManagement.Inhibit")
+time.sleep(600)' >"$W/holder.log" 2>&1 &
+      holders+=($!); expect+=("Okular|Presenting") ;;
+  esac
+  local report="" missing=() e
+  for _ in $(seq 20); do
+    controller 'keloServices.holders.refresh()' >/dev/null
+    sleep 1
+    # One line per holder: "own KIND" for Kelo's, "other WHO|WHY" for the others'.
+    report=$(controller '(() => { const r = keloServices.holders.report.value;
+      return r && [...r.own.map((h) => "own " + h.kind), ...r.others.map((h) => "other " + h.who + "|" + h.why)]; })()' |
+      /usr/bin/python3 -c 'import json, sys; print("\n".join(json.loads(sys.stdin.read()) or []))' 2>&1)
+    missing=()
+    for e in "${expect[@]}"; do grep -qxF "other $e" <<<"$report" || missing+=("$e"); done
+    [ ${#missing[@]} = 0 ] && break
+  done
+  local h
+  for h in "${holders[@]}"; do kill "$h" 2>/dev/null; done
+  echo "$report" >"$W/holders.txt"
+  if [ ${#missing[@]} != 0 ]; then fail "held: the holders list lacks ${missing[*]} (holders.txt)"
+  elif [ "$(grep -c '^own ' <<<"$report")" != 1 ] || ! grep -qx 'own run' <<<"$report"; then
+    fail "held: the holders list has not Kelo's run once (holders.txt)"
+  elif grep -q 'Kelo - Keep' <<<"$report"; then fail "held: Kelo's inhibitors are listed as another program's (holders.txt)"
+  else say "ok   held: the holders list names Kelo's run once and ${expect[*]}"; fi
+}
+
 # Held, the display kept on: nothing happens.
 if [ "$kind" = sway ]; then
   # The person's window (through XWayland), focused as a new window is.
@@ -225,8 +279,9 @@ if [ "$kind" = sway ]; then
   for _ in $(seq 50); do swaymsg -t get_tree | grep -q "the person's window" && break; sleep 0.2; done
 fi
 kelo_run start --display || exit 1
-t=$(date +%s)
 status held
+holders_check
+t=$(date +%s)
 if [ "$kind" = sway ]; then
   if swaymsg -t get_tree | grep -q '"inhibit_idle": true'; then say "ok   held: sway counts an idle inhibitor"
   else fail "held: sway counts no idle inhibitor"; fi

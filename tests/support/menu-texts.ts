@@ -12,6 +12,8 @@ export const IDLE_MENU = [
   '---',
   'Preferences',
   '---',
+  'What keeps this computer awake',
+  '---',
   'About kelo',
   'Quit',
 ];

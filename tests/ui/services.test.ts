@@ -37,6 +37,7 @@ describe('createServices', () => {
       'battery.get',
       'automatic.facts',
       'control.commands',
+      'holders.list',
       'theme',
     ]);
 

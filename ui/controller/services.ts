@@ -6,6 +6,7 @@ import { LowBatteryGuard } from './battery/low-battery-guard';
 import { CaffeinateService } from './caffeinate/caffeinate-service';
 import { StartFailureNotice } from './caffeinate/start-failure-notice';
 import { CommandHoldsService } from './control/command-holds-service';
+import { HoldersService } from './holders/holders-service';
 import { ControlService } from './control/control-service';
 import { PageLink } from './popover/page-link';
 import { PopoverLauncher } from './popover/popover-launcher';
@@ -36,6 +37,8 @@ export interface Services {
   readonly control: ControlService;
   /** The commands keeping the computer awake beside the person's run. */
   readonly commandHolds: CommandHoldsService;
+  /** What keeps the computer awake, Kelo's own holds among it. */
+  readonly holders: HoldersService;
   /** Opens the popover, a process of its own, at a page. */
   readonly popover: PopoverLauncher;
   readonly trayMenu: TrayMenuService;
@@ -69,6 +72,7 @@ export function createServices(): Services {
   const runEndNotices = new RunEndNotices({ settings, caffeinate, locale });
   const control = new ControlService({ settings, caffeinate, appWatcher });
   const commandHolds = new CommandHoldsService();
+  const holders = new HoldersService({ caffeinate, commandHolds });
   const popover = new PopoverLauncher();
   const trayMenu = new TrayMenuService({
     locale,
@@ -81,6 +85,7 @@ export function createServices(): Services {
     battery,
     commandHolds,
     automatic,
+    holders,
   });
   const theme = new ThemeService();
   const pageLink = new PageLink({ caffeinate, appWatcher, settings, theme, locale });
@@ -98,6 +103,7 @@ export function createServices(): Services {
     runEndNotices,
     control,
     commandHolds,
+    holders,
     popover,
     trayMenu,
     theme,
@@ -106,6 +112,7 @@ export function createServices(): Services {
       pageLink.dispose();
       theme.dispose();
       trayMenu.dispose();
+      holders.dispose();
       commandHolds.dispose();
       control.dispose();
       runEndNotices.dispose();

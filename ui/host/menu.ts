@@ -78,3 +78,8 @@ export class Menu extends MenuRow {
 export function onMenuAction(handler: (action: MenuAction) => void): Unlisten {
   return listen<MenuAction>('menu-action', handler);
 }
+
+/** The tray menu is about to open: rows that tell what is true now may bring themselves up to date. */
+export function onMenuOpening(handler: () => void): Unlisten {
+  return listen<unknown>('menu-opening', () => handler());
+}

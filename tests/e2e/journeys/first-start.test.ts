@@ -22,6 +22,8 @@ describe('the first start', () => {
       '---',
       'Einstellungen',
       '---',
+      'Was diesen Computer wach hält',
+      '---',
       'Über kelo',
       'Beenden',
     ]);

@@ -13,6 +13,7 @@
 #include "calls/system_calls.h"
 #include "control/control_facilities.h"
 #include "control/control_relay.h"
+#include "holders/holder_calls.h"
 #include "launch_at_login/login_items.h"
 #include "script/controller_engine.h"
 #include "simulated_power_assertions.h"
@@ -112,6 +113,10 @@ protected:
         addCommandHoldOperations(facade_.calls(), callerHolds_, events_);
         // No players and no X11 here: nothing plays, no full screen can be known.
         addAutomaticCalls(facade_.calls(), commandHolds_, automatic_, events_);
+        // No power service lists anything here.
+        addHolderCalls(
+            facade_.calls(), [] { return std::vector<OwnHold>{}; },
+            [] { return ListedInhibitors{}; });
         // The popover's operations, as a resident with no popover shown yet answers them.
         facade_.calls().add("popover.state", [this](const CallArguments& a) {
             state_ = a.requiredObject("state");
@@ -164,7 +169,7 @@ TEST_P(ControllerBundleTest, BuildsTheStartUpMenuAndStartsARunFromIt) {
 
     ASSERT_TRUE(spinUntil([this] {
         const QMenu* menu = trayMenu();
-        return menu && rowTexts(*menu).size() == 11 &&
+        return menu && rowTexts(*menu).size() == 13 &&
                rowTexts(*menu).last() == QString::fromUtf8(GetParam().quit);
     })) << (trayMenu() ? rowTexts(*trayMenu()).join(" | ").toStdString() : "no menu");
     EXPECT_EQ(rowTexts(*trayMenu())[2], QString::fromUtf8(GetParam().start));

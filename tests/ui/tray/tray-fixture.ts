@@ -12,6 +12,7 @@ import {
   type PopoverControl,
 } from '../../../ui/controller/tray/tray-menu-service';
 import type { BatteryState } from '../../../ui/host/battery';
+import type { HolderReport } from '../../../ui/host/holders';
 import type { JsonValue } from '../../../ui/host/store';
 import { LocaleService } from '../../../ui/i18n/locale-service';
 import { FakeHost } from '../fakes/fake-host';
@@ -75,6 +76,8 @@ export class TrayFixture {
   readonly trayMenu: TrayMenuService;
   /** The commands held for, as the host would report them. */
   readonly commandHolds = { names: reactive<readonly string[]>([]) };
+  /** What keeps the computer awake, as the holders service would report it. */
+  readonly holders = { report: reactive<HolderReport | null>(null) };
   appsRunning: boolean;
 
   private constructor(options: TrayOptions) {
@@ -119,6 +122,7 @@ export class TrayFixture {
       battery: this.batteryService,
       commandHolds: this.commandHolds,
       automatic: this.automatic,
+      holders: this.holders,
     });
   }
 

@@ -253,6 +253,8 @@ describe('what a change sends to the host', () => {
       '---',
       'Réglages',
       '---',
+      'Ce qui maintient cet ordinateur éveillé',
+      '---',
       'À propos de kelo',
       'Quitter',
     ]);
@@ -293,6 +295,8 @@ describe('what a change sends to the host', () => {
       'Automatiquement',
       '---',
       'Réglages',
+      '---',
+      'Ce qui maintient cet ordinateur éveillé',
       '---',
       'À propos de kelo',
       'Quitter',

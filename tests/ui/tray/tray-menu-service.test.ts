@@ -33,7 +33,7 @@ async function start(options: Parameters<typeof TrayFixture.start>[0] = {}): Pro
 }
 
 describe('building the menu', () => {
-  it('shows eight rows and three separators, the idle state and the asleep image', async () => {
+  it('shows nine rows and four separators, the idle state and the asleep image', async () => {
     const t = await start({ stored: { launchAtLogin: true, keepDisplayOn: false } });
 
     expect(t.menus.outline()).toEqual(IDLE_MENU);
@@ -46,6 +46,8 @@ describe('building the menu', () => {
       'automatic',
       null,
       'preferences',
+      null,
+      'holders',
       null,
       'about',
       'quit',
@@ -405,6 +407,61 @@ describe('commands keeping the computer awake', () => {
   });
 });
 
+describe('what keeps this computer awake', () => {
+  const holderRows = (t: TrayFixture) =>
+    (t.menus.row('holders').items ?? []).map((row) => `${row.text}${row.enabled ? '' : ' (off)'}`);
+  const firefox = { who: 'Firefox', why: 'Playing video', what: ['idle'], mode: 'block' };
+
+  it('shows the holders as greyed rows in its submenu, made anew for every list', async () => {
+    const t = await start({ stored: { keepDisplayOn: false } });
+    const submenu = t.menus.row('holders').rid;
+    expect(holderRows(t)).toEqual(['Checking... (off)']);
+
+    t.holders.report.value = { own: [], others: [], more: 0 };
+    await settle();
+    expect(holderRows(t)).toEqual(['Nothing is keeping this computer awake (off)']);
+
+    t.holders.report.value = {
+      own: [{ kind: 'run', name: '', display: false }],
+      others: [firefox, { ...firefox, who: 'Totem & Co', why: 'Film' }],
+      more: 3,
+    };
+    await settle();
+    expect(holderRows(t)).toEqual([
+      'Kelo: Keeping awake as you asked — blocks sleep (off)',
+      'Firefox: Playing video — blocks screen blanking (off)',
+      'Totem & Co: Film — blocks screen blanking (off)',
+      'and 3 more (off)',
+    ]);
+
+    t.holders.report.value = { own: [], others: [firefox], more: 0 };
+    await settle();
+    expect(holderRows(t)).toEqual(['Firefox: Playing video — blocks screen blanking (off)']);
+    // The submenu row stays; only its rows change.
+    expect(t.menus.row('holders').rid).toBe(submenu);
+    expect(t.menus.outline()).toEqual(IDLE_MENU);
+  });
+
+  it('says the person’s run keeps the display on while the setting does, in the menu’s language', async () => {
+    const t = await start({ locale: 'de-DE', stored: { keepDisplayOn: true } });
+    t.holders.report.value = {
+      own: [{ kind: 'run', name: '', display: false }],
+      others: [],
+      more: 0,
+    };
+    await settle();
+    expect(t.menus.row('holders').text).toBe('Was diesen Computer wach hält');
+    expect(holderRows(t)).toEqual([
+      'Kelo: Hält den Computer wach, wie von dir gewünscht – verhindert den Ruhezustand und das Ausschalten des Bildschirms (off)',
+      'Sonst hält nichts diesen Computer wach (off)',
+    ]);
+    t.host.emit('locale-changed', 'en-US');
+    await settle();
+    expect(t.menus.row('holders').text).toBe('What keeps this computer awake');
+    expect(holderRows(t)[1]).toBe('Nothing else is keeping this computer awake (off)');
+  });
+});
+
 describe('preferences', () => {
   it.each([
     ['during a 30-minute run with 20 minutes left restarts it with the time left', true],
@@ -546,6 +603,8 @@ describe('language', () => {
       'Automatisch',
       '---',
       'Einstellungen',
+      '---',
+      'Was diesen Computer wach hält',
       '---',
       'Über kelo',
       'Beenden',

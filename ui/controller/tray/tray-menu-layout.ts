@@ -31,6 +31,7 @@ export const ROW = {
   onlyOnMainsPower: 'only-on-mains-power',
   mediaPlaying: 'media-playing',
   automaticHeld: 'automatic-held',
+  holders: 'holders',
 } as const;
 
 /** Where the two rows that come and go are inserted: right under the status row. */
@@ -298,6 +299,13 @@ export function initialMenu(
           ? [stopOnLowBatteryRow(t('menu.preferences.stopOnLowBattery'), settings.stopOnLowBattery)]
           : []),
       ],
+    },
+    { kind: 'separator' },
+    {
+      kind: 'submenu',
+      id: ROW.holders,
+      text: t('menu.holders.title'),
+      items: [{ text: t('menu.holders.checking'), enabled: false }],
     },
     { kind: 'separator' },
     { id: ROW.about, text: aboutText(t, appName) },

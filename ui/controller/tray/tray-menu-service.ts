@@ -12,6 +12,8 @@ import type { AutostartService } from '../settings/autostart-service';
 import type { SettingsStore } from '../settings/settings-store';
 import { DynamicRow } from './dynamic-row';
 import { holdMenuRows, type HeldMenuRows } from './held-menu-rows';
+import { holderTexts, showRows } from './holder-rows';
+import type { HolderReport } from '../../host/holders';
 import { SerialQueue } from '../../shared/serial-queue';
 import { trayImage } from './tray-images';
 import {
@@ -74,6 +76,8 @@ export interface TrayMenuDependencies {
     readonly held: ReadonlyReactive<readonly AutomaticReason[]>;
     readonly ready: Promise<void>;
   };
+  /** What keeps the computer awake, as last read; null before the first answer. */
+  readonly holders: { readonly report: ReadonlyReactive<HolderReport | null> };
 }
 
 /**
@@ -196,8 +200,16 @@ export class TrayMenuService {
    * change sends only the rows it affects. Texts follow the language through `t`, which reads it.
    */
   private followState(menu: Menu, rows: HeldMenuRows, name: string): void {
-    const { caffeinate, appWatcher, autostart, settings, battery, commandHolds, automatic } =
-      this.deps;
+    const {
+      caffeinate,
+      appWatcher,
+      autostart,
+      settings,
+      battery,
+      commandHolds,
+      automatic,
+      holders,
+    } = this.deps;
     const row = (id: string) => rows.byId.get(id);
     const t = this.t;
     const watcherRowShown = new DynamicRow(menu, watcherRow, DYNAMIC_ROW_POSITION);
@@ -325,6 +337,13 @@ export class TrayMenuService {
         await commandsRowShown.show(shown.text);
       },
     );
+    // The holders' rows follow each new list; the submenu row itself stays.
+    const holdersRow = row(ROW.holders);
+    const holderRows = [...(rows.inSubmenu.get(ROW.holders) ?? [])];
+    this.follow(
+      () => holderTexts(t, holders.report.value, keepDisplayOn.value),
+      (texts) => (holdersRow ? showRows(holdersRow.row, holderRows, texts) : undefined),
+    );
     // The rows whose texts change with the language alone.
     this.follow(
       () => ({
@@ -335,6 +354,7 @@ export class TrayMenuService {
           [ROW.launchAtLogin, t('menu.preferences.launchAtLogin')],
           [ROW.keepDisplayOn, t('menu.preferences.preventDisplaySleep')],
           [ROW.notifyWhenRunEnds, t('menu.preferences.notifyWhenRunEnds')],
+          [ROW.holders, t('menu.holders.title')],
           [ROW.about, aboutText(t, name)],
           [ROW.quit, t('menu.quit')],
           [ROW.automatic, t('menu.automatic.title')],
