@@ -5,6 +5,7 @@
 #include "core/product.h"
 #include "launch_at_login/xdg_autostart_login_items.h"
 #include "notices/desktop_notifications.h"
+#include "shortcut/x11_key_grab.h"
 #include "tray/sway_ipc.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,12 @@ std::unique_ptr<Notifier> makeNotifier() {
 
 std::unique_ptr<BatterySource> makeBattery() {
     return std::make_unique<UPowerBattery>(QDBusConnection::systemBus());
+}
+
+std::unique_ptr<GlobalShortcut> makeGlobalShortcut() {
+    if (const std::optional<std::string> display = applicationX11Display())
+        return std::make_unique<X11KeyGrab>(*display);
+    return std::make_unique<NoGlobalShortcut>();
 }
 
 } // namespace kelo

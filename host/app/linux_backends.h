@@ -5,6 +5,7 @@
 #include "control/dbus_control.h"
 #include "launch_at_login/login_items.h"
 #include "notices/notifier.h"
+#include "shortcut/global_shortcut.h"
 
 #include <memory>
 
@@ -27,5 +28,9 @@ std::unique_ptr<Notifier> makeNotifier();
 
 // UPower on the system bus.
 std::unique_ptr<BatterySource> makeBattery();
+
+// The desktop portal's GlobalShortcuts where the portal offers it, KDE's global accelerator
+// service where it runs, else a key grab on the X11 display; nothing on other Wayland desktops.
+std::unique_ptr<GlobalShortcut> makeGlobalShortcut();
 
 } // namespace kelo

@@ -21,6 +21,7 @@ class ControlRelay;
 class ControllerEngine;
 class DBusActivation;
 class DBusPowerAssertions;
+class GlobalShortcut;
 class PopoverProcess;
 class PopoverRelay;
 class ShellFacilities;
@@ -69,6 +70,7 @@ private:
     ControlRelay* control_ = nullptr;
     CallerHolds* callerHolds_ = nullptr;
     std::unique_ptr<BatterySource> battery_;
+    std::unique_ptr<GlobalShortcut> shortcut_;
     DBusActivation* activation_ = nullptr;
     PopoverProcess* popover_ = nullptr;
     PopoverRelay* popoverRelay_ = nullptr;
