@@ -46,6 +46,7 @@ describe('loading', () => {
             appsToWatch: [],
             notifyWhenRunEnds: true,
             stopOnLowBattery: true,
+            toggleShortcut: '',
           },
           autoSave: true,
         },
@@ -64,6 +65,7 @@ describe('loading', () => {
         appsToWatch: ['/Applications/B.app', '/Applications/A.app'],
         notifyWhenRunEnds: false,
         stopOnLowBattery: false,
+        toggleShortcut: 'Ctrl+Alt+K',
       },
       {
         launchAtLogin: true,
@@ -71,6 +73,7 @@ describe('loading', () => {
         appsToWatch: ['/Applications/B.app', '/Applications/A.app'],
         notifyWhenRunEnds: false,
         stopOnLowBattery: false,
+        toggleShortcut: 'Ctrl+Alt+K',
       },
     ],
     // A file written before the notice and battery settings existed: both default to on.
@@ -82,6 +85,7 @@ describe('loading', () => {
         keepDisplayOn: false,
         notifyWhenRunEnds: true,
         stopOnLowBattery: true,
+        toggleShortcut: '',
       },
     ],
     ['notifyWhenRunEnds as the number 0', { notifyWhenRunEnds: 0 }, {}],
@@ -89,6 +93,8 @@ describe('loading', () => {
     ['keepDisplayOn as the text "false"', { keepDisplayOn: 'false' }, {}],
     ['launchAtLogin as a number', { launchAtLogin: 1 }, {}],
     ['launchAtLogin null', { launchAtLogin: null }, {}],
+    ['toggleShortcut as a number', { toggleShortcut: 75 }, {}],
+    ['toggleShortcut as a list', { toggleShortcut: ['Ctrl', 'K'] }, {}],
     ['appsToWatch as a text', { appsToWatch: '/Applications/A.app' }, {}],
     ['appsToWatch as an object', { appsToWatch: { 0: '/Applications/A.app' } }, {}],
     [
@@ -110,6 +116,7 @@ describe('loading', () => {
         ['appsToWatch', merged.appsToWatch],
         ['notifyWhenRunEnds', merged.notifyWhenRunEnds],
         ['stopOnLowBattery', merged.stopOnLowBattery],
+        ['toggleShortcut', merged.toggleShortcut],
       ]);
       expect(kv.snapshot()).toMatchObject(merged);
     },
@@ -143,6 +150,7 @@ describe('loading', () => {
       ['appsToWatch', ['/Applications/A.app']],
       ['notifyWhenRunEnds', true],
       ['stopOnLowBattery', true],
+      ['toggleShortcut', ''],
     ]);
   });
 
@@ -159,6 +167,7 @@ describe('loading', () => {
       appsToWatch: [],
       notifyWhenRunEnds: true,
       stopOnLowBattery: true,
+      toggleShortcut: '',
     });
   });
 
@@ -197,6 +206,7 @@ describe('writing back', () => {
     const rest = [
       ['notifyWhenRunEnds', true],
       ['stopOnLowBattery', true],
+      ['toggleShortcut', ''],
     ];
     expect(writes()).toEqual([
       ['launchAtLogin', false],
@@ -227,17 +237,18 @@ describe('writing back', () => {
     });
     settings.update({ keepDisplayOn: false });
     await settle();
-    expect(errors).toHaveBeenCalledTimes(5);
+    expect(errors).toHaveBeenCalledTimes(6);
 
     new FakeKeyValueStore(host); // writes work again
     settings.update({ launchAtLogin: true });
     await settle();
-    expect(writes().slice(-5)).toEqual([
+    expect(writes().slice(-6)).toEqual([
       ['launchAtLogin', true],
       ['keepDisplayOn', false],
       ['appsToWatch', []],
       ['notifyWhenRunEnds', true],
       ['stopOnLowBattery', true],
+      ['toggleShortcut', ''],
     ]);
   });
 });

@@ -11,6 +11,7 @@ import { PopoverLauncher } from './popover/popover-launcher';
 import { RunEndNotices } from './run-end/run-end-notices';
 import { AutostartService } from './settings/autostart-service';
 import { SettingsStore } from './settings/settings-store';
+import { ShortcutService } from './shortcut/shortcut-service';
 import { ThemeService } from './theme-service';
 import { TrayMenuService } from './tray/tray-menu-service';
 
@@ -33,6 +34,8 @@ export interface Services {
   readonly control: ControlService;
   /** The commands keeping the computer awake beside the person's run. */
   readonly commandHolds: CommandHoldsService;
+  /** The global shortcut that starts and stops Kelo. */
+  readonly shortcut: ShortcutService;
   /** Opens the popover, a process of its own, at a page. */
   readonly popover: PopoverLauncher;
   readonly trayMenu: TrayMenuService;
@@ -60,6 +63,7 @@ export function createServices(): Services {
   const runEndNotices = new RunEndNotices({ settings, caffeinate, locale });
   const control = new ControlService({ settings, caffeinate, appWatcher });
   const commandHolds = new CommandHoldsService();
+  const shortcut = new ShortcutService({ settings, caffeinate, appWatcher });
   const popover = new PopoverLauncher();
   const trayMenu = new TrayMenuService({
     locale,
@@ -71,9 +75,10 @@ export function createServices(): Services {
     startFailure,
     battery,
     commandHolds,
+    shortcut,
   });
   const theme = new ThemeService();
-  const pageLink = new PageLink({ caffeinate, appWatcher, settings, theme, locale });
+  const pageLink = new PageLink({ caffeinate, appWatcher, settings, theme, locale, shortcut });
 
   return {
     locale,
@@ -87,6 +92,7 @@ export function createServices(): Services {
     runEndNotices,
     control,
     commandHolds,
+    shortcut,
     popover,
     trayMenu,
     theme,
@@ -95,6 +101,7 @@ export function createServices(): Services {
       pageLink.dispose();
       theme.dispose();
       trayMenu.dispose();
+      shortcut.dispose();
       commandHolds.dispose();
       control.dispose();
       runEndNotices.dispose();

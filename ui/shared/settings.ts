@@ -10,6 +10,8 @@ export interface Settings {
   readonly notifyWhenRunEnds: boolean;
   /** End runs when the computer runs on a battery at 20% or below. */
   readonly stopOnLowBattery: boolean;
+  /** The global shortcut that starts and stops Kelo, in Qt's portable text; "" for none. */
+  readonly toggleShortcut: string;
 }
 
 export const DEFAULT_SETTINGS: Settings = Object.freeze({
@@ -18,6 +20,7 @@ export const DEFAULT_SETTINGS: Settings = Object.freeze({
   appsToWatch: Object.freeze([]),
   notifyWhenRunEnds: true,
   stopOnLowBattery: true,
+  toggleShortcut: '',
 });
 
 /** The keys written back, in the order they are written. */
@@ -27,6 +30,7 @@ export const SETTINGS_KEYS = [
   'appsToWatch',
   'notifyWhenRunEnds',
   'stopOnLowBattery',
+  'toggleShortcut',
 ] as const;
 
 /**
@@ -46,6 +50,9 @@ export function mergeStoredSettings(
       case 'stopOnLowBattery':
         if (typeof value === 'boolean') merged[key] = value;
         break;
+      case 'toggleShortcut':
+        if (typeof value === 'string') merged.toggleShortcut = value;
+        break;
       case 'appsToWatch':
         if (Array.isArray(value)) {
           merged.appsToWatch = value.filter((path): path is string => typeof path === 'string');
@@ -64,5 +71,6 @@ export function settingsAsJson(settings: Settings): Record<string, JsonValue> {
     appsToWatch: [...settings.appsToWatch],
     notifyWhenRunEnds: settings.notifyWhenRunEnds,
     stopOnLowBattery: settings.stopOnLowBattery,
+    toggleShortcut: settings.toggleShortcut,
   };
 }

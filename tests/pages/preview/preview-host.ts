@@ -44,6 +44,9 @@ export class PreviewHost implements HostTransport {
       launchAtLogin: false,
       keepDisplayOn: scenario.settings?.keepDisplayOn ?? true,
       appsToWatch: [...(scenario.settings?.appsToWatch ?? [])],
+      ...(scenario.settings?.toggleShortcut === undefined
+        ? {}
+        : { toggleShortcut: scenario.settings.toggleShortcut }),
     };
     if (scenario.running) this.awake = { duration: null, starttime: rfc2822(new Date()) };
   }
@@ -112,6 +115,13 @@ export class PreviewHost implements HostTransport {
         if (!this.awake) throw new Refusal('NotRunning');
         this.awake = null;
         return null;
+      case 'shortcut.set': {
+        const sequence = String(args['sequence']);
+        const outcome = this.scenario.shortcutOutcome ?? { state: 'registered' };
+        return sequence === ''
+          ? { sequence, state: 'none', reason: '', means: 'x11' }
+          : { sequence, state: outcome.state, reason: outcome.reason ?? '', means: 'x11' };
+      }
       case 'are_apps_running':
         return false;
       case 'get_installed_and_running':

@@ -13,6 +13,7 @@ import {
 import type { BatteryState } from '../../../ui/host/battery';
 import type { JsonValue } from '../../../ui/host/store';
 import { LocaleService } from '../../../ui/i18n/locale-service';
+import { NO_SHORTCUT, type ShortcutStatus } from '../../../ui/shared/shortcut-status';
 import { FakeHost } from '../fakes/fake-host';
 import { FakeAwakeState } from '../support/fake-awake-state';
 import { FakeBattery } from '../support/fake-battery';
@@ -69,6 +70,8 @@ export class TrayFixture {
   readonly trayMenu: TrayMenuService;
   /** The commands held for, as the host would report them. */
   readonly commandHolds = { names: reactive<readonly string[]>([]) };
+  /** The global shortcut's status, as the shortcut service would hold it. */
+  readonly shortcut = { status: reactive<ShortcutStatus>(NO_SHORTCUT) };
   appsRunning: boolean;
 
   private constructor(options: TrayOptions) {
@@ -105,6 +108,7 @@ export class TrayFixture {
       startFailure: this.startFailure,
       battery: this.batteryService,
       commandHolds: this.commandHolds,
+      shortcut: this.shortcut,
     });
   }
 

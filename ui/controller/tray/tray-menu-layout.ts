@@ -4,6 +4,8 @@ import type { Params } from '../../i18n/placeholders';
 import type { FailureReason } from '../caffeinate/awake-failure';
 import type { Settings } from '../../shared/settings';
 import { humanize } from '../../i18n/humanize';
+import { keysText } from '../../i18n/shortcut-keys';
+import type { ShortcutStatus } from '../../shared/shortcut-status';
 
 /** Looks a key up in the current language. */
 export type Translate = (key: string, params?: Params) => string;
@@ -24,16 +26,25 @@ export const ROW = {
   remaining: 'remaining',
   watcher: 'watcher',
   commands: 'commands',
+  shortcut: 'shortcut',
 } as const;
 
 /** Where the two rows that come and go are inserted: right under the status row. */
 export const DYNAMIC_ROW_POSITION = 1;
 
-/** Where the battery row goes in the preferences submenu when a battery turns up: last. */
+/**
+ * Where the battery row goes in the preferences submenu when a battery turns up: after the
+ * check rows, so that the shortcut row stays last.
+ */
 export const BATTERY_ROW_POSITION = 3;
 
 /** The popover routes that menu rows open. */
-export const ROUTE = { custom: '/', appList: '/app-list', about: '/about' } as const;
+export const ROUTE = {
+  custom: '/',
+  appList: '/app-list',
+  about: '/about',
+  shortcut: '/shortcut',
+} as const;
 
 /** A row of the duration submenu; its rows have no ids and are addressed by position. */
 export interface DurationRow {
@@ -102,6 +113,7 @@ export function tooltipText(
   running: boolean,
   unshownFailure: FailureReason | null,
   timed: { readonly run: TimedRun; readonly now: Date; readonly tag: string } | null = null,
+  shortcut: ShortcutStatus | null = null,
 ): string {
   const lines = [statusText(t, running)];
   if (running && timed)
@@ -111,6 +123,7 @@ export function tooltipText(
     );
   if (unshownFailure)
     lines.push(t('notice.startFailed'), t(unshownFailure.key, unshownFailure.params));
+  if (shortcut?.state === 'unavailable') lines.push(shortcutProblemText(t, shortcut));
   return lines.join('\n');
 }
 
@@ -129,6 +142,25 @@ export function aboutText(t: Translate, name: string): string {
 
 export function remainingText(t: Translate, seconds: number): string {
   return t('menu.remaining', { value: humanize(seconds) });
+}
+
+/** The preferences row that opens the shortcut page, with the keys and whether they work. */
+export function shortcutRowText(t: Translate, status: ShortcutStatus): string {
+  if (status.sequence === '') return t('menu.preferences.shortcut');
+  const keys = keysText(t, status.sequence);
+  return t(
+    status.state === 'unavailable'
+      ? 'menu.preferences.shortcutUnavailable'
+      : 'menu.preferences.shortcutKeys',
+    { keys },
+  );
+}
+
+/** Why the shortcut does not work, as one line. */
+export function shortcutProblemText(t: Translate, status: ShortcutStatus): string {
+  return t(`shortcut.problem.${status.reason || 'refused'}`, {
+    keys: keysText(t, status.sequence),
+  });
 }
 
 /** The duration submenu's first row while apps are watched: why its rows are greyed. */
@@ -178,6 +210,7 @@ export function initialMenu(
   appName: string,
   settings: Settings,
   hasBattery = false,
+  shortcut: ShortcutStatus | null = null,
 ): MenuRowSpec[] {
   return [
     {
@@ -223,6 +256,13 @@ export function initialMenu(
         ...(hasBattery
           ? [stopOnLowBatteryRow(t('menu.preferences.stopOnLowBattery'), settings.stopOnLowBattery)]
           : []),
+        {
+          id: ROW.shortcut,
+          text: shortcutRowText(
+            t,
+            shortcut ?? { sequence: settings.toggleShortcut, state: 'pending', reason: '' },
+          ),
+        },
       ],
     },
     { kind: 'separator' },

@@ -12,6 +12,8 @@ import type { SettingsStore } from '../settings/settings-store';
 import { DynamicRow } from './dynamic-row';
 import { holdMenuRows, type HeldMenuRows } from './held-menu-rows';
 import { SerialQueue } from '../../shared/serial-queue';
+import type { ShortcutStatus } from '../../shared/shortcut-status';
+import { toggleRun } from './toggle-run';
 import { trayImage } from './tray-images';
 import {
   BATTERY_ROW_POSITION,
@@ -24,6 +26,7 @@ import {
   durationText,
   initialMenu,
   commandsRow,
+  shortcutRowText,
   commandsText,
   remainingRow,
   remainingText,
@@ -63,6 +66,8 @@ export interface TrayMenuDependencies {
   /** Whether the computer has a battery; the low-battery row shows only then. */
   readonly battery: { readonly available: ReadonlyReactive<boolean> };
   readonly commandHolds: { readonly names: ReadonlyReactive<readonly string[]> };
+  /** The global shortcut; its row shows the keys, the tooltip says when they cannot work. */
+  readonly shortcut: { readonly status: ReadonlyReactive<ShortcutStatus> };
 }
 
 /**
@@ -162,6 +167,7 @@ export class TrayMenuService {
         name,
         this.deps.settings.value.peek(),
         this.deps.battery.available.peek(),
+        this.deps.shortcut.status.peek(),
       ),
     );
     const rows = await holdMenuRows(menu);
@@ -182,7 +188,8 @@ export class TrayMenuService {
    * change sends only the rows it affects. Texts follow the language through `t`, which reads it.
    */
   private followState(menu: Menu, rows: HeldMenuRows, name: string): void {
-    const { caffeinate, appWatcher, autostart, settings, battery, commandHolds } = this.deps;
+    const { caffeinate, appWatcher, autostart, settings, battery, commandHolds, shortcut } =
+      this.deps;
     const row = (id: string) => rows.byId.get(id);
     const t = this.t;
     const watcherRowShown = new DynamicRow(menu, watcherRow, DYNAMIC_ROW_POSITION);
@@ -246,6 +253,10 @@ export class TrayMenuService {
     this.follow(
       () => (battery.available.value ? t('menu.preferences.stopOnLowBattery') : null),
       (text) => batteryRowShown?.show(text),
+    );
+    this.follow(
+      () => shortcutRowText(t, shortcut.status.value),
+      (text) => row(ROW.shortcut)?.setText(text),
     );
     this.follow(
       () => durationsEnabled.value,
@@ -339,9 +350,10 @@ export class TrayMenuService {
     const failure = this.deps.startFailure.unshown.value;
     const tag = this.deps.locale.translator.current.value;
     const run = this.timedRun();
+    const shortcut = this.deps.shortcut.status.value;
     untracked(() => {
       const timed = run ? { run, now: new Date(), tag } : null;
-      void this.updateTooltip(tooltipText(this.t, running, failure, timed));
+      void this.updateTooltip(tooltipText(this.t, running, failure, timed, shortcut));
     });
   }
 
@@ -380,6 +392,9 @@ export class TrayMenuService {
       case ROW.about:
         this.showWindow(ROUTE.about).catch(failed('open the about page'));
         return;
+      case ROW.shortcut:
+        this.showWindow(ROUTE.shortcut).catch(failed('open the shortcut page'));
+        return;
       case ROW.launchAtLogin:
         this.deps.autostart.toggle();
         return;
@@ -406,14 +421,8 @@ export class TrayMenuService {
     }
   }
 
-  private async toggle(): Promise<void> {
-    if (this.deps.appWatcher.isWatching.peek()) {
-      // The watcher ends an active run once its list is empty.
-      this.deps.appWatcher.unmonitor();
-      return;
-    }
-    if (this.deps.caffeinate.running.peek()) await this.deps.caffeinate.stop();
-    else await this.deps.caffeinate.start();
+  private toggle(): Promise<void> {
+    return toggleRun(this.deps);
   }
 
   private toggleSetting(key: typeof ROW.notifyWhenRunEnds | typeof ROW.stopOnLowBattery): void {
