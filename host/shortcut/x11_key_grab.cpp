@@ -13,7 +13,8 @@ namespace kelo {
 namespace {
 constexpr std::uint32_t kNumLock = 0xff7f;
 constexpr std::array<std::uint32_t, 2> kAltKeys = {0xffe9, 0xffea};
-constexpr std::array<std::uint32_t, 4> kSuperKeys = {0xffeb, 0xffec, 0xffe7, 0xffe8};
+// Super only: Meta_L usually sits with Alt on Mod1.
+constexpr std::array<std::uint32_t, 2> kSuperKeys = {0xffeb, 0xffec};
 constexpr std::uint8_t kBadAccess = 10;
 
 struct FreeReply {
@@ -35,8 +36,8 @@ X11KeyGrab::X11KeyGrab(const std::string& displayName, QObject* parent) : QObjec
     }
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     root_ = xcb_setup_roots_iterator(setup).data->root;
-    notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read,
-                                    this);
+    notifier_ =
+        new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11KeyGrab::readEvents);
 }
 
@@ -146,7 +147,8 @@ ShortcutOutcome X11KeyGrab::grab(const KeyChord& chord) {
     if (chord.modifiers & KeyChord::Meta)
         base |= masks.super;
     // The grab matches the modifiers exactly: with Caps Lock or Num Lock on, it is another one.
-    std::vector<std::uint16_t> variants = {base, static_cast<std::uint16_t>(base | XCB_MOD_MASK_LOCK)};
+    std::vector<std::uint16_t> variants = {base,
+                                           static_cast<std::uint16_t>(base | XCB_MOD_MASK_LOCK)};
     if (masks.numLock) {
         variants.push_back(base | masks.numLock);
         variants.push_back(base | masks.numLock | XCB_MOD_MASK_LOCK);
@@ -178,10 +180,14 @@ ShortcutOutcome X11KeyGrab::grab(const KeyChord& chord) {
 void X11KeyGrab::ungrab() {
     if (!connection_)
         return;
+    if (grabbed_.empty())
+        return;
     for (const auto& [code, mods] : grabbed_)
         xcb_ungrab_key(connection_, code, root_, mods);
     grabbed_.clear();
-    xcb_flush(connection_);
+    // A round trip: once this returns, the keys are free for whoever asks next.
+    Reply<xcb_get_input_focus_reply_t> done(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
 void X11KeyGrab::readEvents() {
@@ -193,7 +199,8 @@ void X11KeyGrab::readEvents() {
         switch (event->response_type & 0x7f) {
         case XCB_KEY_PRESS: {
             const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event.get());
-            const bool repeat = press->time == lastReleaseTime_ && press->detail == lastReleaseCode_;
+            const bool repeat =
+                press->time == lastReleaseTime_ && press->detail == lastReleaseCode_;
             if (!repeat && pressed_)
                 pressed_();
             break;

@@ -69,10 +69,10 @@ TEST(PopoverFacade, AnswersLocallyForwardsTheAllowedCallsAndRefusesTheRest) {
 
     EXPECT_EQ(envelope(facade.call("popover.pageReady", "{}")),
               (json{{"ok", true}, {"value", "ready"}}));
-    for (const char* name : {"app.name", "app.version", "get_build_number", "open_website",
-                             "get_installed_and_running", "icns_to_png_base64", "controller.start",
-                             "controller.stop", "controller.watch", "controller.cleanup",
-                             "controller.shortcut"})
+    for (const char* name :
+         {"app.name", "app.version", "get_build_number", "open_website",
+          "get_installed_and_running", "icns_to_png_base64", "controller.start", "controller.stop",
+          "controller.watch", "controller.cleanup", "controller.shortcut"})
         EXPECT_EQ(envelope(facade.call(name, "{}"))["value"], "from kelo") << name;
     // The resident's other calls stay out of the popover's reach.
     for (const char* name : {"start_caffeinate", "store.set", "tray.setIcon", "app.exit",
