@@ -20,6 +20,7 @@ describe('the UI in the real popover', () => {
       appsToWatch: [],
       notifyWhenRunEnds: true,
       stopOnLowBattery: true,
+      toggleShortcut: '',
     });
     expect(readFileSync(storeFile, 'utf8')).toMatch(/^\{\n {2}"/);
 

@@ -9,7 +9,7 @@ import { DURATIONS_DE } from '../../support/menu-texts';
 describe('the first start', () => {
   const kelo = keloForEachTest();
 
-  it('shows the menu in German and creates store.json with the five settings', async () => {
+  it('shows the menu in German and creates store.json with the six settings', async () => {
     const { desktop, menu, labels } = await kelo.ready({ lang: 'de_DE.UTF-8' });
 
     expect(labels).toEqual([
@@ -33,6 +33,7 @@ describe('the first start', () => {
       { label: 'Beim Anmelden starten', checked: false },
       { label: 'Bildschirm am Einschlafen hindern', checked: true },
       { label: 'Benachrichtigen, wenn ein Lauf endet', checked: true },
+      { label: 'Tastenkürzel...', checked: false },
     ]);
 
     expect(await storedSettings(desktop.home)).toEqual({
@@ -41,6 +42,7 @@ describe('the first start', () => {
       appsToWatch: [],
       notifyWhenRunEnds: true,
       stopOnLowBattery: true,
+      toggleShortcut: '',
     });
     // Pretty-printed with two blanks per level.
     expect(readFileSync(storeFile(desktop.home), 'utf8')).toMatch(/^\{\n {2}"\w+": /);

@@ -14,6 +14,7 @@ const DEFAULTS = {
   appsToWatch: [],
   notifyWhenRunEnds: true,
   stopOnLowBattery: true,
+  toggleShortcut: '',
 };
 const nested = (depth: number) =>
   `{"keepDisplayOn": false, "appsToWatch": ${'['.repeat(depth)}${']'.repeat(depth)}}`;

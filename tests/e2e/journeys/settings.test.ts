@@ -19,12 +19,15 @@ const LAUNCH_AT_LOGIN = 'Launch at login';
 const PREVENT_DISPLAY_SLEEP = 'Prevent display sleep';
 // "Stop below 20% battery" is not there: the fake desktop has no UPower, so no battery.
 const NOTIFY_WHEN_RUN_ENDS = 'Notify when a run ends';
-const NEW_SETTINGS = { notifyWhenRunEnds: true, stopOnLowBattery: true };
+const NEW_SETTINGS = { notifyWhenRunEnds: true, stopOnLowBattery: true, toggleShortcut: '' };
+// Last in the submenu, no check row: it opens the shortcut page.
+const SHORTCUT = 'Keyboard Shortcut...';
 
 async function marks(menu: PanelMenu): Promise<Record<string, boolean>> {
-  return Object.fromEntries(
-    (await menu.submenu('Preferences')).map((row) => [row.label, row.checked]),
-  );
+  const rows = await menu.submenu('Preferences');
+  if (rows.at(-1)?.label !== SHORTCUT)
+    throw new Error(`no shortcut row last: ${rows.at(-1)?.label}`);
+  return Object.fromEntries(rows.slice(0, -1).map((row) => [row.label, row.checked]));
 }
 
 async function marksBecome(menu: PanelMenu, expected: Record<string, boolean>): Promise<void> {
@@ -89,6 +92,7 @@ describe('the preferences and the settings file', () => {
       appsToWatch: [],
       notifyWhenRunEnds: false,
       stopOnLowBattery: true,
+      toggleShortcut: '',
     });
 
     await menu.click('Quit');
