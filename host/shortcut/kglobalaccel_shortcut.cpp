@@ -31,7 +31,7 @@ KGlobalAccelShortcut::KGlobalAccelShortcut(QDBusConnection bus, const QString& c
     qDBusRegisterMetaType<QList<int>>();
     bus_.connect(QString::fromUtf8(kService), componentPath(component), kComponentInterface,
                  QStringLiteral("globalShortcutPressed"), this,
-                 SLOT(shortcutPressed(QString, QString, qlonglong)));
+                 SLOT(shortcutPressed(QDBusMessage)));
 }
 
 KGlobalAccelShortcut::~KGlobalAccelShortcut() = default;
@@ -119,9 +119,13 @@ void KGlobalAccelShortcut::assign(quint64 generation, int key) {
     });
 }
 
-void KGlobalAccelShortcut::shortcutPressed(const QString& component, const QString& action,
-                                           qlonglong) {
-    if (registered_ && component == actionId_[0] && action == actionId_[1] && pressed_)
+void KGlobalAccelShortcut::shortcutPressed(const QDBusMessage& message) {
+    // (component s, action s, timestamp x)
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 2)
+        return;
+    if (registered_ && arguments[0].toString() == actionId_[0] &&
+        arguments[1].toString() == actionId_[1] && pressed_)
         pressed_();
 }
 

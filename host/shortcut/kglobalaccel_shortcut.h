@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+class QDBusMessage;
+
 namespace kelo {
 
 // The shortcut through KDE's global accelerator service (org.kde.kglobalaccel on the session
@@ -35,7 +37,7 @@ public:
     static constexpr int kCallTimeoutMs = 5000;
 
 private slots:
-    void shortcutPressed(const QString& component, const QString& action, qlonglong timestamp);
+    void shortcutPressed(const QDBusMessage& message);
 
 private:
     void report(quint64 generation, const ShortcutOutcome& outcome);

@@ -54,7 +54,7 @@ PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection bus, const QString&
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
     bus_.connect(service(), path(), QString::fromUtf8(kInterface), QStringLiteral("Activated"),
-                 this, SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                 this, SLOT(activated(QDBusMessage)));
 }
 
 PortalGlobalShortcuts::~PortalGlobalShortcuts() {
@@ -182,9 +182,13 @@ void PortalGlobalShortcuts::bind(quint64 generation) {
         {});
 }
 
-void PortalGlobalShortcuts::activated(const QDBusObjectPath& session, const QString& id, qulonglong,
-                                      const QVariantMap&) {
-    if (registered_ && session.path() == session_ && id == kShortcutId && pressed_)
+void PortalGlobalShortcuts::activated(const QDBusMessage& message) {
+    // (session o, shortcut id s, timestamp t, options a{sv})
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 2)
+        return;
+    const QString session = qvariant_cast<QDBusObjectPath>(arguments[0]).path();
+    if (registered_ && session == session_ && arguments[1].toString() == kShortcutId && pressed_)
         pressed_();
 }
 

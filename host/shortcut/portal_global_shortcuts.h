@@ -47,8 +47,7 @@ public:
 
 private slots:
     void requestAnswered(const QDBusMessage& message);
-    void activated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
-                   const QVariantMap& options);
+    void activated(const QDBusMessage& message);
 
 private:
     enum class Step { CreateSession, BindShortcuts };

@@ -14,6 +14,7 @@
 #include "control/control_relay.h"
 #include "launch_at_login/login_items.h"
 #include "script/controller_engine.h"
+#include "shortcut/shortcut_calls.h"
 #include "simulated_power_assertions.h"
 #include "spin_until.h"
 
@@ -109,6 +110,7 @@ protected:
         addSystemCalls(facade_.calls(), std::move(system));
         addControlOperations(facade_.calls(), relay_, battery_, events_);
         addCommandHoldOperations(facade_.calls(), callerHolds_, events_);
+        addShortcutCalls(facade_.calls(), shortcut_, events_);
         // The popover's operations, as a resident with no popover shown yet answers them.
         facade_.calls().add("popover.state", [this](const CallArguments& a) {
             state_ = a.requiredObject("state");
@@ -146,6 +148,7 @@ protected:
     CommandHolds commandHolds_{assertions_};
     CallerHolds callerHolds_;
     NoBattery battery_;
+    NoGlobalShortcut shortcut_;
     nlohmann::json state_;
     QStringList errors_;
     std::unique_ptr<ControllerEngine> engine_;
@@ -168,6 +171,7 @@ TEST_P(ControllerBundleTest, BuildsTheStartUpMenuAndStartsARunFromIt) {
     ASSERT_TRUE(spinUntil([this] { return state_.contains("locale"); }));
     EXPECT_EQ(state_["locale"]["tag"], GetParam().tag);
     EXPECT_EQ(state_["settings"]["keepDisplayOn"], true);
+    EXPECT_EQ(state_["shortcut"]["state"], "none");
 
     // The rows exist before the menu service follows their clicks.
     ASSERT_TRUE(spinUntil([this] {
