@@ -138,7 +138,7 @@ describe('in German', () => {
       .toContain('Mit Strg+Alt+K starten und stoppen Sie Kelo überall.');
     await page.keyboard.press('Shift+Space');
     expect(await field().inputValue()).toBe('Umschalt+Leertaste');
-    expect(await message().textContent()).toContain('Nehmen Sie Strg, Alt oder Super dazu');
+    expect(await message().textContent()).toContain('Nehmen Sie Strg, Alt oder Super hinzu');
     await page.keyboard.press('Control+Space');
     await button('Speichern').click();
     await expect.poll(storedShortcut).toBe('Ctrl+Space');

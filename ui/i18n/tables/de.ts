@@ -114,7 +114,7 @@ export const de: TableShape = {
     placeholder: 'Tasten drücken',
     none: 'Keines',
     needsModifier:
-      'Nehmen Sie Strg, Alt oder Super dazu: Eine einzelne Taste fehlte sonst beim Schreiben. Nur F1 bis F35 gehen allein.',
+      'Nehmen Sie Strg, Alt oder Super hinzu: Eine einzelne Taste würde sonst beim Tippen fehlen. Nur F1 bis F35 funktionieren allein.',
     notAKey: 'Diese Taste kann nicht Teil eines Tastenkürzels sein.',
     save: 'Speichern',
     clear: 'Entfernen',

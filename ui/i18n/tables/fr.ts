@@ -118,7 +118,7 @@ export const fr: TableShape = {
     placeholder: 'Appuyez sur des touches',
     none: 'Aucun',
     needsModifier:
-      'Ajoutez Ctrl, Alt ou Super : une touche seule manquerait à la saisie. Seules F1 à F35 fonctionnent seules.',
+      'Ajoutez Ctrl, Alt ou Super : seule, une touche gênerait la saisie. Seules les touches F1 à F35 peuvent servir seules.',
     notAKey: 'Cette touche ne peut pas faire partie d\u2019un raccourci.',
     save: 'Enregistrer',
     clear: 'Effacer',
