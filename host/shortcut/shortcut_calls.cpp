@@ -1,5 +1,6 @@
 #include "shortcut/shortcut_calls.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace kelo {
@@ -35,17 +36,22 @@ std::string_view reasonName(ShortcutOutcome::Reason reason) {
     return "";
 }
 
-// The sequence asked for and what became of it, shared by the calls and the listener.
+// The sequence asked for and what became of it, shared by the calls and the listener. Every
+// change counts up the revision, so that the controller can tell a late report from a newer one.
 struct ShortcutRecord {
     std::string sequence;
     ShortcutOutcome outcome;
+    // Asked for, no outcome yet.
+    bool pending = false;
     std::string means;
+    std::uint64_t revision = 0;
 
     nlohmann::json json() const {
         return {{"sequence", sequence},
-                {"state", stateName(outcome.state)},
-                {"reason", reasonName(outcome.reason)},
-                {"means", means}};
+                {"state", pending ? std::string_view("pending") : stateName(outcome.state)},
+                {"reason", pending ? std::string_view() : reasonName(outcome.reason)},
+                {"means", means},
+                {"revision", revision}};
     }
 };
 } // namespace
@@ -62,28 +68,28 @@ void NoGlobalShortcut::set(const std::optional<KeyChord>& chord) {
 void addShortcutCalls(CallTable& calls, GlobalShortcut& shortcut, EventSink& events) {
     auto record = std::make_shared<ShortcutRecord>();
     record->means = shortcut.means();
-    shortcut.setListeners([&events] { events.emitEvent("shortcut-pressed", "null"); },
-                          [record, &events](const ShortcutOutcome& outcome) {
-                              record->outcome = outcome;
-                              events.emitEvent("shortcut-status", record->json().dump());
-                          });
-    calls.add("shortcut.set", [record, &shortcut, &events](const CallArguments& args) {
+    const auto tell = [record, &events](const ShortcutOutcome& outcome) {
+        record->outcome = outcome;
+        record->pending = false;
+        ++record->revision;
+        events.emitEvent("shortcut-status", record->json().dump());
+    };
+    shortcut.setListeners([&events] { events.emitEvent("shortcut-pressed", "null"); }, tell);
+    calls.add("shortcut.set", [record, &shortcut, tell](const CallArguments& args) {
         const std::string sequence = args.requiredString("sequence");
-        record->sequence = sequence;
-        if (sequence.empty()) {
-            shortcut.set(std::nullopt);
-            return record->json();
-        }
         const auto parsed = parseKeyChord(sequence);
-        if (const auto* chord = std::get_if<KeyChord>(&parsed)) {
-            record->sequence = portableText(*chord);
+        const auto* chord = std::get_if<KeyChord>(&parsed);
+        record->sequence = chord ? portableText(*chord) : sequence;
+        record->pending = chord != nullptr;
+        ++record->revision;
+        if (chord) {
+            // The outcome may come at once (a key grab) or later (a service on the bus).
             shortcut.set(*chord);
         } else {
             // What was registered before goes: the setting no longer asks for it.
             shortcut.set(std::nullopt);
-            record->outcome = {ShortcutOutcome::State::Unavailable,
-                               ShortcutOutcome::Reason::Invalid};
-            events.emitEvent("shortcut-status", record->json().dump());
+            if (!sequence.empty())
+                tell({ShortcutOutcome::State::Unavailable, ShortcutOutcome::Reason::Invalid});
         }
         return record->json();
     });

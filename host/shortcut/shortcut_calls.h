@@ -7,8 +7,8 @@
 namespace kelo {
 
 // `shortcut.set {sequence}` registers the portable text ("" for none) and `shortcut.status`
-// tells what became of it; the host events `shortcut-status` (each outcome) and
-// `shortcut-pressed`.
+// tells what became of it ({sequence, state, reason, means, revision}: "pending" until the
+// desktop answers); the host events `shortcut-status` (each outcome) and `shortcut-pressed`.
 void addShortcutCalls(CallTable& calls, GlobalShortcut& shortcut, EventSink& events);
 
 } // namespace kelo

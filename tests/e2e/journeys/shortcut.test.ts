@@ -1,9 +1,10 @@
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { describe, expect, it } from 'vitest';
 
 import type { CdpPage } from '../harness/cdp';
+import { dbusCall } from '../harness/dbus';
 import { buildDir, type KeloDesktop } from '../harness/desktop';
 import { keloForEachTest } from '../harness/kelo-for-each-test';
 import {
@@ -23,6 +24,32 @@ const SAVE = [...PAGE, 'button.primary'];
 const keyHolder = join(buildDir, 'tests/fakes/kelo-key-holder');
 // ControlMask | Mod1Mask (Alt).
 const CTRL_ALT = '12';
+
+// Ctrl+Alt+K as Qt codes it for kglobalaccel: Key_K | ControlModifier | AltModifier.
+const CTRL_ALT_K_QT = 0x4b | 0x04000000 | 0x08000000;
+
+function storeShortcut(home: string, sequence: string): void {
+  const dir = join(home, '.local/share/app.kelo.Kelo');
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, 'store.json'), JSON.stringify({ toggleShortcut: sequence }));
+}
+
+/** KDE's own global accelerator service (kglobalaccel5, KF5), on the desktop's session bus. */
+async function startKGlobalAccel(
+  env: NodeJS.ProcessEnv,
+  keep: (child: Child) => void,
+): Promise<string> {
+  const bus = env['DBUS_SESSION_BUS_ADDRESS'] ?? '';
+  keep(start('kglobalaccel5', 'kglobalaccel5', [], env));
+  await waitFor('kglobalaccel on the session bus', async () =>
+    (await dbusCall(bus, 'org.freedesktop.DBus', '/', 'org.freedesktop.DBus.ListNames')).includes(
+      '"org.kde.kglobalaccel"',
+    )
+      ? true
+      : undefined,
+  );
+  return bus;
+}
 
 /** Presses keys on Kelo's display as a person would, wherever the focus is. */
 async function xdotool(d: KeloDesktop, args: string[]): Promise<void> {
@@ -46,10 +73,16 @@ async function shortcutRow(menu: PanelMenu): Promise<string | undefined> {
   return (await menu.submenu('Preferences')).at(-1)?.label;
 }
 
-function rowBecomes(menu: PanelMenu, label: string): Promise<true> {
-  return waitFor(`the row "${label}"`, async () =>
-    (await shortcutRow(menu)) === label ? true : undefined,
-  );
+async function rowBecomes(menu: PanelMenu, label: string): Promise<void> {
+  let last: string | undefined;
+  try {
+    await waitFor(`the row "${label}"`, async () => {
+      last = await shortcutRow(menu);
+      return last === label ? true : undefined;
+    });
+  } catch (error) {
+    throw new Error(`${(error as Error).message}; the row reads "${last}"`, { cause: error });
+  }
 }
 
 /** Opens the page from its row, presses the keys into it and saves them. */
@@ -118,11 +151,7 @@ describe('the global shortcut', () => {
       menu,
       item,
     } = await kelo.ready({
-      prepareHome: (home) => {
-        const dir = join(home, '.local/share/app.kelo.Kelo');
-        mkdirSync(dir, { recursive: true });
-        writeFileSync(join(dir, 'store.json'), JSON.stringify({ toggleShortcut: 'Ctrl+Alt+K' }));
-      },
+      prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),
       beforeKelo: async (env, keep) => {
         holder = start('key holder', keyHolder, ['k', CTRL_ALT], env);
         keep(holder);
@@ -147,5 +176,69 @@ describe('the global shortcut', () => {
     page.close();
     await xdotool(d, ['key', 'ctrl+alt+k']);
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+  });
+
+  it('on KDE Plasma 5, goes through kglobalaccel: its presses toggle Kelo, and it keeps the keys under Kelo', async () => {
+    const { desktop: d, menu } = await kelo.ready({
+      prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),
+      beforeKelo: async (env, keep) => void (await startKGlobalAccel(env, keep)),
+    });
+    await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K...');
+    await waitFor('the keys registered', async () =>
+      (await d.controller().evaluate<string>('keloServices.shortcut.status.value.state')) ===
+      'registered'
+        ? true
+        : undefined,
+    );
+    await xdotool(d, ['key', 'ctrl+alt+k']);
+    await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+    await xdotool(d, ['key', 'ctrl+alt+k']);
+    await heldBecomes(d, []);
+    const config = await waitFor('kglobalaccel to save the keys', () => {
+      try {
+        const text = readFileSync(join(d.home, '.config/kglobalshortcutsrc'), 'utf8');
+        return text.includes('[app.kelo.Kelo]') ? text : undefined;
+      } catch {
+        return undefined;
+      }
+    });
+    expect(config).toMatch(/^toggle=Ctrl\+Alt\+K,/m);
+  });
+
+  it('on KDE Plasma 5, keys another component holds are not working, and nothing is taken from it', async () => {
+    let bus = '';
+    const { desktop: d, menu } = await kelo.ready({
+      prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),
+      beforeKelo: async (env, keep) => {
+        bus = await startKGlobalAccel(env, keep);
+        const other = 'array:string:org.other.App,act,Other,Another action';
+        await dbusCall(
+          bus,
+          'org.kde.kglobalaccel',
+          '/kglobalaccel',
+          'org.kde.KGlobalAccel.doRegister',
+          [other],
+        );
+        await dbusCall(
+          bus,
+          'org.kde.kglobalaccel',
+          '/kglobalaccel',
+          'org.kde.KGlobalAccel.setShortcut',
+          [other, `array:int32:${CTRL_ALT_K_QT}`, 'uint32:6'],
+        );
+      },
+    });
+    await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K (not working)...');
+    const owners = await dbusCall(
+      bus,
+      'org.kde.kglobalaccel',
+      '/kglobalaccel',
+      'org.kde.KGlobalAccel.getGlobalShortcutsByKey',
+      [`int32:${CTRL_ALT_K_QT}`],
+    );
+    expect(owners).toContain('"org.other.App"');
+    expect(owners).not.toContain('"app.kelo.Kelo"');
+    await xdotool(d, ['key', 'ctrl+alt+k']);
+    await holdsFor('nothing held', async () => (await d.held()).length === 0, 1000);
   });
 });

@@ -68,19 +68,39 @@ TEST_F(ShortcutCallsTest, RegistersTheKeysInTheirPortableTextAndTellsWhatBecameO
         {"Ctrl+Alt+K+L", "Ctrl+Alt+K+L", "unavailable", "invalid"},
         {"K", "K", "unavailable", "invalid"},
     };
+    std::uint64_t revision = 0;
     for (const Case& c : cases) {
-        const json answer = call("shortcut.set", {{"sequence", c.sequence}});
-        const json expected = {
-            {"sequence", c.recorded}, {"state", c.state}, {"reason", c.reason}, {"means", "test"}};
-        EXPECT_EQ(answer, expected) << c.sequence;
-        EXPECT_EQ(lastStatus(), expected) << c.sequence;
-        EXPECT_EQ(call("shortcut.status", json::object()), expected) << c.sequence;
+        json answer = call("shortcut.set", {{"sequence", c.sequence}});
+        // Every change counts up; the answer is the record as the last outcome left it.
+        EXPECT_GT(answer["revision"].get<std::uint64_t>(), revision) << c.sequence;
+        revision = answer["revision"].get<std::uint64_t>();
+        EXPECT_EQ(lastStatus(), answer) << c.sequence;
+        EXPECT_EQ(call("shortcut.status", json::object()), answer) << c.sequence;
+        answer.erase("revision");
+        EXPECT_EQ(answer, (json{{"sequence", c.recorded},
+                                {"state", c.state},
+                                {"reason", c.reason},
+                                {"means", "test"}}))
+            << c.sequence;
     }
     ASSERT_EQ(shortcut.asked.size(), 5u);
     EXPECT_EQ(shortcut.asked[0], (KeyChord{KeyChord::Ctrl | KeyChord::Alt, "K"}));
     EXPECT_EQ(shortcut.asked[3], std::nullopt);
     EXPECT_EQ(shortcut.asked[4], std::nullopt);
     EXPECT_EQ(call("shortcut.set", json::object()), "refused") << "no sequence";
+}
+
+TEST_F(ShortcutCallsTest, KeysWaitingForTheDesktopArePendingUntilItAnswers) {
+    GlobalShortcut::OutcomeListener answerLater;
+    std::swap(answerLater, shortcut.outcome);
+    shortcut.outcome = [](const ShortcutOutcome&) {}; // the desktop has not answered yet
+    const json asked = call("shortcut.set", {{"sequence", "Ctrl+Alt+K"}});
+    EXPECT_EQ(asked["state"], "pending");
+    answerLater({ShortcutOutcome::State::Unavailable, ShortcutOutcome::Reason::Refused});
+    EXPECT_EQ(lastStatus()["state"], "unavailable");
+    EXPECT_EQ(lastStatus()["reason"], "refused");
+    EXPECT_GT(lastStatus()["revision"].get<std::uint64_t>(),
+              asked["revision"].get<std::uint64_t>());
 }
 
 TEST_F(ShortcutCallsTest, APressBecomesAHostEvent) {

@@ -36,6 +36,7 @@ export class PreviewHost implements HostTransport {
   private receiver: ((name: string, payloadJson: string) => void) | undefined;
   private awake: { duration: number | null; starttime: string } | null = null;
   private readonly stored: Record<string, unknown>;
+  private shortcutRevision = 0;
 
   constructor(private readonly scenario: Scenario) {
     for (const [name, answer] of Object.entries(scenario.answers ?? {}))
@@ -118,9 +119,16 @@ export class PreviewHost implements HostTransport {
       case 'shortcut.set': {
         const sequence = String(args['sequence']);
         const outcome = this.scenario.shortcutOutcome ?? { state: 'registered' };
+        const revision = ++this.shortcutRevision;
         return sequence === ''
-          ? { sequence, state: 'none', reason: '', means: 'x11' }
-          : { sequence, state: outcome.state, reason: outcome.reason ?? '', means: 'x11' };
+          ? { sequence, state: 'none', reason: '', means: 'x11', revision }
+          : {
+              sequence,
+              state: outcome.state,
+              reason: outcome.reason ?? '',
+              means: 'x11',
+              revision,
+            };
       }
       case 'are_apps_running':
         return false;

@@ -24,17 +24,21 @@ afterEach(() => {
 /** The controller with its shortcut; the host registers whatever it is given unless told. */
 async function start(
   options: ControllerOptions = {},
-  register: (sequence: string) => unknown = (sequence) => ({
+  register: (sequence: string) => object = (sequence) => ({
     sequence,
     state: sequence === '' ? 'none' : 'registered',
     reason: '',
-    means: 'x11',
   }),
 ): Promise<{ kelo: ControllerFixture; shortcut: ShortcutService }> {
+  let revision = 0;
   kelo = await ControllerFixture.start({
     ...options,
     before: (fixture) => {
-      fixture.host.handle('shortcut.set', (args) => register(String(args['sequence'])));
+      fixture.host.handle('shortcut.set', (args) => ({
+        means: 'x11',
+        revision: ++revision,
+        ...register(String(args['sequence'])),
+      }));
       options.before?.(fixture);
     },
   });
@@ -66,14 +70,52 @@ describe('registering', () => {
       sequence: 'Ctrl+Alt+K',
       state: 'unavailable',
       reason: 'unsupported',
+      revision: 5,
     });
     await settle();
     expect(shortcut.status.value).toMatchObject({ state: 'unavailable', reason: 'unsupported' });
 
-    // A report of another shape changes nothing.
-    kelo.host.emit('shortcut-status', { sequence: 'Ctrl+Alt+K', state: 'lost' });
+    // A report of another shape, or one older than the last, changes nothing.
+    kelo.host.emit('shortcut-status', { sequence: 'Ctrl+Alt+K', state: 'lost', revision: 6 });
+    kelo.host.emit('shortcut-status', {
+      sequence: 'Ctrl+Alt+K',
+      state: 'unavailable',
+      reason: 'taken',
+    });
+    kelo.host.emit('shortcut-status', {
+      sequence: 'Ctrl+Alt+K',
+      state: 'registered',
+      reason: '',
+      revision: 4,
+    });
     await settle();
     expect(shortcut.status.value).toMatchObject({ state: 'unavailable', reason: 'unsupported' });
+  });
+
+  it('an answer that comes after the outcome it preceded does not hide it', async () => {
+    // A service on the bus answers before the host's answer to the call reaches the controller:
+    // the answer (revision 11, pending) is older than the outcome (revision 12).
+    const { kelo, shortcut } = await start({}, (sequence) => {
+      if (sequence !== 'Meta+F5') return { sequence, state: 'none', reason: '' };
+      queueMicrotask(() =>
+        kelo?.host.emit('shortcut-status', {
+          sequence,
+          state: 'unavailable',
+          reason: 'taken',
+          means: 'kglobalaccel',
+          revision: 12,
+        }),
+      );
+      return { sequence, state: 'pending', reason: '', revision: 11 };
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    shortcut.save('Meta+F5');
+    await settle();
+    expect(shortcut.status.value).toEqual({
+      sequence: 'Meta+F5',
+      state: 'unavailable',
+      reason: 'taken',
+    });
   });
 
   it('a file without the setting registers no shortcut', async () => {

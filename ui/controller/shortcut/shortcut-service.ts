@@ -25,8 +25,8 @@ export interface ShortcutDependencies extends ToggleSources {
 export class ShortcutService {
   private readonly current = reactive<ShortcutStatus>(NO_SHORTCUT);
   readonly status: ReadonlyReactive<ShortcutStatus> = derived(() => this.current.value);
-  // Reports of an earlier request may still come in while a newer one is on its way.
-  private inFlight = 0;
+  // The host counts every change up: a report older than the last one taken is late.
+  private revision = -1;
   private readonly teardown: Array<() => void> = [];
   private disposed = false;
 
@@ -35,9 +35,7 @@ export class ShortcutService {
       deps.settings.loaded.value ? deps.settings.value.value.toggleShortcut : null,
     );
     this.teardown.push(
-      onShortcutStatus((report) => {
-        if (this.inFlight === 0) this.accept(report);
-      }),
+      onShortcutStatus((report) => this.accept(report)),
       onShortcutPressed(() => {
         toggleRun(this.deps).catch((error: unknown) =>
           console.error(`Failed to toggle Kelo from the shortcut: ${failureText(error)}`),
@@ -67,29 +65,26 @@ export class ShortcutService {
       state: sequence === '' ? 'none' : 'pending',
       reason: '',
     };
-    this.inFlight++;
-    shortcut
-      .set(sequence)
-      .then(
-        (report) => {
-          if (this.inFlight === 1) this.accept(report);
-        },
-        (error: unknown) => {
-          console.error(`Failed to register the shortcut: ${failureText(error)}`);
-          if (this.inFlight === 1 && sequence !== '')
-            this.current.value = { sequence, state: 'unavailable', reason: 'refused' };
-        },
-      )
-      .finally(() => this.inFlight--);
+    shortcut.set(sequence).then(
+      (report) => this.accept(report),
+      (error: unknown) => {
+        console.error(`Failed to register the shortcut: ${failureText(error)}`);
+        if (sequence !== '' && this.current.peek().sequence === sequence)
+          this.current.value = { sequence, state: 'unavailable', reason: 'refused' };
+      },
+    );
   }
 
   private accept(report: unknown): void {
     if (this.disposed) return;
     const status = validShortcutStatus(report);
-    if (!status) {
+    const revision = (report as { revision?: unknown } | null)?.revision;
+    if (!status || typeof revision !== 'number') {
       console.error('Ignored a shortcut report of an unknown shape:', report);
       return;
     }
+    if (revision <= this.revision) return;
+    this.revision = revision;
     if (status.state === 'unavailable')
       console.error(`The shortcut ${status.sequence} cannot be used (${status.reason})`);
     this.current.value = status;
