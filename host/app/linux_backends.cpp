@@ -7,6 +7,9 @@
 #include "holders/dbus_holder_reader.h"
 #include "launch_at_login/xdg_autostart_login_items.h"
 #include "notices/desktop_notifications.h"
+#include "shortcut/kglobalaccel_shortcut.h"
+#include "shortcut/portal_global_shortcuts.h"
+#include "shortcut/x11_key_grab.h"
 #include "tray/sway_ipc.h"
 
 #include <QCoreApplication>
@@ -94,6 +97,21 @@ std::function<ListedInhibitors()> makeInhibitorListing() {
     auto reader = std::make_shared<DBusHolderReader>(QDBusConnection::systemBus(),
                                                      QDBusConnection::sessionBus());
     return [reader] { return reader->read(); };
+}
+
+std::unique_ptr<GlobalShortcut> makeGlobalShortcut() {
+    const QString description = QStringLiteral("Start or stop %1").arg(product::kDisplayName);
+    QDBusConnection session = QDBusConnection::sessionBus();
+    // Debian 12's portal (1.16) has no GlobalShortcuts; newer ones do, also on Wayland.
+    if (PortalGlobalShortcuts::offered(session))
+        return std::make_unique<PortalGlobalShortcuts>(session, description);
+    if (KGlobalAccelShortcut::present(session))
+        return std::make_unique<KGlobalAccelShortcut>(
+            session, QString::fromUtf8(product::kApplicationId),
+            QString::fromUtf8(product::kDisplayName), description);
+    if (const std::optional<std::string> display = applicationX11Display())
+        return std::make_unique<X11KeyGrab>(*display);
+    return std::make_unique<NoGlobalShortcut>();
 }
 
 } // namespace kelo

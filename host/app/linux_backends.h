@@ -7,6 +7,7 @@
 #include "holders/holder_list.h"
 #include "launch_at_login/login_items.h"
 #include "notices/notifier.h"
+#include "shortcut/global_shortcut.h"
 
 #include <functional>
 #include <memory>
@@ -36,5 +37,8 @@ std::unique_ptr<BatterySource> makeBattery();
 std::unique_ptr<AutomaticWatch> makeAutomaticWatch();
 // What logind, the session manager and the power manager list as holding the computer awake.
 std::function<ListedInhibitors()> makeInhibitorListing();
+// The desktop portal's GlobalShortcuts where the portal offers it, KDE's global accelerator
+// service where it runs, else a key grab on the X11 display; nothing on other Wayland desktops.
+std::unique_ptr<GlobalShortcut> makeGlobalShortcut();
 
 } // namespace kelo

@@ -23,6 +23,7 @@
 #include "popover/manager/popover_process.h"
 #include "popover/manager/popover_relay.h"
 #include "script/controller_engine.h"
+#include "shortcut/shortcut_calls.h"
 #include "system_commands/service_commands.h"
 
 #include <QApplication>
@@ -111,6 +112,8 @@ void Resident::registerFacilities() {
     control_ = new ControlRelay(*events_, {}, ControlRelay::kAnswerTime, this);
     battery_ = makeBattery();
     addControlOperations(facade_->calls(), *control_, *battery_, *events_);
+    shortcut_ = makeGlobalShortcut();
+    addShortcutCalls(facade_->calls(), *shortcut_, *events_);
     // Holds are taken and given back on the thread that starts and stops the person's run: the
     // power services are asked one thing at a time, and the menus never wait for them.
     callerHolds_ = new CallerHolds(

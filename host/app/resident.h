@@ -22,6 +22,7 @@ class ControlRelay;
 class ControllerEngine;
 class DBusActivation;
 class DBusPowerAssertions;
+class GlobalShortcut;
 class PopoverProcess;
 class PopoverRelay;
 class ShellFacilities;
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<BatterySource> battery_;
     // What the automatic rules watch; their holds are kept in commandHolds_.
     std::unique_ptr<AutomaticWatch> automatic_;
+    std::unique_ptr<GlobalShortcut> shortcut_;
     DBusActivation* activation_ = nullptr;
     PopoverProcess* popover_ = nullptr;
     PopoverRelay* popoverRelay_ = nullptr;

@@ -37,6 +37,7 @@ const PAGES: PageRow[] = [
     tag: 'app-caffeinate-control',
   },
   { name: 'app list', rows: ['While using apps...'], tag: 'app-app-list' },
+  { name: 'shortcut', rows: ['Preferences', 'Keyboard Shortcut...'], tag: 'app-shortcut' },
 ];
 
 /** Opens the menu (and the submenu) as a panel does, then clicks the row. */

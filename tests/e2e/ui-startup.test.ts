@@ -23,6 +23,7 @@ describe('the UI in the real popover', () => {
       whileMediaPlays: false,
       whileFullScreen: false,
       onlyOnMainsPower: false,
+      toggleShortcut: '',
     });
     expect(readFileSync(storeFile, 'utf8')).toMatch(/^\{\n {2}"/);
 

@@ -20,6 +20,7 @@ const SCENARIOS: Record<PageName, Partial<Scenario>> = {
     settings: { appsToWatch: ['/Applications/Firefox.app'] },
   },
   about: { answers: { get_build_number: { value: '57' } } },
+  shortcut: { settings: { toggleShortcut: 'Ctrl+Alt+K' } },
 };
 
 type Scheme = 'light' | 'dark';
@@ -46,10 +47,12 @@ async function open(
       .nth(SOME_APPS.length - 1)
       .waitFor();
   if (page === 'about') await preview.page.locator('p.version', { hasText: '(57)' }).waitFor();
+  if (page === 'shortcut')
+    await expect.poll(() => preview?.page.locator('input.keys').inputValue()).not.toBe('');
   return preview.page;
 }
 
-const PAGES = ['home', 'app-list', 'about'] as const;
+const PAGES = ['home', 'app-list', 'about', 'shortcut'] as const;
 const SCHEMES = ['light', 'dark'] as const;
 
 describe('axe-core finds nothing serious', () => {
@@ -104,6 +107,8 @@ describe('keyboard', () => {
       /^button\.primary Monitor/,
     ],
     about: [/^button\.primary Visit Website/, /^button\.ghost Close/],
+    // Save waits, disabled, for other keys.
+    shortcut: [/^input\.keys Shortcut keys/, /^button\.ghost Clear/, /^button\.ghost Cancel/],
   };
   const cases = PAGES.flatMap((page) =>
     SCHEMES.flatMap((scheme) =>

@@ -28,9 +28,14 @@ const SCENARIOS: Record<PageName, Partial<Scenario>> = {
     running: true,
   },
   about: { answers: { get_build_number: { value: '57' }, 'app.version': { value: '1.4.0' } } },
+  // Other keys pressed than the saved ones, which another program holds.
+  shortcut: {
+    settings: { toggleShortcut: 'Ctrl+Alt+K' },
+    shortcutOutcome: { state: 'unavailable', reason: 'taken' },
+  },
 };
 
-const cases = (['home', 'app-list', 'about'] as const).flatMap((page) =>
+const cases = (['home', 'app-list', 'about', 'shortcut'] as const).flatMap((page) =>
   (['light', 'dark'] as const).flatMap((scheme) =>
     (['en-US', 'de-DE'] as const).flatMap((locale) =>
       (['system', 'stylesheet'] as const)
@@ -65,6 +70,10 @@ test.each(cases)(
     if (page === 'about') {
       await preview.page.locator('p.version', { hasText: '(57)' }).waitFor();
       await preview.page.locator('img').evaluate((img: HTMLImageElement) => img.decode());
+    }
+    if (page === 'shortcut') {
+      await preview.page.locator('.message.problem').waitFor();
+      await preview.page.keyboard.press('Control+Shift+F5');
     }
     expect(
       await preview.page.evaluate(() => document.documentElement.classList.contains('dark')),

@@ -49,6 +49,7 @@ describe('loading', () => {
             whileMediaPlays: false,
             whileFullScreen: false,
             onlyOnMainsPower: false,
+            toggleShortcut: '',
           },
           autoSave: true,
         },
@@ -70,6 +71,7 @@ describe('loading', () => {
         whileMediaPlays: true,
         whileFullScreen: true,
         onlyOnMainsPower: true,
+        toggleShortcut: 'Ctrl+Alt+K',
       },
       {
         launchAtLogin: true,
@@ -80,6 +82,7 @@ describe('loading', () => {
         whileMediaPlays: true,
         whileFullScreen: true,
         onlyOnMainsPower: true,
+        toggleShortcut: 'Ctrl+Alt+K',
       },
     ],
     // A file written before the notice and battery settings existed: both default to on.
@@ -91,6 +94,7 @@ describe('loading', () => {
         keepDisplayOn: false,
         notifyWhenRunEnds: true,
         stopOnLowBattery: true,
+        toggleShortcut: '',
       },
     ],
     ['notifyWhenRunEnds as the number 0', { notifyWhenRunEnds: 0 }, {}],
@@ -100,6 +104,8 @@ describe('loading', () => {
     ['keepDisplayOn as the text "false"', { keepDisplayOn: 'false' }, {}],
     ['launchAtLogin as a number', { launchAtLogin: 1 }, {}],
     ['launchAtLogin null', { launchAtLogin: null }, {}],
+    ['toggleShortcut as a number', { toggleShortcut: 75 }, {}],
+    ['toggleShortcut as a list', { toggleShortcut: ['Ctrl', 'K'] }, {}],
     ['appsToWatch as a text', { appsToWatch: '/Applications/A.app' }, {}],
     ['appsToWatch as an object', { appsToWatch: { 0: '/Applications/A.app' } }, {}],
     [
@@ -124,6 +130,7 @@ describe('loading', () => {
         ['whileMediaPlays', merged.whileMediaPlays],
         ['whileFullScreen', merged.whileFullScreen],
         ['onlyOnMainsPower', merged.onlyOnMainsPower],
+        ['toggleShortcut', merged.toggleShortcut],
       ]);
       expect(kv.snapshot()).toMatchObject(merged);
     },
@@ -160,6 +167,7 @@ describe('loading', () => {
       ['whileMediaPlays', false],
       ['whileFullScreen', false],
       ['onlyOnMainsPower', false],
+      ['toggleShortcut', ''],
     ]);
   });
 
@@ -179,6 +187,7 @@ describe('loading', () => {
       whileMediaPlays: false,
       whileFullScreen: false,
       onlyOnMainsPower: false,
+      toggleShortcut: '',
     });
   });
 
@@ -220,6 +229,7 @@ describe('writing back', () => {
       ['whileMediaPlays', false],
       ['whileFullScreen', false],
       ['onlyOnMainsPower', false],
+      ['toggleShortcut', ''],
     ];
     expect(writes()).toEqual([
       ['launchAtLogin', false],
@@ -264,6 +274,7 @@ describe('writing back', () => {
       ['whileMediaPlays', false],
       ['whileFullScreen', false],
       ['onlyOnMainsPower', false],
+      ['toggleShortcut', ''],
     ]);
   });
 });

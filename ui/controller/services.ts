@@ -13,6 +13,7 @@ import { PopoverLauncher } from './popover/popover-launcher';
 import { RunEndNotices } from './run-end/run-end-notices';
 import { AutostartService } from './settings/autostart-service';
 import { SettingsStore } from './settings/settings-store';
+import { ShortcutService } from './shortcut/shortcut-service';
 import { ThemeService } from './theme-service';
 import { TrayMenuService } from './tray/tray-menu-service';
 
@@ -39,6 +40,8 @@ export interface Services {
   readonly commandHolds: CommandHoldsService;
   /** What keeps the computer awake, Kelo's own holds among it. */
   readonly holders: HoldersService;
+  /** The global shortcut that starts and stops Kelo. */
+  readonly shortcut: ShortcutService;
   /** Opens the popover, a process of its own, at a page. */
   readonly popover: PopoverLauncher;
   readonly trayMenu: TrayMenuService;
@@ -73,6 +76,7 @@ export function createServices(): Services {
   const control = new ControlService({ settings, caffeinate, appWatcher });
   const commandHolds = new CommandHoldsService();
   const holders = new HoldersService({ caffeinate, commandHolds });
+  const shortcut = new ShortcutService({ settings, caffeinate, appWatcher });
   const popover = new PopoverLauncher();
   const trayMenu = new TrayMenuService({
     locale,
@@ -86,9 +90,10 @@ export function createServices(): Services {
     commandHolds,
     automatic,
     holders,
+    shortcut,
   });
   const theme = new ThemeService();
-  const pageLink = new PageLink({ caffeinate, appWatcher, settings, theme, locale });
+  const pageLink = new PageLink({ caffeinate, appWatcher, settings, theme, locale, shortcut });
 
   return {
     locale,
@@ -104,6 +109,7 @@ export function createServices(): Services {
     control,
     commandHolds,
     holders,
+    shortcut,
     popover,
     trayMenu,
     theme,
@@ -113,6 +119,7 @@ export function createServices(): Services {
       theme.dispose();
       trayMenu.dispose();
       holders.dispose();
+      shortcut.dispose();
       commandHolds.dispose();
       control.dispose();
       runEndNotices.dispose();

@@ -21,6 +21,7 @@ export const pageLink = {
     invoke<null>('controller.watch', { paths: [...paths] }),
   cleanup: (installedPaths: readonly string[]): Promise<null> =>
     invoke<null>('controller.cleanup', { paths: [...installedPaths] }),
+  shortcut: (sequence: string): Promise<null> => invoke<null>('controller.shortcut', { sequence }),
 };
 
 /** Every snapshot of the controller's state, as it came: check it before use. */

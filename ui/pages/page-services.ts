@@ -2,6 +2,7 @@ import type { ReadonlySignal } from '@preact/signals-core';
 
 import type { LocaleService } from '../i18n/locale-service';
 import type { AwakeStatus } from '../shared/awake-status';
+import type { ShortcutStatus } from '../shared/shortcut-status';
 
 /** The awake state as a page sees it; the controller, in the resident, owns it. */
 export interface PageCaffeinate {
@@ -27,6 +28,14 @@ export interface PageSettings {
   cleanupUninstalledApps(installedPaths: readonly string[]): void;
 }
 
+/** The global shortcut as a page sees it. */
+export interface PageShortcut {
+  /** What became of the keys the settings name. */
+  readonly status: ReadonlySignal<ShortcutStatus>;
+  /** Keeps the keys in portable text, "" for none, and registers them. */
+  save(sequence: string): Promise<void>;
+}
+
 /**
  * What a popover page may use. The router hands it to each page element as its `services`
  * property before the element is connected.
@@ -36,6 +45,7 @@ export interface PageServices {
   readonly settings: PageSettings;
   readonly caffeinate: PageCaffeinate;
   readonly appWatcher: PageAppWatcher;
+  readonly shortcut: PageShortcut;
   /** The moment of the latest showing of the popover from hidden; null before the first. */
   readonly windowOpenedAt: ReadonlySignal<Date | null>;
   /** Goes up by one after each completed navigation, also one to the route already shown. */

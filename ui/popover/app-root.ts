@@ -42,12 +42,13 @@ export class AppRoot extends LitElement {
 
   constructor() {
     super();
-    const { locale, settings, caffeinate, appWatcher } = this.controller;
+    const { locale, settings, caffeinate, appWatcher, shortcut } = this.controller;
     this.pages = {
       locale,
       settings,
       caffeinate,
       appWatcher,
+      shortcut,
       windowOpenedAt: this.windowControl.windowOpenedAt,
       navigations: this.router.navigations,
     };

@@ -6,7 +6,13 @@ import type { ThemeColors } from '../shared/theme/theme-colors';
 import type { Unlisten } from '../host/events';
 import { pageLink } from '../host/page-link';
 import { LocaleService, type DocumentLanguage } from '../i18n/locale-service';
-import type { PageAppWatcher, PageCaffeinate, PageSettings } from '../pages/page-services';
+import type {
+  PageAppWatcher,
+  PageCaffeinate,
+  PageSettings,
+  PageShortcut,
+} from '../pages/page-services';
+import { NO_SHORTCUT, validShortcutStatus } from '../shared/shortcut-status';
 import type { ThemeView } from './theme-document';
 
 const NO_APPS: readonly string[] = Object.freeze([]);
@@ -25,6 +31,7 @@ export class ControllerProxy {
   readonly caffeinate: PageCaffeinate;
   readonly appWatcher: PageAppWatcher;
   readonly settings: PageSettings;
+  readonly shortcut: PageShortcut;
   readonly theme: ThemeView;
 
   constructor(documentLanguage: DocumentLanguage) {
@@ -51,7 +58,21 @@ export class ControllerProxy {
     this.settings = {
       cleanupUninstalledApps: (installedPaths) => this.cleanup(installedPaths),
     };
+    this.shortcut = {
+      // Compared as text: a snapshot that changed elsewhere keeps the same record.
+      status: this.shortcutStatus(),
+      save: async (sequence) => {
+        await pageLink.shortcut(sequence);
+      },
+    };
     this.theme = this.themeView();
+  }
+
+  private shortcutStatus(): PageShortcut['status'] {
+    const text = computed(() =>
+      JSON.stringify(validShortcutStatus(this.state.value?.shortcut) ?? NO_SHORTCUT),
+    );
+    return computed(() => JSON.parse(text.value) as ReturnType<PageShortcut['status']['peek']>);
   }
 
   /** Takes a snapshot from the controller; one of another shape is logged and left out. */

@@ -7,6 +7,7 @@ const PRODUCT = 'Kelo';
 const HEADING_KEYS: Readonly<Record<string, string>> = {
   '': 'calendar.heading',
   'app-list': 'apps.heading',
+  shortcut: 'shortcut.heading',
 };
 
 /** The popover window's title for a route: "About Kelo", or the page's heading and the product. */

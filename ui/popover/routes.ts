@@ -15,16 +15,19 @@ const PAGE_MODULES = import.meta.glob([
   '../pages/home-component.ts',
   '../pages/app-list-component.ts',
   '../pages/about-component.ts',
+  '../pages/shortcut-component.ts',
 ]);
 
 const PAGE_FILES = {
   home: '../pages/home-component.ts',
   appList: '../pages/app-list-component.ts',
   about: '../pages/about-component.ts',
+  shortcut: '../pages/shortcut-component.ts',
 } as const;
 
 export const ROUTES: readonly RouteDefinition[] = [
   { path: '', tag: 'app-caffeinate-control', load: PAGE_MODULES[PAGE_FILES.home] },
   { path: 'app-list', tag: 'app-app-list', load: PAGE_MODULES[PAGE_FILES.appList] },
   { path: 'about', tag: 'app-about', load: PAGE_MODULES[PAGE_FILES.about] },
+  { path: 'shortcut', tag: 'app-shortcut', load: PAGE_MODULES[PAGE_FILES.shortcut] },
 ];

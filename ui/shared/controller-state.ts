@@ -1,5 +1,6 @@
 import type { AwakeStatus } from './awake-status';
 import type { Settings } from './settings';
+import type { ShortcutStatus } from './shortcut-status';
 import type { ThemeColors } from './theme/theme-colors';
 
 /**
@@ -21,6 +22,8 @@ export interface ControllerState {
     /** Whether the system shows a dark appearance; null while it is not known. */
     readonly dark: boolean | null;
   };
+  /** What became of the global shortcut the settings name. */
+  readonly shortcut: ShortcutStatus;
   readonly locale: {
     /** The system's BCP 47 tag; empty while none is known. */
     readonly tag: string;
@@ -38,6 +41,8 @@ export interface ControllerCommands {
   readonly watch: { readonly paths: readonly string[] };
   /** Drops watched paths that are not among these installed ones. */
   readonly cleanup: { readonly paths: readonly string[] };
+  /** Keeps the global shortcut's keys in portable text, "" for none, and registers them. */
+  readonly shortcut: { readonly sequence: string };
 }
 
 export type ControllerCommand = keyof ControllerCommands;
@@ -47,6 +52,7 @@ export const CONTROLLER_COMMANDS: readonly ControllerCommand[] = [
   'stop',
   'watch',
   'cleanup',
+  'shortcut',
 ];
 
 /** Whether a JSON value has the shape of a snapshot, enough for the page to rely on it. */

@@ -16,6 +16,8 @@ export interface Settings {
   readonly whileFullScreen: boolean;
   /** The automatic rules (and watched apps) keep nothing awake on battery. */
   readonly onlyOnMainsPower: boolean;
+  /** The global shortcut that starts and stops Kelo, in Qt's portable text; "" for none. */
+  readonly toggleShortcut: string;
 }
 
 export const DEFAULT_SETTINGS: Settings = Object.freeze({
@@ -27,6 +29,7 @@ export const DEFAULT_SETTINGS: Settings = Object.freeze({
   whileMediaPlays: false,
   whileFullScreen: false,
   onlyOnMainsPower: false,
+  toggleShortcut: '',
 });
 
 /** The keys written back, in the order they are written. */
@@ -39,6 +42,7 @@ export const SETTINGS_KEYS = [
   'whileMediaPlays',
   'whileFullScreen',
   'onlyOnMainsPower',
+  'toggleShortcut',
 ] as const;
 
 /**
@@ -61,6 +65,9 @@ export function mergeStoredSettings(
       case 'onlyOnMainsPower':
         if (typeof value === 'boolean') merged[key] = value;
         break;
+      case 'toggleShortcut':
+        if (typeof value === 'string') merged.toggleShortcut = value;
+        break;
       case 'appsToWatch':
         if (Array.isArray(value)) {
           merged.appsToWatch = value.filter((path): path is string => typeof path === 'string');
@@ -82,5 +89,6 @@ export function settingsAsJson(settings: Settings): Record<string, JsonValue> {
     whileMediaPlays: settings.whileMediaPlays,
     whileFullScreen: settings.whileFullScreen,
     onlyOnMainsPower: settings.onlyOnMainsPower,
+    toggleShortcut: settings.toggleShortcut,
   };
 }

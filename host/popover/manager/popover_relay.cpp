@@ -16,6 +16,7 @@ using json = nlohmann::json;
 constexpr std::string_view kIconCall = "icns_to_png_base64";
 constexpr std::size_t kMaxPaths = 1000;
 constexpr std::size_t kMaxPathLength = 4096;
+constexpr std::size_t kMaxSequenceLength = 100;
 
 // The command's arguments as the controller expects them, or why not.
 std::variant<json, std::string> commandArguments(const std::string& command, const json& args) {
@@ -35,6 +36,13 @@ std::variant<json, std::string> commandArguments(const std::string& command, con
             if (!path.is_string() || path.get_ref<const std::string&>().size() > kMaxPathLength)
                 return std::string("`paths` must hold strings of at most 4096 bytes");
         return json{{"paths", *paths}};
+    }
+    if (command == "shortcut") {
+        const auto sequence = args.find("sequence");
+        if (sequence == args.end() || !sequence->is_string() ||
+            sequence->get_ref<const std::string&>().size() > kMaxSequenceLength)
+            return std::string("`sequence` must be a string of at most 100 bytes");
+        return json{{"sequence", *sequence}};
     }
     return json::object();
 }

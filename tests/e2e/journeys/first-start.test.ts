@@ -9,7 +9,7 @@ import { DURATIONS_DE } from '../../support/menu-texts';
 describe('the first start', () => {
   const kelo = keloForEachTest();
 
-  it('shows the menu in German and creates store.json with the eight settings', async () => {
+  it('shows the menu in German and creates store.json with the nine settings', async () => {
     const { desktop, menu, labels } = await kelo.ready({ lang: 'de_DE.UTF-8' });
 
     expect(labels).toEqual([
@@ -36,6 +36,7 @@ describe('the first start', () => {
       { label: 'Beim Anmelden starten', checked: false },
       { label: 'Bildschirm am Einschlafen hindern', checked: true },
       { label: 'Benachrichtigen, wenn ein Lauf endet', checked: true },
+      { label: 'Tastenkürzel...', checked: false },
     ]);
 
     expect(await storedSettings(desktop.home)).toEqual({
@@ -47,6 +48,7 @@ describe('the first start', () => {
       whileMediaPlays: false,
       whileFullScreen: false,
       onlyOnMainsPower: false,
+      toggleShortcut: '',
     });
     // Pretty-printed with two blanks per level.
     expect(readFileSync(storeFile(desktop.home), 'utf8')).toMatch(/^\{\n {2}"\w+": /);

@@ -17,6 +17,7 @@ const DEFAULTS = {
   whileMediaPlays: false,
   whileFullScreen: false,
   onlyOnMainsPower: false,
+  toggleShortcut: '',
 };
 const nested = (depth: number) =>
   `{"keepDisplayOn": false, "appsToWatch": ${'['.repeat(depth)}${']'.repeat(depth)}}`;

@@ -41,7 +41,7 @@ describe('stopping on a low battery', () => {
       const found = await preferenceRows(menu);
       return found.includes(BATTERY_ROW) ? found : undefined;
     });
-    expect(rows.slice(-2)).toEqual([NOTIFY_ROW, BATTERY_ROW]);
+    expect(rows.slice(-3)).toEqual([NOTIFY_ROW, BATTERY_ROW, 'Keyboard Shortcut...']);
 
     expect(await d.command(['start', '2h'])).toMatchObject({ code: 0 });
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
@@ -108,7 +108,7 @@ describe('stopping on a low battery', () => {
     expect(rows).not.toContain(BATTERY_ROW);
     await d.upowerUp(true);
     await waitFor('the battery row', async () =>
-      (await preferenceRows(menu)).at(-1) === BATTERY_ROW ? true : undefined,
+      (await preferenceRows(menu)).at(-2) === BATTERY_ROW ? true : undefined,
     );
     await d.setBattery(false, false, 0);
     await waitFor('the battery row gone', async () =>

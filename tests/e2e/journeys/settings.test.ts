@@ -25,12 +25,16 @@ const NEW_SETTINGS = {
   whileMediaPlays: false,
   whileFullScreen: false,
   onlyOnMainsPower: false,
+  toggleShortcut: '',
 };
+// Last in the submenu, no check row: it opens the shortcut page.
+const SHORTCUT = 'Keyboard Shortcut...';
 
 async function marks(menu: PanelMenu): Promise<Record<string, boolean>> {
-  return Object.fromEntries(
-    (await menu.submenu('Preferences')).map((row) => [row.label, row.checked]),
-  );
+  const rows = await menu.submenu('Preferences');
+  if (rows.at(-1)?.label !== SHORTCUT)
+    throw new Error(`no shortcut row last: ${rows.at(-1)?.label}`);
+  return Object.fromEntries(rows.slice(0, -1).map((row) => [row.label, row.checked]));
 }
 
 async function marksBecome(menu: PanelMenu, expected: Record<string, boolean>): Promise<void> {
@@ -98,6 +102,7 @@ describe('the preferences and the settings file', () => {
       whileMediaPlays: false,
       whileFullScreen: false,
       onlyOnMainsPower: false,
+      toggleShortcut: '',
     });
 
     await menu.click('Quit');

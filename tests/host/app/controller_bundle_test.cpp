@@ -16,6 +16,7 @@
 #include "holders/holder_calls.h"
 #include "launch_at_login/login_items.h"
 #include "script/controller_engine.h"
+#include "shortcut/shortcut_calls.h"
 #include "simulated_power_assertions.h"
 #include "spin_until.h"
 
@@ -117,6 +118,7 @@ protected:
         addHolderCalls(
             facade_.calls(), [] { return std::vector<OwnHold>{}; },
             [] { return ListedInhibitors{}; });
+        addShortcutCalls(facade_.calls(), shortcut_, events_);
         // The popover's operations, as a resident with no popover shown yet answers them.
         facade_.calls().add("popover.state", [this](const CallArguments& a) {
             state_ = a.requiredObject("state");
@@ -155,6 +157,7 @@ protected:
     CallerHolds callerHolds_;
     AutomaticWatch automatic_{nullptr, nullptr};
     NoBattery battery_;
+    NoGlobalShortcut shortcut_;
     nlohmann::json state_;
     QStringList errors_;
     std::unique_ptr<ControllerEngine> engine_;
@@ -181,6 +184,7 @@ TEST_P(ControllerBundleTest, BuildsTheStartUpMenuAndStartsARunFromIt) {
     ASSERT_TRUE(spinUntil([this] { return state_.contains("locale"); }));
     EXPECT_EQ(state_["locale"]["tag"], GetParam().tag);
     EXPECT_EQ(state_["settings"]["keepDisplayOn"], true);
+    EXPECT_EQ(state_["shortcut"]["state"], "none");
 
     // The rows exist before the menu service follows their clicks.
     ASSERT_TRUE(spinUntil([this] {

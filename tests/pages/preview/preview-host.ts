@@ -36,6 +36,7 @@ export class PreviewHost implements HostTransport {
   private receiver: ((name: string, payloadJson: string) => void) | undefined;
   private awake: { duration: number | null; starttime: string } | null = null;
   private readonly stored: Record<string, unknown>;
+  private shortcutRevision = 0;
 
   constructor(private readonly scenario: Scenario) {
     for (const [name, answer] of Object.entries(scenario.answers ?? {}))
@@ -44,6 +45,9 @@ export class PreviewHost implements HostTransport {
       launchAtLogin: false,
       keepDisplayOn: scenario.settings?.keepDisplayOn ?? true,
       appsToWatch: [...(scenario.settings?.appsToWatch ?? [])],
+      ...(scenario.settings?.toggleShortcut === undefined
+        ? {}
+        : { toggleShortcut: scenario.settings.toggleShortcut }),
     };
     if (scenario.running) this.awake = { duration: null, starttime: rfc2822(new Date()) };
   }
@@ -112,6 +116,20 @@ export class PreviewHost implements HostTransport {
         if (!this.awake) throw new Refusal('NotRunning');
         this.awake = null;
         return null;
+      case 'shortcut.set': {
+        const sequence = String(args['sequence']);
+        const outcome = this.scenario.shortcutOutcome ?? { state: 'registered' };
+        const revision = ++this.shortcutRevision;
+        return sequence === ''
+          ? { sequence, state: 'none', reason: '', means: 'x11', revision }
+          : {
+              sequence,
+              state: outcome.state,
+              reason: outcome.reason ?? '',
+              means: 'x11',
+              revision,
+            };
+      }
       case 'are_apps_running':
         return false;
       case 'get_installed_and_running':

@@ -4,6 +4,7 @@ import { signal } from '@preact/signals-core';
 import { AppWatcherService } from '../../../ui/controller/app-watcher/app-watcher-service';
 import { CaffeinateService } from '../../../ui/controller/caffeinate/caffeinate-service';
 import { SettingsStore } from '../../../ui/controller/settings/settings-store';
+import { ShortcutService } from '../../../ui/controller/shortcut/shortcut-service';
 import { bindThemeToDocument, followColorScheme } from '../../../ui/popover/theme-document';
 import { ThemeService } from '../../../ui/controller/theme-service';
 import { useHostTransport } from '../../../ui/host/transport/calls';
@@ -19,6 +20,7 @@ const PAGES: Record<PreviewPage, { tag: string; load: () => Promise<unknown> }> 
   home: { tag: 'app-caffeinate-control', load: () => import('../../../ui/pages/home-component') },
   'app-list': { tag: 'app-app-list', load: () => import('../../../ui/pages/app-list-component') },
   about: { tag: 'app-about', load: () => import('../../../ui/pages/about-component') },
+  shortcut: { tag: 'app-shortcut', load: () => import('../../../ui/pages/shortcut-component') },
 };
 
 const scenario: Scenario = window.keloScenario ?? { page: 'home' };
@@ -29,6 +31,7 @@ const locale = new LocaleService(documentLanguage);
 const settings = new SettingsStore();
 const caffeinate = new CaffeinateService(settings);
 const appWatcher = new AppWatcherService(settings, caffeinate);
+const shortcut = new ShortcutService({ settings, caffeinate, appWatcher });
 if (scenario.theme !== undefined) bindThemeToDocument(new ThemeService());
 const windowOpenedAt = signal<Date | null>(scenario.opened === false ? null : new Date());
 const navigations = signal(0);
@@ -38,6 +41,10 @@ const services: PageServices = {
   settings,
   caffeinate,
   appWatcher,
+  shortcut: {
+    status: shortcut.status,
+    save: (sequence) => Promise.resolve(shortcut.save(sequence)),
+  },
   windowOpenedAt,
   navigations,
 };

@@ -4,7 +4,7 @@
 export type Answer =
   { readonly value: unknown } | { readonly reject: unknown } | { readonly hold: true };
 
-export type PreviewPage = 'home' | 'app-list' | 'about';
+export type PreviewPage = 'home' | 'app-list' | 'about' | 'shortcut';
 
 export interface Scenario {
   readonly page: PreviewPage;
@@ -14,6 +14,12 @@ export interface Scenario {
   readonly settings?: {
     readonly appsToWatch?: readonly string[];
     readonly keepDisplayOn?: boolean;
+    readonly toggleShortcut?: string;
+  };
+  /** What registering a shortcut comes to (`shortcut.set`); registered unless given. */
+  readonly shortcutOutcome?: {
+    readonly state: 'registered' | 'unavailable';
+    readonly reason?: string;
   };
   /** Whether the awake state is running when the page opens. */
   readonly running?: boolean;

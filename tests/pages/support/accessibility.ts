@@ -54,7 +54,17 @@ export interface FocusLook {
  * describes each control reached (a field's inner parts count once) with its focus ring's contrast.
  */
 export async function tabThrough(page: Page, limit = 40): Promise<FocusLook[]> {
-  await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+  // From the top of the page, also where the page put the focus in a field of its own.
+  await page.evaluate(() => {
+    let element = document.activeElement;
+    while (element?.shadowRoot?.activeElement) element = element.shadowRoot.activeElement;
+    (element as HTMLElement | null)?.blur();
+    window.getSelection()?.removeAllRanges();
+    document.body.setAttribute('tabindex', '-1');
+    document.body.focus();
+    document.body.blur();
+    document.body.removeAttribute('tabindex');
+  });
   const looks: FocusLook[] = [];
   for (let press = 0; press < limit; press++) {
     await page.keyboard.press('Tab');

@@ -6,6 +6,7 @@ import { PageLink } from '../../../ui/controller/popover/page-link';
 import { MAX_PATHS } from '../../../ui/controller/popover/popover-commands';
 import { derived, reactive } from '../../../ui/controller/reactive';
 import { DEFAULT_SETTINGS, type Settings } from '../../../ui/shared/settings';
+import { NO_SHORTCUT, type ShortcutStatus } from '../../../ui/shared/shortcut-status';
 import type { ThemeColors } from '../../../ui/shared/theme/theme-colors';
 import { HostError } from '../../../ui/host/host-error';
 import { Rejection, type FakeHost } from '../fakes/fake-host';
@@ -60,6 +61,10 @@ class Sources {
   };
   readonly theme = { theme: this.colours, dark: this.dark };
   readonly locale = { locale: this.tag, answered: this.answered };
+  readonly shortcut = {
+    status: reactive<ShortcutStatus>(NO_SHORTCUT),
+    save: (sequence: string) => void this.calls.push(['shortcut', sequence]),
+  };
 }
 
 let host: FakeHost;
@@ -93,6 +98,7 @@ describe('the state snapshot', () => {
         watchedApps: [],
         settings: DEFAULT_SETTINGS,
         theme: { colors: null, dark: null },
+        shortcut: NO_SHORTCUT,
         locale: { tag: '', answered: false },
       },
     ]);
@@ -103,9 +109,15 @@ describe('the state snapshot', () => {
     sources.dark.value = true;
     sources.tag.value = 'de-DE';
     sources.answered.value = true;
+    sources.shortcut.status.value = {
+      sequence: 'Ctrl+Alt+K',
+      state: 'unavailable',
+      reason: 'taken',
+    };
     await settle();
     expect(states).toHaveLength(2);
     expect(states[1]).toMatchObject({
+      shortcut: { sequence: 'Ctrl+Alt+K', state: 'unavailable', reason: 'taken' },
       caffeinate: { running: true, status: RUNNING },
       watchedApps: ['/a.desktop'],
       theme: { colors: COLOURS, dark: true },
@@ -155,6 +167,8 @@ describe('the pages\u2019 commands', () => {
       null,
     ],
     ['cleanup', { paths: [] }, ['cleanup', []], null],
+    ['shortcut', { sequence: 'Ctrl+Alt+K' }, ['shortcut', 'Ctrl+Alt+K'], null],
+    ['shortcut', { sequence: '' }, ['shortcut', ''], null],
   ])('%s %j is carried out and answered', async (name, args, call, value) => {
     host.emit('popover-command', { id: 11, name, args });
     await settle();
@@ -207,6 +221,18 @@ describe('the pages\u2019 commands', () => {
       'watch',
       { paths: Array.from({ length: MAX_PATHS + 1 }, (_, i) => `/${i}`) },
       `watch: more than ${MAX_PATHS} paths`,
+    ],
+    [
+      'a shortcut that is no text',
+      'shortcut',
+      { sequence: 5 },
+      'shortcut: sequence must be a text of at most 100 characters',
+    ],
+    [
+      'a shortcut text too long',
+      'shortcut',
+      { sequence: 'Ctrl+'.repeat(30) },
+      'shortcut: sequence must be a text of at most 100 characters',
     ],
   ])('%s is refused without acting', async (_case, name, args, message) => {
     host.emit('popover-command', { id: 12, name, args });

@@ -95,6 +95,14 @@ describe('translation tables', () => {
       'notice.runEnding.title.one',
       'notice.runEnding.title.other',
       'notice.startFailed',
+      'shortcut.intro',
+      'shortcut.notAKey',
+      'shortcut.problem.invalid',
+      'shortcut.problem.notOnKeyboard',
+      'shortcut.problem.refused',
+      'shortcut.problem.taken',
+      'shortcut.problem.unsupported',
+      'shortcut.status.registered',
     ]);
     expect(textAt(TABLES.fr, 'about.hero')).toBe(
       "Gardez votre ordinateur éveillé pendant qu'il travaille.",

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { NO_SHORTCUT } from '../../../ui/shared/shortcut-status';
 import { idleStatus } from '../../../ui/shared/awake-status';
 import type { ControllerState } from '../../../ui/shared/controller-state';
 import { DEFAULT_SETTINGS } from '../../../ui/shared/settings';
@@ -29,6 +30,7 @@ function state(changes: {
     watchedApps: changes.apps ?? [],
     settings: DEFAULT_SETTINGS,
     theme: { colors: changes.colors ?? null, dark: changes.dark ?? null },
+    shortcut: NO_SHORTCUT,
     locale: { tag: changes.tag ?? 'en-US', answered: changes.answered ?? true },
   };
 }

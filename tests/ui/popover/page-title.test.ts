@@ -18,6 +18,7 @@ describe('pageTitle', () => {
     ['de', '', 'Eigenes Ende \u2013 Kelo'],
     ['de', 'about', 'Über Kelo'],
     ['fr', 'app-list', 'Applis qui gardent l\u2019ordinateur éveillé \u2013 Kelo'],
+    ['de', 'shortcut', 'Tastenkürzel \u2013 Kelo'],
     ['en', null, 'Kelo'],
     ['en', 'unknown', 'Kelo'],
   ])('%s, route %o: %s', (language, route, title) => {

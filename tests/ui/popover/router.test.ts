@@ -105,11 +105,12 @@ describe('Router', () => {
 });
 
 describe('the popover routes', () => {
-  it('are the three pages, each with its module in the build', () => {
+  it('are the four pages, each with its module in the build', () => {
     expect(ROUTES.map((route) => [route.path, route.tag, route.load !== undefined])).toEqual([
       ['', 'app-caffeinate-control', true],
       ['app-list', 'app-app-list', true],
       ['about', 'app-about', true],
+      ['shortcut', 'app-shortcut', true],
     ]);
   });
 });

@@ -15,6 +15,7 @@ import type { BatteryState } from '../../../ui/host/battery';
 import type { HolderReport } from '../../../ui/host/holders';
 import type { JsonValue } from '../../../ui/host/store';
 import { LocaleService } from '../../../ui/i18n/locale-service';
+import { NO_SHORTCUT, type ShortcutStatus } from '../../../ui/shared/shortcut-status';
 import { FakeHost } from '../fakes/fake-host';
 import { FakeAutomatic } from '../support/fake-automatic';
 import { FakeAwakeState } from '../support/fake-awake-state';
@@ -78,6 +79,8 @@ export class TrayFixture {
   readonly commandHolds = { names: reactive<readonly string[]>([]) };
   /** What keeps the computer awake, as the holders service would report it. */
   readonly holders = { report: reactive<HolderReport | null>(null) };
+  /** The global shortcut's status, as the shortcut service would hold it. */
+  readonly shortcut = { status: reactive<ShortcutStatus>(NO_SHORTCUT) };
   appsRunning: boolean;
 
   private constructor(options: TrayOptions) {
@@ -123,6 +126,7 @@ export class TrayFixture {
       commandHolds: this.commandHolds,
       automatic: this.automatic,
       holders: this.holders,
+      shortcut: this.shortcut,
     });
   }
 

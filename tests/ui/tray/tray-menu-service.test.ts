@@ -61,6 +61,7 @@ describe('building the menu', () => {
         ['launch-at-login', 'check', 'Launch at login', true],
         ['keep-display-on', 'check', 'Prevent display sleep', false],
         ['notify-when-run-ends', 'check', 'Notify when a run ends', true],
+        ['shortcut', 'normal', 'Keyboard Shortcut...', false],
       ],
     );
     expect(t.menus.tray.menuOnLeftClick).toBe(true);
@@ -517,8 +518,10 @@ describe('notice and battery preferences', () => {
       ['launch-at-login', false],
       ['keep-display-on', true],
       ['notify-when-run-ends', false],
+      ['shortcut', false],
     ]);
 
+    // Under the check rows, the shortcut row staying last.
     t.battery.set({ available: true, onBattery: true, percentage: 60 });
     await settle();
     expect(preferences(t)).toEqual([
@@ -526,6 +529,7 @@ describe('notice and battery preferences', () => {
       ['keep-display-on', true],
       ['notify-when-run-ends', false],
       ['stop-on-low-battery', false],
+      ['shortcut', false],
     ]);
     expect(t.menus.row('stop-on-low-battery').text).toBe('Stop below 20% battery');
 
@@ -536,7 +540,10 @@ describe('notice and battery preferences', () => {
 
   it('a battery known before the menu is built is in it from the start', async () => {
     const t = await start({ battery: { available: true, onBattery: false, percentage: 100 } });
-    expect(preferences(t)?.at(-1)).toEqual(['stop-on-low-battery', true]);
+    expect(preferences(t)?.slice(-2)).toEqual([
+      ['stop-on-low-battery', true],
+      ['shortcut', false],
+    ]);
     expect(t.host.callsTo('menu.insert')).toEqual([]);
   });
 
@@ -563,6 +570,7 @@ describe('popover rows', () => {
   it.each([
     ['whileUsingApps', '/app-list'],
     ['about', '/about'],
+    ['shortcut', '/shortcut'],
   ])('%s opens %s', async (id, route) => {
     const t = await start();
     t.menus.click(id);
@@ -578,6 +586,38 @@ describe('popover rows', () => {
   });
 });
 
+describe('the shortcut row', () => {
+  it.each([
+    [{ sequence: '', state: 'none', reason: '' }, 'Keyboard Shortcut...', 'Kelo is not running'],
+    [
+      { sequence: 'Ctrl+Alt+K', state: 'pending', reason: '' },
+      'Keyboard Shortcut: Ctrl+Alt+K...',
+      'Kelo is not running',
+    ],
+    [
+      { sequence: 'Ctrl+Alt+K', state: 'registered', reason: '' },
+      'Keyboard Shortcut: Ctrl+Alt+K...',
+      'Kelo is not running',
+    ],
+    [
+      { sequence: 'Meta+F5', state: 'unavailable', reason: 'taken' },
+      'Keyboard Shortcut: Super+F5 (not working)...',
+      'Kelo is not running\nAnother program already uses Super+F5. Choose other keys.',
+    ],
+    [
+      { sequence: 'Ctrl+Space', state: 'unavailable', reason: 'unsupported' },
+      'Keyboard Shortcut: Ctrl+Space (not working)...',
+      'Kelo is not running\nThis desktop lets no program use a global shortcut; Ctrl+Space stays saved.',
+    ],
+  ] as const)('%j: the row reads %s, the tooltip %s', async (status, row, tooltip) => {
+    const t = await start();
+    t.shortcut.status.value = status;
+    await settle();
+    expect(t.menus.row('shortcut').text).toBe(row);
+    expect(t.menus.tray.tooltips.at(-1)).toBe(tooltip);
+  });
+});
+
 describe('language', () => {
   it('relabels every row, the dynamic ones included, when the system switches to German', async () => {
     const t = await start({
@@ -589,6 +629,7 @@ describe('language', () => {
     await t.caffeinate.start({ timeout: 3600 });
     await t.advance(500);
     expect(t.menus.has('remaining') && t.menus.has('watcher')).toBe(true);
+    t.shortcut.status.value = { sequence: 'Ctrl+Alt+K', state: 'registered', reason: '' };
 
     t.host.emit('locale-changed', 'de-DE');
     await settle();
@@ -619,6 +660,7 @@ describe('language', () => {
       'Bildschirm am Einschlafen hindern',
       'Benachrichtigen, wenn ein Lauf endet',
       'Unter 20 % Akku stoppen',
+      'Tastenkürzel: Strg+Alt+K...',
     ]);
 
     // Later changes stay in German.

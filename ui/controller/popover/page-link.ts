@@ -4,6 +4,7 @@ import { onPopoverCommand, popover } from '../../host/popover';
 import type { AwakeStatus } from '../../shared/awake-status';
 import type { ReadonlyReactive } from '../reactive';
 import type { Settings } from '../../shared/settings';
+import type { ShortcutStatus } from '../../shared/shortcut-status';
 import type { ThemeColors } from '../../shared/theme/theme-colors';
 import { isRecord, type ControllerState } from '../../shared/controller-state';
 import { parseCommand, rejectionValue, type ParsedCommand } from './popover-commands';
@@ -31,6 +32,10 @@ export interface PageLinkSources {
   readonly locale: {
     readonly locale: ReadonlyReactive<string>;
     readonly answered: ReadonlyReactive<boolean>;
+  };
+  readonly shortcut: {
+    readonly status: ReadonlyReactive<ShortcutStatus>;
+    save(sequence: string): void;
   };
 }
 
@@ -64,12 +69,13 @@ export class PageLink {
   }
 
   private snapshot(): ControllerState {
-    const { caffeinate, appWatcher, settings, theme, locale } = this.sources;
+    const { caffeinate, appWatcher, settings, theme, locale, shortcut } = this.sources;
     return {
       caffeinate: { running: caffeinate.running.value, status: caffeinate.status.value },
       watchedApps: appWatcher.apps.value,
       settings: settings.value.value,
       theme: { colors: theme.theme.value, dark: theme.dark.value ?? null },
+      shortcut: shortcut.status.value,
       locale: { tag: locale.locale.value, answered: locale.answered.value },
     };
   }
@@ -121,7 +127,7 @@ export class PageLink {
   }
 
   private async run(command: ParsedCommand): Promise<unknown> {
-    const { caffeinate, appWatcher, settings } = this.sources;
+    const { caffeinate, appWatcher, settings, shortcut } = this.sources;
     switch (command.name) {
       case 'start':
         return caffeinate.start(command.args);
@@ -132,6 +138,9 @@ export class PageLink {
         return null;
       case 'cleanup':
         settings.cleanupUninstalledApps(command.args.paths);
+        return null;
+      case 'shortcut':
+        shortcut.save(command.args.sequence);
         return null;
     }
   }

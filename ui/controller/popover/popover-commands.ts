@@ -8,6 +8,8 @@ import {
 /** Limits on what a page may hand over: far above any real list, far below a harmful one. */
 export const MAX_PATHS = 10000;
 export const MAX_PATH_LENGTH = 4096;
+/** Longer than any key combination's portable text. */
+export const MAX_SEQUENCE_LENGTH = 100;
 
 /** A command the controller refuses before acting: unknown, or with arguments it cannot take. */
 export class CommandError extends Error {
@@ -35,6 +37,14 @@ export function parseCommand(name: unknown, args: unknown): ParsedCommand {
     case 'watch':
     case 'cleanup':
       return { name, args: { paths: pathList(name, args['paths']) } };
+    case 'shortcut': {
+      const { sequence } = args;
+      if (typeof sequence !== 'string' || sequence.length > MAX_SEQUENCE_LENGTH)
+        throw new CommandError(
+          `shortcut: sequence must be a text of at most ${MAX_SEQUENCE_LENGTH} characters`,
+        );
+      return { name, args: { sequence } };
+    }
     default:
       throw new CommandError(`The command ${JSON.stringify(name) ?? String(name)} is not known`);
   }

@@ -5,6 +5,8 @@ import type { FailureReason } from '../caffeinate/awake-failure';
 import type { Settings } from '../../shared/settings';
 import type { AutomaticFacts, AutomaticReason } from '../../host/automatic';
 import { humanize } from '../../i18n/humanize';
+import { keysText } from '../../i18n/shortcut-keys';
+import type { ShortcutStatus } from '../../shared/shortcut-status';
 
 /** Looks a key up in the current language. */
 export type Translate = (key: string, params?: Params) => string;
@@ -32,16 +34,25 @@ export const ROW = {
   mediaPlaying: 'media-playing',
   automaticHeld: 'automatic-held',
   holders: 'holders',
+  shortcut: 'shortcut',
 } as const;
 
 /** Where the two rows that come and go are inserted: right under the status row. */
 export const DYNAMIC_ROW_POSITION = 1;
 
-/** Where the battery row goes in the preferences submenu when a battery turns up: last. */
+/**
+ * Where the battery row goes in the preferences submenu when a battery turns up: after the
+ * check rows, so that the shortcut row stays last.
+ */
 export const BATTERY_ROW_POSITION = 3;
 
 /** The popover routes that menu rows open. */
-export const ROUTE = { custom: '/', appList: '/app-list', about: '/about' } as const;
+export const ROUTE = {
+  custom: '/',
+  appList: '/app-list',
+  about: '/about',
+  shortcut: '/shortcut',
+} as const;
 
 /** A row of the duration submenu; its rows have no ids and are addressed by position. */
 export interface DurationRow {
@@ -111,6 +122,7 @@ export function tooltipText(
   unshownFailure: FailureReason | null,
   timed: { readonly run: TimedRun; readonly now: Date; readonly tag: string } | null = null,
   automaticHeld: string | null = null,
+  shortcut: ShortcutStatus | null = null,
 ): string {
   const lines = [statusText(t, running)];
   if (running && timed)
@@ -121,6 +133,7 @@ export function tooltipText(
   if (automaticHeld) lines.push(automaticHeld);
   if (unshownFailure)
     lines.push(t('notice.startFailed'), t(unshownFailure.key, unshownFailure.params));
+  if (shortcut?.state === 'unavailable') lines.push(shortcutProblemText(t, shortcut));
   return lines.join('\n');
 }
 
@@ -139,6 +152,25 @@ export function aboutText(t: Translate, name: string): string {
 
 export function remainingText(t: Translate, seconds: number): string {
   return t('menu.remaining', { value: humanize(seconds) });
+}
+
+/** The preferences row that opens the shortcut page, with the keys and whether they work. */
+export function shortcutRowText(t: Translate, status: ShortcutStatus): string {
+  if (status.sequence === '') return t('menu.preferences.shortcut');
+  const keys = keysText(t, status.sequence);
+  return t(
+    status.state === 'unavailable'
+      ? 'menu.preferences.shortcutUnavailable'
+      : 'menu.preferences.shortcutKeys',
+    { keys },
+  );
+}
+
+/** Why the shortcut does not work, as one line. */
+export function shortcutProblemText(t: Translate, status: ShortcutStatus): string {
+  return t(`shortcut.problem.${status.reason || 'refused'}`, {
+    keys: keysText(t, status.sequence),
+  });
 }
 
 /** The duration submenu's first row while apps are watched: why its rows are greyed. */
@@ -247,6 +279,7 @@ export function initialMenu(
   settings: Settings,
   hasBattery = false,
   fullScreenKnown = false,
+  shortcut: ShortcutStatus | null = null,
 ): MenuRowSpec[] {
   return [
     {
@@ -298,6 +331,13 @@ export function initialMenu(
         ...(hasBattery
           ? [stopOnLowBatteryRow(t('menu.preferences.stopOnLowBattery'), settings.stopOnLowBattery)]
           : []),
+        {
+          id: ROW.shortcut,
+          text: shortcutRowText(
+            t,
+            shortcut ?? { sequence: settings.toggleShortcut, state: 'pending', reason: '' },
+          ),
+        },
       ],
     },
     { kind: 'separator' },

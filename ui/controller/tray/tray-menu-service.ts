@@ -15,6 +15,8 @@ import { holdMenuRows, type HeldMenuRows } from './held-menu-rows';
 import { holderTexts, showRows } from './holder-rows';
 import type { HolderReport } from '../../host/holders';
 import { SerialQueue } from '../../shared/serial-queue';
+import type { ShortcutStatus } from '../../shared/shortcut-status';
+import { toggleRun } from './toggle-run';
 import { trayImage } from './tray-images';
 import {
   BATTERY_ROW_POSITION,
@@ -29,6 +31,7 @@ import {
   durationText,
   initialMenu,
   commandsRow,
+  shortcutRowText,
   commandsText,
   playingRow,
   playingText,
@@ -78,6 +81,8 @@ export interface TrayMenuDependencies {
   };
   /** What keeps the computer awake, as last read; null before the first answer. */
   readonly holders: { readonly report: ReadonlyReactive<HolderReport | null> };
+  /** The global shortcut; its row shows the keys, the tooltip says when they cannot work. */
+  readonly shortcut: { readonly status: ReadonlyReactive<ShortcutStatus> };
 }
 
 /**
@@ -180,6 +185,7 @@ export class TrayMenuService {
         this.deps.settings.value.peek(),
         this.deps.battery.available.peek(),
         this.deps.automatic.facts.peek().fullScreen.known,
+        this.deps.shortcut.status.peek(),
       ),
     );
     const rows = await holdMenuRows(menu);
@@ -209,6 +215,7 @@ export class TrayMenuService {
       commandHolds,
       automatic,
       holders,
+      shortcut,
     } = this.deps;
     const row = (id: string) => rows.byId.get(id);
     const t = this.t;
@@ -295,6 +302,10 @@ export class TrayMenuService {
     this.follow(
       () => (battery.available.value ? t('menu.preferences.stopOnLowBattery') : null),
       (text) => batteryRowShown?.show(text),
+    );
+    this.follow(
+      () => shortcutRowText(t, shortcut.status.value),
+      (text) => row(ROW.shortcut)?.setText(text),
     );
     this.follow(
       () => durationsEnabled.value,
@@ -405,9 +416,12 @@ export class TrayMenuService {
     const tag = this.deps.locale.translator.current.value;
     const run = this.timedRun();
     const automaticHeld = automaticHeldText(this.t, this.deps.automatic.held.value);
+    const shortcut = this.deps.shortcut.status.value;
     untracked(() => {
       const timed = run ? { run, now: new Date(), tag } : null;
-      void this.updateTooltip(tooltipText(this.t, running, failure, timed, automaticHeld));
+      void this.updateTooltip(
+        tooltipText(this.t, running, failure, timed, automaticHeld, shortcut),
+      );
     });
   }
 
@@ -446,6 +460,9 @@ export class TrayMenuService {
       case ROW.about:
         this.showWindow(ROUTE.about).catch(failed('open the about page'));
         return;
+      case ROW.shortcut:
+        this.showWindow(ROUTE.shortcut).catch(failed('open the shortcut page'));
+        return;
       case ROW.launchAtLogin:
         this.deps.autostart.toggle();
         return;
@@ -481,14 +498,8 @@ export class TrayMenuService {
     }
   }
 
-  private async toggle(): Promise<void> {
-    if (this.deps.appWatcher.isWatching.peek()) {
-      // The watcher ends an active run once its list is empty.
-      this.deps.appWatcher.unmonitor();
-      return;
-    }
-    if (this.deps.caffeinate.running.peek()) await this.deps.caffeinate.stop();
-    else await this.deps.caffeinate.start();
+  private toggle(): Promise<void> {
+    return toggleRun(this.deps);
   }
 
   private toggleSetting(key: typeof ROW.notifyWhenRunEnds | typeof ROW.stopOnLowBattery): void {

@@ -62,6 +62,9 @@ export const de: TableShape = {
       preventDisplaySleep: 'Bildschirm am Einschlafen hindern',
       notifyWhenRunEnds: 'Benachrichtigen, wenn ein Lauf endet',
       stopOnLowBattery: 'Unter 20 % Akku stoppen',
+      shortcut: 'Tastenkürzel...',
+      shortcutKeys: 'Tastenkürzel: {{keys}}...',
+      shortcutUnavailable: 'Tastenkürzel: {{keys}} (funktioniert nicht)...',
     },
     about: 'Über {{name}}',
     visitWebsite: 'Website besuchen',
@@ -149,6 +152,39 @@ export const de: TableShape = {
     lowBattery: {
       title: 'Kelo gestoppt: Der Akku ist fast leer',
       body: 'Der Akku hat noch {{value}} %. Der Computer darf wieder schlafen.',
+    },
+  },
+  shortcut: {
+    heading: 'Tastenkürzel',
+    intro: 'Drücken Sie die Tasten, mit denen Sie Kelo überall starten und stoppen.',
+    field: 'Tasten des Kürzels',
+    placeholder: 'Tasten drücken',
+    none: 'Keines',
+    needsModifier:
+      'Nehmen Sie Strg, Alt oder Super hinzu: Eine einzelne Taste würde sonst beim Tippen fehlen. Nur F1 bis F35 funktionieren allein.',
+    notAKey: 'Diese Taste kann nicht Teil eines Tastenkürzels sein.',
+    save: 'Speichern',
+    clear: 'Entfernen',
+    cancel: 'Abbrechen',
+    status: {
+      none: 'Kein Tastenkürzel festgelegt.',
+      pending: '{{keys}} wird eingerichtet...',
+      registered: 'Mit {{keys}} starten und stoppen Sie Kelo überall.',
+    },
+    problem: {
+      taken: 'Ein anderes Programm verwendet {{keys}} bereits. Wählen Sie andere Tasten.',
+      refused: 'Die Arbeitsumgebung hat {{keys}} nicht angenommen.',
+      notOnKeyboard: 'Diese Tastatur hat keine Taste für {{keys}}.',
+      unsupported:
+        'Diese Arbeitsumgebung erlaubt keinem Programm ein globales Tastenkürzel; {{keys}} bleibt gespeichert.',
+      invalid: 'Das gespeicherte Kürzel {{keys}} ist keine Tastenkombination.',
+    },
+    keys: {
+      ctrl: 'Strg',
+      alt: 'Alt',
+      shift: 'Umschalt',
+      meta: 'Super',
+      space: 'Leertaste',
     },
   },
 };

@@ -62,6 +62,9 @@ export const en = {
       preventDisplaySleep: 'Prevent display sleep',
       notifyWhenRunEnds: 'Notify when a run ends',
       stopOnLowBattery: 'Stop below 20% battery',
+      shortcut: 'Keyboard Shortcut...',
+      shortcutKeys: 'Keyboard Shortcut: {{keys}}...',
+      shortcutUnavailable: 'Keyboard Shortcut: {{keys}} (not working)...',
     },
     about: 'About {{name}}',
     visitWebsite: 'Visit Website',
@@ -149,6 +152,38 @@ export const en = {
     lowBattery: {
       title: 'Kelo stopped: the battery is low',
       body: 'The battery is at {{value}}%. The computer may sleep again.',
+    },
+  },
+  shortcut: {
+    heading: 'Keyboard shortcut',
+    intro: 'Press the keys that start and stop Kelo from anywhere.',
+    field: 'Shortcut keys',
+    placeholder: 'Press keys',
+    none: 'None',
+    needsModifier:
+      'Add Ctrl, Alt or Super: a key alone would be lost to typing. Only F1 to F35 work alone.',
+    notAKey: 'This key cannot be part of a shortcut.',
+    save: 'Save',
+    clear: 'Clear',
+    cancel: 'Cancel',
+    status: {
+      none: 'No shortcut is set.',
+      pending: 'Setting up {{keys}}...',
+      registered: 'Pressing {{keys}} anywhere starts or stops Kelo.',
+    },
+    problem: {
+      taken: 'Another program already uses {{keys}}. Choose other keys.',
+      refused: 'The desktop did not accept {{keys}}.',
+      notOnKeyboard: 'This keyboard has no key for {{keys}}.',
+      unsupported: 'This desktop lets no program use a global shortcut; {{keys}} stays saved.',
+      invalid: 'The saved shortcut {{keys}} is no key combination.',
+    },
+    keys: {
+      ctrl: 'Ctrl',
+      alt: 'Alt',
+      shift: 'Shift',
+      meta: 'Super',
+      space: 'Space',
     },
   },
 } as const;

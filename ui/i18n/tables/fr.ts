@@ -65,6 +65,9 @@ export const fr: TableShape = {
       preventDisplaySleep: 'Garder l\u2019écran allumé',
       notifyWhenRunEnds: 'Avertir en fin d\u2019exécution',
       stopOnLowBattery: 'Arrêter sous 20 % de batterie',
+      shortcut: 'Raccourci clavier...',
+      shortcutKeys: 'Raccourci clavier : {{keys}}...',
+      shortcutUnavailable: 'Raccourci clavier : {{keys}} (inactif)...',
     },
     about: 'À propos de {{name}}',
     visitWebsite: 'Visiter le site web',
@@ -153,6 +156,39 @@ export const fr: TableShape = {
     lowBattery: {
       title: 'Kelo arrêté : batterie faible',
       body: 'La batterie est à {{value}} %. L\u2019ordinateur peut de nouveau se mettre en veille.',
+    },
+  },
+  shortcut: {
+    heading: 'Raccourci clavier',
+    intro: 'Appuyez sur les touches qui démarrent et arrêtent Kelo depuis n\u2019importe où.',
+    field: 'Touches du raccourci',
+    placeholder: 'Appuyez sur des touches',
+    none: 'Aucun',
+    needsModifier:
+      'Ajoutez Ctrl, Alt ou Super : seule, une touche gênerait la saisie. Seules les touches F1 à F35 peuvent servir seules.',
+    notAKey: 'Cette touche ne peut pas faire partie d\u2019un raccourci.',
+    save: 'Enregistrer',
+    clear: 'Effacer',
+    cancel: 'Annuler',
+    status: {
+      none: 'Aucun raccourci défini.',
+      pending: 'Mise en place de {{keys}}...',
+      registered: '{{keys}} démarre ou arrête Kelo depuis n\u2019importe où.',
+    },
+    problem: {
+      taken: 'Un autre programme utilise déjà {{keys}}. Choisissez d\u2019autres touches.',
+      refused: 'Le bureau n\u2019a pas accepté {{keys}}.',
+      notOnKeyboard: 'Ce clavier n\u2019a pas de touche pour {{keys}}.',
+      unsupported:
+        'Ce bureau ne permet à aucun programme d\u2019utiliser un raccourci global ; {{keys}} reste enregistré.',
+      invalid: 'Le raccourci enregistré {{keys}} n\u2019est pas une combinaison de touches.',
+    },
+    keys: {
+      ctrl: 'Ctrl',
+      alt: 'Alt',
+      shift: 'Maj',
+      meta: 'Super',
+      space: 'Espace',
     },
   },
 };

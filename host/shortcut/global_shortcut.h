@@ -1,0 +1,58 @@
+#pragma once
+
+#include "shortcut/key_sequence.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kelo {
+
+// What became of the shortcut last asked for.
+struct ShortcutOutcome {
+    enum class State { None, Registered, Unavailable };
+    // Why a shortcut is unavailable, as the controller words it for the person.
+    enum class Reason {
+        None,
+        // Another program holds this combination (X11 BadAccess, the service's conflict).
+        Taken,
+        // The service turned the request down, or answered nothing usable.
+        Refused,
+        // This keyboard has no such key.
+        NotOnKeyboard,
+        // Nothing here lets a program set a global shortcut.
+        Unsupported,
+        // The stored text is no shortcut.
+        Invalid,
+    };
+    State state = State::None;
+    Reason reason = Reason::None;
+};
+
+// The port: one global shortcut, registered with whatever the desktop offers. Lives on the GUI
+// thread; `set` may answer at once or later, each time through the outcome listener.
+class GlobalShortcut {
+public:
+    using Pressed = std::function<void()>;
+    using OutcomeListener = std::function<void(const ShortcutOutcome&)>;
+
+    virtual ~GlobalShortcut() = default;
+    // Replaces the shortcut; nothing lets it go.
+    virtual void set(const std::optional<KeyChord>& chord) = 0;
+    virtual void setListeners(Pressed pressed, OutcomeListener outcome) = 0;
+    // How it registers, for the log and the status: "x11", "kglobalaccel", "portal", "none".
+    virtual std::string means() const = 0;
+};
+
+// Where nothing can register a shortcut (Wayland without the portal's or KDE's service).
+class NoGlobalShortcut final : public GlobalShortcut {
+public:
+    void set(const std::optional<KeyChord>& chord) override;
+    void setListeners(Pressed, OutcomeListener outcome) override { outcome_ = std::move(outcome); }
+    std::string means() const override { return "none"; }
+
+private:
+    OutcomeListener outcome_;
+};
+
+} // namespace kelo

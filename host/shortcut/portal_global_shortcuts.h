@@ -1,0 +1,77 @@
+#pragma once
+
+#include "shortcut/global_shortcut.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QVariantMap>
+
+class QDBusMessage;
+
+namespace kelo {
+
+// One entry of the portal's shortcut lists, a(sa{sv}): its id and its properties.
+struct PortalShortcut {
+    QString id;
+    QVariantMap properties;
+};
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut);
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut);
+
+// The shortcut through the desktop portal's GlobalShortcuts: a session of Kelo's own with one
+// shortcut, the keys as its preferred trigger (the desktop may let the person choose others),
+// the presses from `Activated`. New keys close the session and bind them in a new one.
+// Every call is asynchronous; a request the person turns down leaves the keys unavailable.
+class PortalGlobalShortcuts final : public QObject, public GlobalShortcut {
+    Q_OBJECT
+public:
+    static constexpr const char* kService = "org.freedesktop.portal.Desktop";
+    static constexpr const char* kPath = "/org/freedesktop/portal/desktop";
+    static constexpr const char* kInterface = "org.freedesktop.portal.GlobalShortcuts";
+
+    PortalGlobalShortcuts(QDBusConnection bus, const QString& description,
+                          QObject* parent = nullptr);
+    ~PortalGlobalShortcuts() override;
+
+    void set(const std::optional<KeyChord>& chord) override;
+    void setListeners(Pressed pressed, OutcomeListener outcome) override;
+    std::string means() const override { return "portal"; }
+
+    // Whether a running portal offers GlobalShortcuts (its `version` can be read); waits at
+    // most `timeoutMs`, and starts no portal that is not running.
+    static bool offered(const QDBusConnection& bus, int timeoutMs = 1000);
+
+    static constexpr int kCallTimeoutMs = 5000;
+
+private slots:
+    void requestAnswered(const QDBusMessage& message);
+    void activated(const QDBusMessage& message);
+
+private:
+    enum class Step { CreateSession, BindShortcuts };
+    // Calls `method` with a fresh handle token, following its Request's Response.
+    void request(Step step, QList<QVariant> arguments, QVariantMap options);
+    void bind(quint64 generation);
+    void closeSession();
+    void report(const ShortcutOutcome& outcome);
+
+    QDBusConnection bus_;
+    QString description_;
+    std::optional<KeyChord> chord_;
+    QString session_;
+    // The Request awaited, its step and the `set` it belongs to.
+    QString pendingPath_;
+    Step pendingStep_ = Step::CreateSession;
+    quint64 pendingGeneration_ = 0;
+    quint64 generation_ = 0;
+    quint64 tokens_ = 0;
+    bool registered_ = false;
+    Pressed pressed_;
+    OutcomeListener outcome_;
+};
+
+} // namespace kelo
+
+Q_DECLARE_METATYPE(kelo::PortalShortcut)

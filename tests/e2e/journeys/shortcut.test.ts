@@ -1,0 +1,244 @@
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { describe, expect, it } from 'vitest';
+
+import type { CdpPage } from '../harness/cdp';
+import { dbusCall } from '../harness/dbus';
+import { buildDir, type KeloDesktop } from '../harness/desktop';
+import { keloForEachTest } from '../harness/kelo-for-each-test';
+import {
+  DISPLAY_INHIBITOR,
+  SYSTEM_INHIBITOR,
+  heldBecomes,
+  storedSettings,
+} from '../harness/journey';
+import { clickElement, readElement } from '../harness/page-input';
+import type { PanelMenu } from '../harness/panel-menu';
+import { holdsFor, start, waitFor, type Child } from '../harness/processes';
+
+const PAGE = ['app-root', 'app-shortcut'];
+const FIELD = [...PAGE, 'input.keys'];
+const MESSAGE = [...PAGE, '#message'];
+const SAVE = [...PAGE, 'button.primary'];
+const keyHolder = join(buildDir, 'tests/fakes/kelo-key-holder');
+// ControlMask | Mod1Mask (Alt).
+const CTRL_ALT = '12';
+
+// Ctrl+Alt+K as Qt codes it for kglobalaccel: Key_K | ControlModifier | AltModifier.
+const CTRL_ALT_K_QT = 0x4b | 0x04000000 | 0x08000000;
+
+function storeShortcut(home: string, sequence: string): void {
+  const dir = join(home, '.local/share/app.kelo.Kelo');
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, 'store.json'), JSON.stringify({ toggleShortcut: sequence }));
+}
+
+/** KDE's own global accelerator service (kglobalaccel5, KF5), on the desktop's session bus. */
+async function startKGlobalAccel(
+  env: NodeJS.ProcessEnv,
+  keep: (child: Child) => void,
+): Promise<string> {
+  const bus = env['DBUS_SESSION_BUS_ADDRESS'] ?? '';
+  keep(start('kglobalaccel5', 'kglobalaccel5', [], env));
+  await waitFor('kglobalaccel on the session bus', async () =>
+    (await dbusCall(bus, 'org.freedesktop.DBus', '/', 'org.freedesktop.DBus.ListNames')).includes(
+      '"org.kde.kglobalaccel"',
+    )
+      ? true
+      : undefined,
+  );
+  return bus;
+}
+
+/** Presses keys on Kelo's display as a person would, wherever the focus is. */
+async function xdotool(d: KeloDesktop, args: string[]): Promise<void> {
+  const tool = start('xdotool', 'xdotool', args, { ...process.env, DISPLAY: d.display });
+  const ended = await tool.exitWithin(10000);
+  if (ended === 'still running' || ended.code !== 0)
+    throw new Error(`xdotool ${args.join(' ')} failed: ${tool.output.join('\n')}`);
+}
+
+/** A window of another program, with the keyboard focus. */
+async function focusElsewhere(d: KeloDesktop, keep: (child: Child) => void): Promise<void> {
+  const other = start('xmessage', 'xmessage', ['-name', 'elsewhere', 'Another program'], {
+    ...process.env,
+    DISPLAY: d.display,
+  });
+  keep(other);
+  await xdotool(d, ['search', '--sync', '--classname', 'elsewhere', 'windowfocus', '--sync']);
+}
+
+async function shortcutRow(menu: PanelMenu): Promise<string | undefined> {
+  return (await menu.submenu('Preferences')).at(-1)?.label;
+}
+
+async function rowBecomes(menu: PanelMenu, label: string): Promise<void> {
+  let last: string | undefined;
+  try {
+    await waitFor(`the row "${label}"`, async () => {
+      last = await shortcutRow(menu);
+      return last === label ? true : undefined;
+    });
+  } catch (error) {
+    throw new Error(`${(error as Error).message}; the row reads "${last}"`, { cause: error });
+  }
+}
+
+/** Opens the page from its row, presses the keys into it and saves them. */
+async function setOnThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
+  await menu.clickIn('Preferences', (await shortcutRow(menu)) ?? '');
+  const page = await d.page();
+  await clickElement(page, FIELD);
+  // Ctrl+Alt+K: modifiers 2 (Ctrl) | 1 (Alt).
+  for (const type of ['keyDown', 'keyUp'])
+    await page.send('Input.dispatchKeyEvent', {
+      type,
+      key: 'k',
+      code: 'KeyK',
+      modifiers: 3,
+      windowsVirtualKeyCode: 75,
+    });
+  expect(await readElement<string>(page, FIELD, 'element.value')).toBe('Ctrl+Alt+K');
+  await clickElement(page, SAVE);
+  return page;
+}
+
+function messageSays(page: CdpPage, text: string): Promise<true> {
+  return waitFor(`the page to say "${text}"`, async () =>
+    (await readElement<string>(page, MESSAGE, 'element.textContent.trim()')) === text
+      ? true
+      : undefined,
+  );
+}
+
+/** What `kelo status` says of the run. */
+async function status(d: KeloDesktop): Promise<Record<string, unknown>> {
+  return JSON.parse((await d.command(['status', '--json'])).stdout) as Record<string, unknown>;
+}
+
+describe('the global shortcut', () => {
+  const kelo = keloForEachTest();
+
+  it('set on its page, it starts and stops Kelo while another window has the focus', async () => {
+    const others: Child[] = [];
+    const { desktop: d, menu } = await kelo.ready();
+    try {
+      expect(await shortcutRow(menu)).toBe('Keyboard Shortcut...');
+      const page = await setOnThePage(menu, d);
+      await messageSays(page, 'Pressing Ctrl+Alt+K anywhere starts or stops Kelo.');
+      await storedSettings(d.home, (settings) => settings['toggleShortcut'] === 'Ctrl+Alt+K');
+      await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K...');
+      page.close();
+
+      await focusElsewhere(d, (child) => others.push(child));
+      await xdotool(d, ['key', 'ctrl+alt+k']);
+      await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+      expect(await status(d)).toMatchObject({ running: true, duration: 0 });
+
+      await xdotool(d, ['key', 'ctrl+alt+k']);
+      await heldBecomes(d, []);
+      expect(await status(d)).toMatchObject({ running: false });
+    } finally {
+      for (const child of others) await child.stop();
+    }
+  });
+
+  it('keys another program holds: the row and the tooltip say so, the setting stays, saving again tries again', async () => {
+    let holder: Child | undefined;
+    const {
+      desktop: d,
+      menu,
+      item,
+    } = await kelo.ready({
+      prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),
+      beforeKelo: async (env, keep) => {
+        holder = start('key holder', keyHolder, ['k', CTRL_ALT], env);
+        keep(holder);
+        await holder.lineMatching(/^held$/);
+      },
+    });
+    await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K (not working)...');
+    await waitFor('the tooltip', async () =>
+      (await item.tooltip()).includes('Another program already uses Ctrl+Alt+K.')
+        ? true
+        : undefined,
+    );
+    await xdotool(d, ['key', 'ctrl+alt+k']);
+    await holdsFor('nothing held', async () => (await d.held()).length === 0, 1000);
+    expect((await storedSettings(d.home))['toggleShortcut']).toBe('Ctrl+Alt+K');
+
+    // The other program lets go; the page still tells why, and saving the keys again works.
+    await holder?.stop();
+    const page = await setOnThePage(menu, d);
+    await messageSays(page, 'Pressing Ctrl+Alt+K anywhere starts or stops Kelo.');
+    await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K...');
+    page.close();
+    await xdotool(d, ['key', 'ctrl+alt+k']);
+    await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+  });
+
+  it('on KDE Plasma 5, goes through kglobalaccel: its presses toggle Kelo, and it keeps the keys under Kelo', async () => {
+    const { desktop: d, menu } = await kelo.ready({
+      prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),
+      beforeKelo: async (env, keep) => void (await startKGlobalAccel(env, keep)),
+    });
+    await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K...');
+    await waitFor('the keys registered', async () =>
+      (await d.controller().evaluate<string>('keloServices.shortcut.status.value.state')) ===
+      'registered'
+        ? true
+        : undefined,
+    );
+    await xdotool(d, ['key', 'ctrl+alt+k']);
+    await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+    await xdotool(d, ['key', 'ctrl+alt+k']);
+    await heldBecomes(d, []);
+    const config = await waitFor('kglobalaccel to save the keys', () => {
+      try {
+        const text = readFileSync(join(d.home, '.config/kglobalshortcutsrc'), 'utf8');
+        return text.includes('[app.kelo.Kelo]') ? text : undefined;
+      } catch {
+        return undefined;
+      }
+    });
+    expect(config).toMatch(/^toggle=Ctrl\+Alt\+K,/m);
+  });
+
+  it('on KDE Plasma 5, keys another component holds are not working, and nothing is taken from it', async () => {
+    let bus = '';
+    const { desktop: d, menu } = await kelo.ready({
+      prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),
+      beforeKelo: async (env, keep) => {
+        bus = await startKGlobalAccel(env, keep);
+        const other = 'array:string:org.other.App,act,Other,Another action';
+        await dbusCall(
+          bus,
+          'org.kde.kglobalaccel',
+          '/kglobalaccel',
+          'org.kde.KGlobalAccel.doRegister',
+          [other],
+        );
+        await dbusCall(
+          bus,
+          'org.kde.kglobalaccel',
+          '/kglobalaccel',
+          'org.kde.KGlobalAccel.setShortcut',
+          [other, `array:int32:${CTRL_ALT_K_QT}`, 'uint32:6'],
+        );
+      },
+    });
+    await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K (not working)...');
+    const owners = await dbusCall(
+      bus,
+      'org.kde.kglobalaccel',
+      '/kglobalaccel',
+      'org.kde.KGlobalAccel.getGlobalShortcutsByKey',
+      [`int32:${CTRL_ALT_K_QT}`],
+    );
+    expect(owners).toContain('"org.other.App"');
+    expect(owners).not.toContain('"app.kelo.Kelo"');
+    await xdotool(d, ['key', 'ctrl+alt+k']);
+    await holdsFor('nothing held', async () => (await d.held()).length === 0, 1000);
+  });
+});
