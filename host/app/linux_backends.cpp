@@ -86,11 +86,12 @@ std::unique_ptr<BatterySource> makeBattery() {
 }
 
 std::unique_ptr<AutomaticWatch> makeAutomaticWatch() {
-    std::unique_ptr<X11FullScreenWatch> fullScreen;
+    AutomaticWatch::OpenFullScreen openFullScreen;
     if (fullScreenKnowable(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")))
-        fullScreen = X11FullScreenWatch::open();
+        openFullScreen = [] { return X11FullScreenWatch::open(); };
     return std::make_unique<AutomaticWatch>(
-        std::make_unique<DBusMediaWatch>(QDBusConnection::sessionBus()), std::move(fullScreen));
+        [] { return std::make_unique<DBusMediaWatch>(QDBusConnection::sessionBus()); },
+        std::move(openFullScreen));
 }
 
 std::function<ListedInhibitors()> makeInhibitorListing() {

@@ -10,23 +10,46 @@
 
 namespace kelo {
 
-AutomaticWatch::AutomaticWatch(std::unique_ptr<DBusMediaWatch> media,
-                               std::unique_ptr<X11FullScreenWatch> fullScreen, QObject* parent)
-    : QObject(parent), media_(std::move(media)), fullScreen_(std::move(fullScreen)) {
-    if (media_)
-        connect(media_.get(), &DBusMediaWatch::changed, this, &AutomaticWatch::changed);
-    if (fullScreen_)
-        connect(fullScreen_.get(), &X11FullScreenWatch::changed, this, &AutomaticWatch::changed);
-}
+AutomaticWatch::AutomaticWatch(OpenMedia openMedia, OpenFullScreen openFullScreen, QObject* parent)
+    : QObject(parent), openMedia_(std::move(openMedia)), openFullScreen_(std::move(openFullScreen)),
+      fullScreenKnown_(bool(openFullScreen_)) {}
 
 AutomaticWatch::~AutomaticWatch() = default;
+
+void AutomaticWatch::watch(bool media, bool fullScreen) {
+    bool changedNow = false;
+    if (media && !media_ && openMedia_) {
+        media_ = openMedia_();
+        if (media_)
+            connect(media_.get(), &DBusMediaWatch::changed, this, &AutomaticWatch::changed);
+    } else if (!media && media_) {
+        media_.reset();
+        changedNow = true;
+    }
+    if (fullScreen && !fullScreen_ && fullScreenKnown_) {
+        fullScreen_ = openFullScreen_();
+        if (fullScreen_) {
+            connect(fullScreen_.get(), &X11FullScreenWatch::changed, this,
+                    &AutomaticWatch::changed);
+        } else {
+            // No display to watch after all: the row goes, as where it cannot be known.
+            fullScreenKnown_ = false;
+        }
+        changedNow = true;
+    } else if (!fullScreen && fullScreen_) {
+        fullScreen_.reset();
+        changedNow = true;
+    }
+    if (changedNow)
+        emit changed();
+}
 
 std::string AutomaticWatch::factsJson() const {
     const MediaSummary media = media_ ? media_->summary() : MediaSummary{};
     return nlohmann::json{
         {"media", {{"playing", media.playing}, {"players", media.players}, {"more", media.more}}},
         {"fullScreen",
-         {{"known", fullScreen_ != nullptr}, {"active", fullScreen_ && fullScreen_->fullScreen()}}}}
+         {{"known", fullScreenKnown_}, {"active", fullScreen_ && fullScreen_->fullScreen()}}}}
         .dump();
 }
 
@@ -40,6 +63,10 @@ void addAutomaticCalls(CallTable& calls, CommandHolds& holds, AutomaticWatch& wa
                        EventSink& events) {
     calls.add("automatic.facts",
               [&watch](const CallArguments&) { return nlohmann::json::parse(watch.factsJson()); });
+    calls.add("automatic.watch", [&watch](const CallArguments& a) {
+        watch.watch(a.requiredBool("media"), a.requiredBool("fullScreen"));
+        return nlohmann::json(nullptr);
+    });
     calls.add("automatic.hold", [&holds, &watch](const CallArguments& a) {
         const std::string text = a.requiredString("reason");
         const auto reason = automaticReasonFrom(text);

@@ -21,6 +21,9 @@ export type AutomaticReason = 'media' | 'fullScreen';
 
 export const automatic = {
   facts: (): Promise<unknown> => invoke<unknown>('automatic.facts'),
+  /** Which facts the host watches: a watch that is off costs nothing and tells nothing. */
+  watch: (media: boolean, fullScreen: boolean): Promise<unknown> =>
+    invoke<unknown>('automatic.watch', { media, fullScreen }),
   /**
    * Takes or gives back the automatic hold for `reason` (the system and the display), beside the
    * person's run; answers with the automatic holds' names.

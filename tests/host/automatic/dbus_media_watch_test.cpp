@@ -1,3 +1,4 @@
+#include "automatic/automatic_watch.h"
 #include "automatic/dbus_media_watch.h"
 #include "private_bus.h"
 #include "spin_until.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kelo {
@@ -151,6 +153,37 @@ TEST_F(DBusMediaWatchTest, IgnoresSignalsFromWhatIsNoPlayer) {
     spinUntil([] { return false; }, 3 * DBusMediaWatch::kCoalesceMs);
     EXPECT_FALSE(playing(*w));
     EXPECT_EQ(told_, 0);
+}
+
+TEST_F(DBusMediaWatchTest, TheFactsWatchOnlyWhileARuleAsksAndTellNothingElse) {
+    Player vlc(bus_, QStringLiteral("vlc"), QStringLiteral("Playing"));
+    ASSERT_TRUE(vlc.ready());
+    int opened = 0;
+    AutomaticWatch facts(
+        [&] {
+            ++opened;
+            return watch();
+        },
+        {});
+    const auto playingNow = [&] {
+        return facts.factsJson().find(R"("playing":true)") != std::string::npos;
+    };
+    // Nothing is watched until a rule asks: a player that plays is not seen.
+    EXPECT_FALSE(spinUntil(playingNow, 500));
+    EXPECT_EQ(opened, 0);
+
+    facts.watch(true, false);
+    EXPECT_TRUE(spinUntil(playingNow));
+    facts.watch(true, false);
+    EXPECT_EQ(opened, 1);
+
+    // Ended, the watch tells nothing plays, however the player goes on.
+    facts.watch(false, false);
+    EXPECT_FALSE(playingNow());
+    // No way to watch full screen here: asking for it changes nothing.
+    facts.watch(false, true);
+    EXPECT_NE(facts.factsJson().find(R"("known":false)"), std::string::npos);
+    EXPECT_EQ(opened, 1);
 }
 
 } // namespace

@@ -100,6 +100,26 @@ describe('the "Automatically" submenu', () => {
   });
 });
 
+describe('what the host watches', () => {
+  it('only what a rule that is on needs, from the stored settings on, and nothing more', async () => {
+    const off = await start();
+    await off.advance(3_000);
+    expect(off.automaticHost.watches).toEqual([]);
+    off.menus.click('while-full-screen');
+    await settle();
+    off.menus.click('while-media-plays');
+    await settle();
+    off.menus.click('while-full-screen');
+    off.menus.click('while-media-plays');
+    await settle();
+    expect(off.automaticHost.watches).toEqual(['fullScreen', 'media fullScreen', '']);
+
+    const on = await start({ stored: { whileMediaPlays: true } });
+    await settle();
+    expect(on.automaticHost.watches).toEqual(['media']);
+  });
+});
+
 describe('while media plays', () => {
   it('takes nothing while the rule is off', async () => {
     const t = await start();

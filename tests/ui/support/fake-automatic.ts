@@ -8,6 +8,8 @@ export class FakeAutomatic {
   readonly holds: string[] = [];
   /** Every hold call, as "media on", "fullScreen off". */
   readonly changes: string[] = [];
+  /** Every watch call, as "media fullScreen", "media", "" (none). */
+  readonly watches: string[] = [];
 
   constructor(
     private readonly host: FakeHost,
@@ -18,6 +20,10 @@ export class FakeAutomatic {
       fullScreen: { known: fullScreenKnown, active: false },
     };
     host.handle('automatic.facts', () => this.facts);
+    host.handle('automatic.watch', ({ media, fullScreen }) => {
+      this.watches.push([media ? 'media' : '', fullScreen ? 'fullScreen' : ''].join(' ').trim());
+      return null;
+    });
     host.handle('automatic.hold', ({ reason, held }) => {
       const name = String(reason);
       this.changes.push(`${name} ${held ? 'on' : 'off'}`);

@@ -84,6 +84,23 @@ export class AutomaticService {
         console.error(`Failed to read what the automatic rules watch: ${failureText(error)}`),
     );
 
+    // The host watches only for the rules that are on (it starts with none).
+    let watching = { media: false, fullScreen: false };
+    this.teardown.push(
+      reaction(() => {
+        const { whileMediaPlays: media, whileFullScreen: fullScreen } = settings.value.value;
+        if (media === watching.media && fullScreen === watching.fullScreen) return;
+        watching = { media, fullScreen };
+        untracked(() => {
+          automatic
+            .watch(media, fullScreen)
+            .catch((error: unknown) =>
+              console.error(`Failed to start or end a watch: ${failureText(error)}`),
+            );
+        });
+      }),
+    );
+
     const follow = (reason: AutomaticReason, enabled: () => boolean, fact: () => boolean) =>
       reaction(() => {
         const allowed = enabled() && !this.heldBack.value;
