@@ -89,7 +89,12 @@ async function rowBecomes(menu: PanelMenu, label: string): Promise<void> {
 async function setOnThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
   await menu.clickIn('Preferences', (await shortcutRow(menu)) ?? '');
   const page = await d.page();
-  await clickElement(page, FIELD);
+  // The page may still be coming onto the screen: click until the field has the focus.
+  await waitFor('the keys field to have the focus', async () => {
+    if (await readElement<boolean>(page, FIELD, `element.matches(':focus')`)) return true;
+    await clickElement(page, FIELD);
+    return undefined;
+  });
   // Ctrl+Alt+K: modifiers 2 (Ctrl) | 1 (Alt).
   for (const type of ['keyDown', 'keyUp'])
     await page.send('Input.dispatchKeyEvent', {
@@ -99,7 +104,9 @@ async function setOnThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
       modifiers: 3,
       windowsVirtualKeyCode: 75,
     });
-  expect(await readElement<string>(page, FIELD, 'element.value')).toBe('Ctrl+Alt+K');
+  await waitFor('the field to show the keys', async () =>
+    (await readElement<string>(page, FIELD, 'element.value')) === 'Ctrl+Alt+K' ? true : undefined,
+  );
   await clickElement(page, SAVE);
   return page;
 }
