@@ -344,7 +344,10 @@ export class KeloDesktop {
 
   async stop(): Promise<void> {
     for (const child of this.children.reverse()) await child.stop();
-    if (this.home) rmSync(this.home, { recursive: true, force: true });
+    // The web engine's last processes may still write their caches there for a moment after
+    // Kelo ended: removing again lets them finish instead of failing the test on ENOTEMPTY.
+    if (this.home)
+      rmSync(this.home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
 
