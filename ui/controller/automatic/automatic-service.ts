@@ -16,6 +16,7 @@ import {
   untracked,
   type Dispose,
   type ReadonlyReactive,
+  whenTurnsTrue,
 } from '../reactive';
 import type { SettingsStore } from '../settings/settings-store';
 import { NO_FACTS, validFacts } from './automatic-facts';
@@ -120,15 +121,7 @@ export class AutomaticService {
       ),
     );
 
-    let heldBackBefore = false;
-    this.teardown.push(
-      reaction(() => {
-        const heldBack = this.heldBack.value;
-        const becameTrue = heldBack && !heldBackBefore;
-        heldBackBefore = heldBack;
-        if (becameTrue) untracked(() => void this.stopForBattery());
-      }),
-    );
+    this.teardown.push(whenTurnsTrue(this.heldBack, () => void this.stopForBattery()));
 
     this.watcherControl = {
       running: watcherControl.running,

@@ -3,14 +3,7 @@ import type { Translator } from '../../i18n/translator';
 import type { AwakeControl } from '../app-watcher/app-watcher-service';
 import { failureText } from '../caffeinate/awake-failure';
 import type { CaffeinateService } from '../caffeinate/caffeinate-service';
-import {
-  derived,
-  reaction,
-  reactive,
-  untracked,
-  type Dispose,
-  type ReadonlyReactive,
-} from '../reactive';
+import { derived, reactive, type Dispose, type ReadonlyReactive, whenTurnsTrue } from '../reactive';
 import type { SettingsStore } from '../settings/settings-store';
 import type { BatteryService } from './battery-service';
 
@@ -44,13 +37,7 @@ export class LowBatteryGuard {
     void settings.ready.then(() => {
       this.settingsRead.value = true;
     });
-    let heldBefore = false;
-    this.stopGuarding = reaction(() => {
-      const holds = this.holds.value;
-      const becameTrue = holds && !heldBefore;
-      heldBefore = holds;
-      if (becameTrue) untracked(() => void this.stopForLowBattery());
-    });
+    this.stopGuarding = whenTurnsTrue(this.holds, () => void this.stopForLowBattery());
     this.watcherControl = {
       running: caffeinate.running,
       start: async (options) => {

@@ -4,5 +4,5 @@
 export { batch, computed as derived, signal as reactive, untracked } from '@preact/signals-core';
 export type { ReadonlySignal as ReadonlyReactive, Signal as Reactive } from '@preact/signals-core';
 export { LoadedValue } from './loaded-value';
-export { reaction, type Dispose } from './reaction';
+export { reaction, whenTurnsTrue, type Dispose } from './reaction';
 export { ReplayStream, type Stream, type Unsubscribe } from './replay-stream';

@@ -48,3 +48,14 @@ export function reaction(run: () => void | (() => void)): Dispose {
     if (last) untracked(last);
   };
 }
+
+/** Runs `run` (untracked) each time `condition` turns true; not while it stays true. */
+export function whenTurnsTrue(condition: { readonly value: boolean }, run: () => void): Dispose {
+  let before = false;
+  return reaction(() => {
+    const now = condition.value;
+    const turned = now && !before;
+    before = now;
+    if (turned) untracked(run);
+  });
+}
