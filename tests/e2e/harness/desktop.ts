@@ -344,10 +344,37 @@ export class KeloDesktop {
 
   async stop(): Promise<void> {
     for (const child of this.children.reverse()) await child.stop();
-    // The web engine's last processes may still write their caches there for a moment after
-    // Kelo ended: removing again lets them finish instead of failing the test on ENOTEMPTY.
-    if (this.home)
-      rmSync(this.home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    if (!this.home) return;
+    // Killing Kelo orphans the popover and the web engine's processes, which go on writing their
+    // caches into the home: they are ended too before it is removed.
+    await waitFor('the processes of the session to end', () => {
+      const left = this.processesWithHome();
+      for (const pid of left) {
+        try {
+          process.kill(pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+      }
+      return left.length === 0 ? true : undefined;
+    });
+    rmSync(this.home, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+  }
+
+  /** Processes still running with this session's home, whoever started them. */
+  private processesWithHome(): number[] {
+    const found: number[] = [];
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const environ = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+        const state = readFileSync(`/proc/${entry}/stat`, 'utf8').split(') ')[1]?.[0];
+        if (state !== 'Z' && environ.includes(`HOME=${this.home}`)) found.push(Number(entry));
+      } catch {
+        // ended, or not ours to read
+      }
+    }
+    return found;
   }
 }
 
