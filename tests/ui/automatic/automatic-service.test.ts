@@ -279,6 +279,22 @@ describe('only on mains power', () => {
     expect(t.awake.running).toBe(true);
   });
 
+  it('ends the watched apps\u2019 run whose start was on its way when the battery took over', async () => {
+    const t = await start({
+      battery: ON_MAINS,
+      appsRunning: true,
+      stored: { onlyOnMainsPower: true, appsToWatch: ['/usr/share/applications/a.desktop'] },
+    });
+    const releaseStart = t.awake.hold('start_caffeinate');
+    await t.advance(100);
+    t.battery.set({ onBattery: true });
+    await settle();
+    releaseStart();
+    await settle();
+    expect(t.awake.running).toBe(false);
+    expect(notices(t)).toEqual([ON_BATTERY_NOTICE]);
+  });
+
   it('leaves a run the person started on battery alone', async () => {
     const t = await start({
       battery: { ...ON_MAINS, onBattery: true },

@@ -14,6 +14,26 @@ export interface AwakeControl {
 }
 
 /**
+ * `control` with its starts held back while `heldBack` holds. Should `heldBack` turn true while a
+ * start is on its way, `startedAnyway` ends what that start began.
+ */
+export function holdBackStarts(
+  control: AwakeControl,
+  heldBack: ReadonlyReactive<boolean>,
+  startedAnyway: () => Promise<void>,
+): AwakeControl {
+  return {
+    running: control.running,
+    start: async (options) => {
+      if (heldBack.peek()) return;
+      await control.start(options);
+      if (heldBack.peek()) await startedAnyway();
+    },
+    stop: () => control.stop(),
+  };
+}
+
+/**
  * Keeps the awake state on exactly while one of the watched applications runs. The watch list
  * lives in the settings; every new list restarts the checks with an immediate one.
  */

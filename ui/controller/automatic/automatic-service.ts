@@ -7,7 +7,7 @@ import {
 import type { BatteryState } from '../../host/battery';
 import { notice } from '../../host/notice';
 import type { Translator } from '../../i18n/translator';
-import type { AwakeControl } from '../app-watcher/app-watcher-service';
+import { holdBackStarts, type AwakeControl } from '../app-watcher/app-watcher-service';
 import { failureText } from '../caffeinate/awake-failure';
 import {
   derived,
@@ -123,14 +123,9 @@ export class AutomaticService {
 
     this.teardown.push(whenTurnsTrue(this.heldBack, () => void this.stopForBattery()));
 
-    this.watcherControl = {
-      running: watcherControl.running,
-      start: async (options) => {
-        if (this.heldBack.peek()) return;
-        await watcherControl.start(options);
-      },
-      stop: () => watcherControl.stop(),
-    };
+    this.watcherControl = holdBackStarts(watcherControl, this.heldBack, () =>
+      this.stopForBattery(),
+    );
   }
 
   dispose(): void {

@@ -1,6 +1,6 @@
 import { notice } from '../../host/notice';
 import type { Translator } from '../../i18n/translator';
-import type { AwakeControl } from '../app-watcher/app-watcher-service';
+import { holdBackStarts, type AwakeControl } from '../app-watcher/app-watcher-service';
 import { failureText } from '../caffeinate/awake-failure';
 import type { CaffeinateService } from '../caffeinate/caffeinate-service';
 import { derived, reactive, type Dispose, type ReadonlyReactive, whenTurnsTrue } from '../reactive';
@@ -38,16 +38,7 @@ export class LowBatteryGuard {
       this.settingsRead.value = true;
     });
     this.stopGuarding = whenTurnsTrue(this.holds, () => void this.stopForLowBattery());
-    this.watcherControl = {
-      running: caffeinate.running,
-      start: async (options) => {
-        if (this.holds.peek()) return;
-        await caffeinate.start(options);
-        // The battery may have become low while the start was on its way.
-        if (this.holds.peek()) await this.stopForLowBattery();
-      },
-      stop: () => caffeinate.stop(),
-    };
+    this.watcherControl = holdBackStarts(caffeinate, this.holds, () => this.stopForLowBattery());
   }
 
   dispose(): void {
