@@ -1,8 +1,8 @@
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import type { ControllerProbe } from './controller';
-import type { KeloDesktop } from './desktop';
+import type { CommandChild, KeloDesktop } from './desktop';
 import type { PanelMenu } from './panel-menu';
 import { waitFor } from './processes';
 
@@ -113,4 +113,25 @@ export function storedSettings(
       return undefined; // not well-formed (yet): a corrupt file before Kelo replaces it
     }
   });
+}
+
+/**
+ * `kelo run [options] -- sh -c …` whose command (named "sh") waits until `release()`, then runs
+ * `then` (a shell line) and ends.
+ */
+export function startWaitingCommand(
+  d: KeloDesktop,
+  options: string[] = [],
+  then = 'exit 0',
+): { run: CommandChild; release: () => void } {
+  const go = join(d.home, 'go');
+  const run = d.startCommand([
+    'run',
+    ...options,
+    '--',
+    'sh',
+    '-c',
+    `while [ ! -e "${go}" ]; do sleep 0.05; done; ${then}`,
+  ]);
+  return { run, release: () => writeFileSync(go, '') };
 }

@@ -1,5 +1,4 @@
 import { execFile } from 'node:child_process';
-import { join } from 'node:path';
 import { promisify } from 'node:util';
 
 import { describe, expect, it } from 'vitest';
@@ -12,6 +11,7 @@ import {
   SYSTEM_INHIBITOR,
   heldBecomes,
   menuShows,
+  startWaitingCommand,
 } from '../harness/journey';
 import { start, waitFor } from '../harness/processes';
 
@@ -143,14 +143,7 @@ const ROWS: Row[] = [
     check: async ({ desktop: d, menu }) => {
       const first = d.startCommand(['run', '--', 'sleep', '120']);
       await commandsListed(d, ['sleep']);
-      const go = join(d.home, 'go');
-      const second = d.startCommand([
-        'run',
-        '--',
-        'sh',
-        '-c',
-        `while [ ! -e "${go}" ]; do sleep 0.05; done`,
-      ]);
+      const { run: second, release } = startWaitingCommand(d);
       await commandsListed(d, ['sleep', 'sh']);
       await menuShows(menu, 'both commands', (l) => commandsRow(l) === 'Kept awake by 2 commands');
       expect((await menu.submenu('Kept awake by 2 commands')).map((row) => row.label)).toEqual([
@@ -162,7 +155,7 @@ const ROWS: Row[] = [
       );
       await heldBecomes(d, [RUN_OR_OWN_HOLD, RUN_OR_OWN_HOLD]);
 
-      await run('touch', [go]);
+      release();
       expect(await second.exitWithin(20000)).toEqual({ code: 0, signal: null });
       await commandsListed(d, ['sleep']);
       await heldBecomes(d, [RUN_OR_OWN_HOLD]);

@@ -1,10 +1,17 @@
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { describe, expect, it } from 'vitest';
 
 import { keloForEachTest } from '../harness/kelo-for-each-test';
-import { IDLE_MENU, SYSTEM_INHIBITOR, heldBecomes, menuShows, timeLeft } from '../harness/journey';
+import {
+  IDLE_MENU,
+  SYSTEM_INHIBITOR,
+  heldBecomes,
+  menuShows,
+  startWaitingCommand,
+  timeLeft,
+} from '../harness/journey';
 import { waitFor } from '../harness/processes';
 
 const idle = (labels: string[]) => JSON.stringify(labels) === JSON.stringify(IDLE_MENU);
@@ -15,15 +22,8 @@ describe('kelo run with Kelo running', () => {
 
   it('lists the command in the menu and holds its inhibitor exactly while the command runs', async () => {
     const { desktop: d, menu } = await kelo.ready();
-    const go = join(d.home, 'go');
     // The command waits for the test's word, then ends with a status of its own.
-    const run = d.startCommand([
-      'run',
-      '--',
-      'sh',
-      '-c',
-      `while [ ! -e "${go}" ]; do sleep 0.05; done; echo done; exit 7`,
-    ]);
+    const { run, release } = startWaitingCommand(d, [], 'echo done; exit 7');
     const labels = await menuShows(menu, 'the command', (l) => l.includes(KEPT_AWAKE_BY_SH));
     // The command's hold is its own: the person's run is not started for it.
     expect(labels[0]).toBe('(Kelo is not running)');
@@ -33,7 +33,7 @@ describe('kelo run with Kelo running', () => {
     await heldBecomes(d, [SYSTEM_INHIBITOR]);
     expect(run.running).toBe(true);
 
-    writeFileSync(go, '');
+    release();
     expect(await run.exitWithin(20000)).toEqual({ code: 7, signal: null });
     expect(run.stdout.join('')).toBe('done\n');
     await heldBecomes(d, []);

@@ -5,7 +5,7 @@ import { describe, expect, it } from 'vitest';
 
 import type { CommandChild, KeloDesktop } from '../harness/desktop';
 import { keloForEachTest } from '../harness/kelo-for-each-test';
-import { menuShows } from '../harness/journey';
+import { menuShows, startWaitingCommand } from '../harness/journey';
 import type { PanelMenu } from '../harness/panel-menu';
 import { waitFor } from '../harness/processes';
 
@@ -83,21 +83,13 @@ describe('what keeps this computer awake', () => {
 
   it('shows a command that kelo run keeps awake once, by its name, for as long as it runs', async () => {
     const { desktop: d, menu } = await kelo.ready();
-    const go = join(d.home, 'go');
-    const run = d.startCommand([
-      'run',
-      '--display',
-      '--',
-      'sh',
-      '-c',
-      `while [ ! -e "${go}" ]; do sleep 0.05; done`,
-    ]);
+    const { run, release } = startWaitingCommand(d, ['--display']);
     // Its own logind lock and screen saver inhibition are the command's one hold.
     await holdersBecome(menu, [
       '(Kelo: For “sh” — blocks sleep and screen blanking)',
       `(${NOTHING_ELSE})`,
     ]);
-    writeFileSync(go, '');
+    release();
     expect(await run.exitWithin(20000)).toEqual({ code: 0, signal: null });
     await holdersBecome(menu, [`(${NOTHING})`]);
   });
