@@ -57,8 +57,7 @@ GtkThemeWatch::GtkThemeWatch(Sources sources, QObject* parent)
     }
     if (sources_.settingsIni.isEmpty())
         return;
-    // The file, its folder and the folder above: programs that write it replace it, or make it
-    // (and its folder) for the first time.
+    // Programs that write the file replace it, or make it (and its folders) for the first time.
     files_ = new QFileSystemWatcher(this);
     connect(files_, &QFileSystemWatcher::directoryChanged, this, &GtkThemeWatch::readSettingsIni);
     connect(files_, &QFileSystemWatcher::fileChanged, this, &GtkThemeWatch::readSettingsIni);
@@ -102,9 +101,17 @@ void GtkThemeWatch::onXfconfChanged(const QString& channel, const QString& prope
 }
 
 void GtkThemeWatch::readSettingsIni() {
+    // The file, its folder, and the folders above up to the first that exists: a settings
+    // program run for the first time may make ~/.config itself.
     const QFileInfo ini(sources_.settingsIni);
-    for (const QString& path : {ini.dir().absolutePath(), ini.absoluteFilePath(),
-                                QFileInfo(ini.dir().absolutePath()).absolutePath()}) {
+    QStringList paths{ini.absoluteFilePath(), ini.absolutePath()};
+    for (QString above = ini.absolutePath(); above != QFileInfo(above).absolutePath();) {
+        above = QFileInfo(above).absolutePath();
+        paths << above;
+        if (QFileInfo::exists(above))
+            break;
+    }
+    for (const QString& path : paths) {
         if (QFileInfo::exists(path) && !files_->files().contains(path) &&
             !files_->directories().contains(path))
             files_->addPath(path);

@@ -58,6 +58,16 @@ TEST(GtkThemeWatch, FollowsSettingsIniWhenItIsMadeChangedAndRemoved) {
                                               ColorScheme::Dark, ColorScheme::NoPreference}));
 }
 
+TEST(GtkThemeWatch, FollowsSettingsIniWhoseConfigFolderIsMadeLater) {
+    // A new account's first session: not even ~/.config exists yet.
+    QTemporaryDir home;
+    const QString ini = home.filePath(".config/gtk-3.0/settings.ini");
+    GtkThemeWatch watch(settingsIniOnly(ini));
+    QDir(home.path()).mkpath(".config/gtk-3.0");
+    write(ini, "[Settings]\ngtk-theme-name=Adwaita-dark\n");
+    EXPECT_TRUE(waitFor([&] { return watch.scheme() == ColorScheme::Dark; }));
+}
+
 TEST(GtkThemeWatch, GtkThemeVariableOverridesTheSettingsFile) {
     QTemporaryDir home;
     const QString ini = home.filePath("gtk-3.0/settings.ini");
