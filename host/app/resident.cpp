@@ -6,7 +6,7 @@
 #include "app/system_commands_wiring.h"
 #include "appearance/appearance_observer.h"
 #include "appearance/gtk_theme_watch.h"
-#include "appearance/lxqt_menu_look.h"
+#include "appearance/lxqt_menu_look_watch.h"
 #include "appearance/palette_system_colors.h"
 #include "appearance/preferred_language.h"
 #include "automatic/automatic_holds.h"
@@ -197,9 +197,13 @@ void Resident::followDesktopScheme() {
     // LXQt's panel leaves the left click's menu to Kelo: drawn as LXQt draws its own.
     if (const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
         desktop && isLxqtDesktop(desktop)) {
-        const LxqtMenuLook look = lxqtMenuLook(lxqtPlacesFromEnvironment());
-        tray.setMenuLook(QString::fromStdString(look.styleSheet),
-                         QString::fromStdString(look.font));
+        auto* lxqtLook = new LxqtMenuLookWatch(lxqtPlacesFromEnvironment(), this);
+        const auto drawLikeLxqt = [&tray, lxqtLook] {
+            tray.setMenuLook(QString::fromStdString(lxqtLook->look().styleSheet),
+                             QString::fromStdString(lxqtLook->look().font));
+        };
+        connect(lxqtLook, &LxqtMenuLookWatch::lookChanged, this, drawLikeLxqt);
+        drawLikeLxqt();
     }
 }
 

@@ -1,11 +1,11 @@
 #include "appearance/gtk_theme_watch.h"
 
+#include "appearance/watched_file.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QStandardPaths>
 
@@ -101,21 +101,7 @@ void GtkThemeWatch::onXfconfChanged(const QString& channel, const QString& prope
 }
 
 void GtkThemeWatch::readSettingsIni() {
-    // The file, its folder, and the folders above up to the first that exists: a settings
-    // program run for the first time may make ~/.config itself.
-    const QFileInfo ini(sources_.settingsIni);
-    QStringList paths{ini.absoluteFilePath(), ini.absolutePath()};
-    for (QString above = ini.absolutePath(); above != QFileInfo(above).absolutePath();) {
-        above = QFileInfo(above).absolutePath();
-        paths << above;
-        if (QFileInfo::exists(above))
-            break;
-    }
-    for (const QString& path : paths) {
-        if (QFileInfo::exists(path) && !files_->files().contains(path) &&
-            !files_->directories().contains(path))
-            files_->addPath(path);
-    }
+    watchFileAndFoldersAbove(*files_, sources_.settingsIni);
     QFile file(sources_.settingsIni);
     if (!file.open(QIODevice::ReadOnly)) {
         apply({});

@@ -1,5 +1,5 @@
 import { execFile } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 
@@ -106,6 +106,13 @@ function besidePanel(root: ScreenRect, icon: ScreenRect): ScreenRect {
         height: root.height - icon.y - icon.height,
       }
     : { x: 0, y: 0, width: root.width, height: icon.y };
+}
+
+/** The panel the icon sits in, across the screen. */
+function panelStrip(root: ScreenRect, icon: ScreenRect): ScreenRect {
+  return icon.y < root.height / 2
+    ? { x: 0, y: 0, width: root.width, height: icon.y + icon.height }
+    : { x: 0, y: icon.y, width: root.width, height: root.height - icon.y };
 }
 
 /** A rectangle cut out of a picture of `origin`. */
@@ -220,7 +227,8 @@ async function onPanel(
 describe('the tray menu as the desktop shows it, on a real panel', () => {
   const kelo = keloForEachTest();
 
-  // LXQt draws menus by its theme: Clearlooks by default, dark by choice.
+  // LXQt draws menus by its theme: Clearlooks by default, dark when the person chooses it in
+  // LXQt's appearance settings while Kelo runs.
   const looks: { panel: RealPanel; lxqtTheme?: string }[] = [
     { panel: 'xfce' },
     { panel: 'lxqt' },
@@ -229,16 +237,23 @@ describe('the tray menu as the desktop shows it, on a real panel', () => {
   it.each(looks)(
     'in $panel (LXQt theme $lxqtTheme) both buttons show the same menu, beside the icon',
     async ({ panel, lxqtTheme }) => {
-      const prepareHome = lxqtTheme
-        ? (home: string) => {
-            mkdirSync(join(home, '.config', 'lxqt'), { recursive: true });
-            writeFileSync(
-              join(home, '.config', 'lxqt', 'lxqt.conf'),
-              `[General]\ntheme=${lxqtTheme}\n`,
-            );
-          }
-        : undefined;
-      const { desktop, screen, root, icon } = await onPanel(kelo, panel, prepareHome);
+      const { desktop, screen, root, icon } = await onPanel(kelo, panel);
+      if (lxqtTheme) {
+        const strip = panelStrip(root, icon);
+        const before = await screenPixels(desktop.display, strip);
+        const folder = join(desktop.home, '.config', 'lxqt');
+        mkdirSync(folder, { recursive: true });
+        // As LXQt's settings write it: a new file in the old one's place.
+        writeFileSync(join(folder, 'lxqt.conf.new'), `[General]\ntheme=${lxqtTheme}\n`);
+        renameSync(join(folder, 'lxqt.conf.new'), join(folder, 'lxqt.conf'));
+        let last: PNG | undefined;
+        await waitFor('the panel redrawn in the new theme', async () => {
+          const now = await screenPixels(desktop.display, strip);
+          const settled = last?.data.equals(now.data) && changedBox(before, now, strip);
+          last = now;
+          return settled ? true : undefined;
+        });
+      }
       const around = besidePanel(root, icon);
       const left = await menuShownBy(desktop, screen, around, icon, 1);
       const right = await menuShownBy(desktop, screen, around, icon, 3);
@@ -288,8 +303,6 @@ describe('the tray menu as the desktop shows it, on a real panel', () => {
     const desktop = await kelo.start({
       fake: ['--no-watcher'],
       beforeKelo: openboxWithTrayer('top'),
-      // As in any session: the settings folder is there before GTK's settings are written.
-      prepareHome: (home) => mkdirSync(join(home, '.config'), { recursive: true }),
     });
     await desktop.controller().started();
     const screen = new X11Screen(desktop.display);

@@ -1,0 +1,26 @@
+#include "appearance/lxqt_menu_look_watch.h"
+
+#include "appearance/watched_file.h"
+
+#include <QFileSystemWatcher>
+
+namespace kelo {
+
+LxqtMenuLookWatch::LxqtMenuLookWatch(LxqtPlaces places, QObject* parent)
+    : QObject(parent), places_(std::move(places)), files_(new QFileSystemWatcher(this)) {
+    connect(files_, &QFileSystemWatcher::fileChanged, this, &LxqtMenuLookWatch::read);
+    connect(files_, &QFileSystemWatcher::directoryChanged, this, &LxqtMenuLookWatch::read);
+    read();
+}
+
+void LxqtMenuLookWatch::read() {
+    for (const std::string& conf : places_.confFiles)
+        watchFileAndFoldersAbove(*files_, QString::fromStdString(conf));
+    LxqtMenuLook look = lxqtMenuLook(places_);
+    if (look == look_)
+        return;
+    look_ = std::move(look);
+    emit lookChanged();
+}
+
+} // namespace kelo
