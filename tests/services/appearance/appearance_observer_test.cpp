@@ -1,11 +1,12 @@
 #include "appearance/appearance_observer.h"
+
 #include "appearance/desktop_color_scheme.h"
 #include "appearance/theme_command.h"
 #include "fake_portal.h"
 #include "private_bus.h"
+#include "wait_for.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -38,14 +39,6 @@ public:
     }
     std::vector<Event> events;
 };
-
-// Runs the event loop until the condition holds or five seconds have passed.
-bool waitFor(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 std::string windowBackground(const std::string& themeColors) {
     return nlohmann::json::parse(themeColors)["windowBackgroundColor"]["hex"];

@@ -1,7 +1,7 @@
 #include "appearance/gtk_theme_watch.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "wait_for.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,13 +13,6 @@
 
 namespace kelo {
 namespace {
-
-bool waitFor(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 void write(const QString& path, const QByteArray& text) {
     QFile file(path);

@@ -1,7 +1,7 @@
 #include "appearance/lxqt_menu_look_watch.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "wait_for.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -15,13 +15,6 @@
 
 namespace kelo {
 namespace {
-
-bool waitFor(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // Written as LXQt's settings are: a new file put in the old one's place.
 void replace(const QString& path, const QByteArray& text) {
