@@ -48,10 +48,12 @@ DBusMediaWatch::DBusMediaWatch(QDBusConnection bus, QObject* parent)
 void DBusMediaWatch::ask(QDBusMessage question, Answered answered, const QString& of,
                          const QString& key) {
     if (!key.isEmpty()) {
-        // The one queued will be answered with the newest value anyway.
-        if (queuedKeys_.contains(key))
+        // Asked already: asked once more when that answer is in, which then tells the newest.
+        if (const auto it = askedKeys_.find(key); it != askedKeys_.end()) {
+            it.value() = true;
             return;
-        queuedKeys_.insert(key);
+        }
+        askedKeys_.insert(key, false);
     }
     queued_.push_back({std::move(question), std::move(answered), of, key});
     askNext();
@@ -64,7 +66,8 @@ QString DBusMediaWatch::answererOf(const QString& destination) const {
 }
 
 void DBusMediaWatch::askNext() {
-    // The first question whose answerer has room; a hung player's wait behind its own.
+    // The first question whose answerer has room; a hung player's wait behind its own. (The
+    // queue is short: a question with a key is in it once.)
     for (auto it = queued_.begin(); asking_ < kMaxAsking && it != queued_.end();) {
         // The bus itself always answers; only the players are held to their share.
         const int share = it->of == kBusService ? kMaxAsking : kMaxAskingOne;
@@ -74,19 +77,19 @@ void DBusMediaWatch::askNext() {
         }
         Question question = std::move(*it);
         it = queued_.erase(it);
-        queuedKeys_.remove(question.key);
         ++asking_;
         ++askingOf_[question.of];
         auto* watcher =
             new QDBusPendingCallWatcher(bus_.asyncCall(question.message, kAskTimeoutMs), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this, answered = std::move(question.answered),
-                 of = question.of](QDBusPendingCallWatcher* w) {
+                [this, question = std::move(question)](QDBusPendingCallWatcher* w) {
                     w->deleteLater();
                     --asking_;
-                    if (--askingOf_[of] <= 0)
-                        askingOf_.remove(of);
-                    answered(w->reply());
+                    if (--askingOf_[question.of] <= 0)
+                        askingOf_.remove(question.of);
+                    question.answered(w->reply());
+                    if (!question.key.isEmpty() && askedKeys_.take(question.key))
+                        ask(question.message, question.answered, question.of, question.key);
                     askNext();
                 });
     }

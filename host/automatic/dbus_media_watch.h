@@ -6,7 +6,6 @@
 #include <QDBusMessage>
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -24,8 +23,9 @@ namespace kelo {
 // player that floods its signals costs one look at the summary per interval. At most
 // kMaxAsking questions to the bus and the players wait for their answers at a time (a bus
 // refuses a connection too many), at most kMaxAskingOne of them to one connection, so that a
-// player that never answers holds up only itself; the rest queue. A question already queued is
-// not queued again, so a player that floods its signals cannot make the queue grow.
+// player that never answers holds up only itself; the rest queue. A question is not asked again
+// while it waits (it is asked once more after its answer instead), so a player that floods its
+// signals cannot make the queue grow.
 class DBusMediaWatch final : public QObject {
     Q_OBJECT
 public:
@@ -47,8 +47,8 @@ private slots:
 private:
     using Answered = std::function<void(const QDBusMessage&)>;
     // Sends `question` when fewer than kMaxAsking wait; `answered` gets the reply (or error).
-    // `of` is the connection that answers (its unique name). A question with a `key` is dropped
-    // while one with the same key is still queued.
+    // `of` is the connection that answers (its unique name). A question with a `key` asked while
+    // one with the same key waits is asked once more after that one's answer instead.
     void ask(QDBusMessage question, Answered answered, const QString& of, const QString& key = {});
     void askNext();
     void listNames();
@@ -76,7 +76,8 @@ private:
     QString answererOf(const QString& destination) const;
 
     std::deque<Question> queued_;
-    QSet<QString> queuedKeys_;
+    // The keys of the questions queued or waiting for their answer: whether to ask again.
+    QHash<QString, bool> askedKeys_;
     QHash<QString, int> askingOf_;
     int asking_ = 0;
 };

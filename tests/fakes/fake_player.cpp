@@ -8,7 +8,9 @@
 // then reads commands from standard input, one a line, answering each with "ok": "Playing",
 // "Paused" or "Stopped" sets the status (with PropertiesChanged); "flood N" signals N changes,
 // alternating, and ends on the status it had; "identity TEXT" sets the Identity and signals it,
-// "identity-invalidated TEXT" sets it and signals only that it changed; "quit" leaves.
+// "identity-invalidated TEXT" sets it and signals only that it changed, "invalidate-flood N"
+// signals that N times; "asked" prints "asked N", how often its Identity was asked for; "quit"
+// leaves.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -38,6 +40,7 @@ public:
     QString status = QStringLiteral("Stopped");
     std::optional<QVariant> identity;
     bool silent = false;
+    int identityAsked = 0;
 
     QString introspect(const QString&) const override {
         return QStringLiteral("<interface name=\"org.mpris.MediaPlayer2\"><property "
@@ -59,6 +62,8 @@ public:
         }
         if (message.member() != QLatin1String("Get"))
             return false;
+        if (interface == kRoot && args.value(1).toString() == QLatin1String("Identity"))
+            ++identityAsked;
         const QVariantMap properties = propertiesOf(interface);
         const auto it = properties.constFind(args.value(1).toString());
         if (it == properties.constEnd()) {
@@ -166,6 +171,12 @@ int main(int argc, char** argv) {
         } else if (command.startsWith(QLatin1String("identity-invalidated "))) {
             player.identity = command.mid(21);
             player.signal(kRoot, {}, {QStringLiteral("Identity")});
+        } else if (command.startsWith(QLatin1String("invalidate-flood "))) {
+            const int times = command.mid(17).toInt();
+            for (int i = 0; i < times; ++i)
+                player.signal(kRoot, {}, {QStringLiteral("Identity")});
+        } else if (command == QLatin1String("asked")) {
+            std::printf("asked %d\n", player.identityAsked);
         } else if (!command.trimmed().isEmpty()) {
             player.setStatus(command.trimmed());
         }

@@ -41,20 +41,33 @@ public:
         process_.write((command + QLatin1Char('\n')).toUtf8());
         return awaitLine("ok");
     }
+    // How often the player was asked for its Identity so far; -1 when it did not say.
+    int identityAsked() {
+        process_.write("asked\n");
+        QByteArray said;
+        if (!awaitLine("ok", &said) || !said.startsWith("asked "))
+            return -1;
+        return said.mid(6).trimmed().toInt();
+    }
     void quit() {
         process_.kill();
         process_.waitForFinished(3000);
     }
 
 private:
-    bool awaitLine(const char* line) {
+    // Reads up to `line`; `before` gets the line before it.
+    bool awaitLine(const char* line, QByteArray* before = nullptr) {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 10000) {
             if (process_.canReadLine() || process_.waitForReadyRead(100)) {
-                while (process_.canReadLine())
-                    if (process_.readLine().trimmed() == line)
+                while (process_.canReadLine()) {
+                    const QByteArray read = process_.readLine().trimmed();
+                    if (read == line)
                         return true;
+                    if (before)
+                        *before = read;
+                }
             }
             if (process_.state() == QProcess::NotRunning)
                 return false;
@@ -219,6 +232,24 @@ TEST_F(DBusMediaWatchTest, AFloodOfSignalsIsToldAFewTimesAndEndsRight) {
     spinUntil([] { return false; }, 3 * DBusMediaWatch::kCoalesceMs);
     EXPECT_TRUE(playing(*w));
     EXPECT_LE(told_ - before, 8);
+}
+
+TEST_F(DBusMediaWatchTest, AFloodOfIdentityChangesAsksAFewTimes) {
+    Player flood(bus_, QStringLiteral("flood"), QStringLiteral("Playing"),
+                 {QStringLiteral("--identity=Before")});
+    ASSERT_TRUE(flood.ready());
+    const auto w = watch();
+    ASSERT_TRUE(
+        spinUntil([&] { return w->summary().players == std::vector<std::string>{"Before"}; }));
+    ASSERT_TRUE(flood.tell(QStringLiteral("identity-invalidated After")));
+    ASSERT_TRUE(flood.tell(QStringLiteral("invalidate-flood 2000")));
+    EXPECT_TRUE(
+        spinUntil([&] { return w->summary().players == std::vector<std::string>{"After"}; }));
+    spinUntil([] { return false; }, 3 * DBusMediaWatch::kCoalesceMs);
+    // A question already waiting is not asked again: a handful, not thousands.
+    const int asked = flood.identityAsked();
+    EXPECT_GE(asked, 2);
+    EXPECT_LE(asked, 4);
 }
 
 TEST_F(DBusMediaWatchTest, ManyPlayerNamesAreBounded) {
