@@ -1,6 +1,9 @@
 #include "automatic/media_players.h"
 
+#include "core/clean_text.h"
+
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 namespace kelo {
@@ -23,12 +26,12 @@ bool MediaPlayers::appeared(const std::string& name, const std::string& owner) {
     if (it != players_.end()) {
         // A new owner knows nothing of the old one's playing.
         if (it->second.owner != owner)
-            it->second = {owner, false};
+            it->second = {owner, false, {}};
         return true;
     }
     if (players_.size() >= kMaxPlayers)
         return false;
-    players_.emplace(name, Player{owner, false});
+    players_.emplace(name, Player{owner, false, {}});
     return true;
 }
 
@@ -48,6 +51,24 @@ void MediaPlayers::setStatusOfOwner(const std::string& owner, const std::string&
             player.playing = isPlaying(status);
 }
 
+void MediaPlayers::setIdentity(const std::string& name, const std::string& identity) {
+    const auto it = players_.find(name);
+    if (it != players_.end())
+        it->second.identity = cleanText(identity, kMaxLabel);
+}
+
+void MediaPlayers::setIdentityOfOwner(const std::string& owner, const std::string& identity) {
+    const std::string cleaned = cleanText(identity, kMaxLabel);
+    for (auto& [name, player] : players_)
+        if (player.owner == owner)
+            player.identity = cleaned;
+}
+
+std::string MediaPlayers::ownerOf(const std::string& name) const {
+    const auto it = players_.find(name);
+    return it == players_.end() ? std::string() : it->second.owner;
+}
+
 bool MediaPlayers::ownsPlayer(const std::string& owner) const {
     return std::any_of(players_.begin(), players_.end(),
                        [&owner](const auto& entry) { return entry.second.owner == owner; });
@@ -55,12 +76,16 @@ bool MediaPlayers::ownsPlayer(const std::string& owner) const {
 
 MediaSummary MediaPlayers::summary() const {
     MediaSummary summary;
+    std::set<std::string> seen;
     for (const auto& [name, player] : players_) {
         if (!player.playing)
             continue;
         summary.playing = true;
+        std::string label = player.identity.empty() ? playerLabel(name) : player.identity;
+        if (!seen.insert(label).second)
+            continue;
         if (summary.players.size() < kMaxNamed)
-            summary.players.push_back(playerLabel(name));
+            summary.players.push_back(std::move(label));
         else
             ++summary.more;
     }
@@ -73,16 +98,7 @@ std::string playerLabel(const std::string& busName) {
     // Several windows of one player register as "vlc.instance1234": one name for them all.
     if (const auto dot = name.find(".instance"); dot != std::string::npos && dot > 0)
         name.resize(dot);
-    std::string label;
-    for (const char c : name) {
-        if (label.size() >= kMaxLabel) {
-            label.replace(kMaxLabel - 3, 3, "...");
-            break;
-        }
-        const auto byte = static_cast<unsigned char>(c);
-        label.push_back(byte >= 0x20 && byte < 0x7f ? c : '?');
-    }
-    return label;
+    return cleanText(name, kMaxLabel);
 }
 
 bool hasFullScreenState(const std::vector<unsigned>& states, unsigned fullScreenAtom) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/clean_text.h"
+
 #include <nlohmann/json.hpp>
 
 namespace kelo {
@@ -43,11 +45,6 @@ struct HolderList {
 inline constexpr std::size_t kHolderRows = 20;
 inline constexpr std::size_t kWhoChars = 40;
 inline constexpr std::size_t kWhyChars = 60;
-
-// `raw` as one line of at most `maxChars` characters: valid UTF-8 (a broken sequence becomes
-// U+FFFD), without control, bidirectional-override or line-separator characters, runs of white
-// space made one space, trimmed; cut with "…" when longer.
-std::string cleanText(std::string_view raw, std::size_t maxChars);
 
 // Whether this inhibitor is one of Kelo's (its processes name themselves "Kelo", or by the
 // application id, and their reasons "Kelo - Keep … Awake…").

@@ -4,9 +4,12 @@ import { invoke, listen, type Unlisten } from './transport/calls';
 export interface AutomaticFacts {
   readonly media: {
     readonly playing: boolean;
-    /** The first few playing players, by names already shortened for a menu row. */
+    /**
+     * The first few playing players, each by its MPRIS Identity (else its bus name) and each name
+     * once, already cleaned and shortened for a menu row.
+     */
     readonly players: readonly string[];
-    /** Playing players beyond those named. */
+    /** Names of playing players beyond those named. */
     readonly more: number;
   };
   readonly fullScreen: {

@@ -28,12 +28,11 @@ function storing(settings: Record<string, unknown>): (home: string) => void {
 }
 
 /** A media player on the desktop's session bus; `tell` changes what it plays. */
-async function player(d: KeloDesktop, name: string, status: string) {
-  const child: CommandChild = d.startShell('exec "$PLAYER" "$NAME" "$STATUS"', {
-    PLAYER: fakePlayer,
-    NAME: name,
-    STATUS: status,
-  });
+async function player(d: KeloDesktop, name: string, status: string, identity = '') {
+  const child: CommandChild = d.startShell(
+    'exec "$PLAYER" "$NAME" "$STATUS" ${IDENTITY:+"--identity=$IDENTITY"}',
+    { PLAYER: fakePlayer, NAME: name, STATUS: status, IDENTITY: identity },
+  );
   await child.lineMatching(/^ready$/);
   let told = 0;
   return {
@@ -61,9 +60,14 @@ describe('keeping awake automatically', () => {
     const { desktop: d, menu } = await kelo.ready({
       prepareHome: storing({ whileMediaPlays: true }),
     });
-    const vlc = await player(d, 'vlc.instance42', 'Playing');
+    const vlc = await player(d, 'vlc.instance42', 'Playing', 'VLC media player');
     await heldBecomes(d, MEDIA);
     await menuShows(menu, 'the automatic row', (l) => l[1] === HELD_MEDIA_ROW);
+    // The player's Identity, not its bus name.
+    const lastRow = async () => (await menu.submenu('Automatically')).at(-1)?.label;
+    await waitFor('the player named', async () =>
+      (await lastRow()) === 'Playing: VLC media player' ? true : undefined,
+    );
     const rows = (await menu.submenu('Automatically')).map(({ label, checked }) => ({
       label,
       checked,
@@ -72,8 +76,13 @@ describe('keeping awake automatically', () => {
       { label: 'While media plays', checked: true },
       { label: 'While a window is full screen', checked: false },
       { label: 'Only on mains power', checked: false },
-      { label: 'Playing: vlc', checked: false },
+      { label: 'Playing: VLC media player', checked: false },
     ]);
+    // A player that renames itself is named anew.
+    await vlc.tell('identity VLC');
+    await waitFor('the renamed player', async () =>
+      (await lastRow()) === 'Playing: VLC' ? true : undefined,
+    );
     // Commands are counted apart: the automatic hold is no command, and no run of the person.
     expect(await status(d)).toMatchObject({
       running: false,

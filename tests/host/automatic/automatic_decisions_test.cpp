@@ -6,10 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace kelo {
+
+void PrintTo(const MediaSummary& summary, std::ostream* out) {
+    *out << (summary.playing ? "playing" : "not playing") << " [";
+    for (const std::string& name : summary.players)
+        *out << '"' << name << "\" ";
+    *out << "] more " << summary.more;
+}
+
 namespace {
 
 TEST(MediaPlayersTest, FollowsPlayersThroughTheirNamesAndOwners) {
@@ -64,6 +73,69 @@ TEST(MediaPlayersTest, FollowsPlayersThroughTheirNamesAndOwners) {
              p.setStatusOfOwner(":1.1", "Playing");
          },
          {}},
+        {"a player goes by its Identity once it tells it",
+         [](MediaPlayers& p) {
+             p.appeared("org.mpris.MediaPlayer2.vlc.instance7", ":1.5");
+             p.setStatus("org.mpris.MediaPlayer2.vlc.instance7", "Playing");
+             p.setIdentity("org.mpris.MediaPlayer2.vlc.instance7", "VLC media player");
+         },
+         {true, {"VLC media player"}, 0}},
+        {"an empty or blank Identity leaves the bus name",
+         [](MediaPlayers& p) {
+             p.appeared("org.mpris.MediaPlayer2.mpv", ":1.5");
+             p.appeared("org.mpris.MediaPlayer2.vlc", ":1.6");
+             p.setStatusOfOwner(":1.5", "Playing");
+             p.setStatusOfOwner(":1.6", "Playing");
+             p.setIdentity("org.mpris.MediaPlayer2.mpv", "");
+             p.setIdentity("org.mpris.MediaPlayer2.vlc", "VLC");
+             p.setIdentity("org.mpris.MediaPlayer2.vlc", " \u200B\t\u202E ");
+         },
+         {true, {"mpv", "vlc"}, 0}},
+        {"an Identity signalled by the owner names each of its players",
+         [](MediaPlayers& p) {
+             p.appeared("org.mpris.MediaPlayer2.a", ":1.5");
+             p.appeared("org.mpris.MediaPlayer2.b", ":1.6");
+             p.setStatusOfOwner(":1.5", "Playing");
+             p.setStatusOfOwner(":1.6", "Playing");
+             p.setIdentityOfOwner(":1.5", "Rhythmbox");
+         },
+         {true, {"Rhythmbox", "b"}, 0}},
+        {"players of one Identity are named once",
+         [](MediaPlayers& p) {
+             for (const char* tail : {"chromium.instance1", "chromium.instance2", "vlc"}) {
+                 const std::string name = std::string("org.mpris.MediaPlayer2.") + tail;
+                 p.appeared(name, std::string(":1.") + tail);
+                 p.setStatus(name, "Playing");
+                 p.setIdentity(name, tail[0] == 'c' ? "Chromium" : "");
+             }
+         },
+         {true, {"Chromium", "vlc"}, 0}},
+        {"an Identity and a bus name that read the same are one",
+         [](MediaPlayers& p) {
+             p.appeared("org.mpris.MediaPlayer2.mpv", ":1.5");
+             p.appeared("org.mpris.MediaPlayer2.other", ":1.6");
+             p.setStatusOfOwner(":1.5", "Playing");
+             p.setStatusOfOwner(":1.6", "Playing");
+             p.setIdentity("org.mpris.MediaPlayer2.other", "mpv");
+         },
+         {true, {"mpv"}, 0}},
+        {"a hostile Identity is cleaned and cut",
+         [](MediaPlayers& p) {
+             p.appeared("org.mpris.MediaPlayer2.evil", ":1.5");
+             p.setStatus("org.mpris.MediaPlayer2.evil", "Playing");
+             p.setIdentity("org.mpris.MediaPlayer2.evil", "\u202EPlay\x01"
+                                                          "er\n\u200B" +
+                                                              std::string(100, 'x') + "\xff");
+         },
+         {true, {"Player " + std::string(32, 'x') + "\u2026"}, 0}},
+        {"a new owner of the name is named by the bus name again",
+         [](MediaPlayers& p) {
+             p.appeared("org.mpris.MediaPlayer2.vlc", ":1.5");
+             p.setIdentity("org.mpris.MediaPlayer2.vlc", "VLC media player");
+             p.appeared("org.mpris.MediaPlayer2.vlc", ":1.9");
+             p.setStatus("org.mpris.MediaPlayer2.vlc", "Playing");
+         },
+         {true, {"vlc"}, 0}},
         {"a status of the wrong case is no playing",
          [](MediaPlayers& p) {
              p.appeared("org.mpris.MediaPlayer2.vlc", ":1.5");
@@ -76,6 +148,20 @@ TEST(MediaPlayersTest, FollowsPlayersThroughTheirNamesAndOwners) {
         c.steps(players);
         EXPECT_EQ(players.summary(), c.expected) << c.what;
     }
+}
+
+TEST(MediaPlayersTest, MoreCountsTheNamesBeyondThoseShown) {
+    MediaPlayers players;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "org.mpris.MediaPlayer2.p" + std::to_string(i);
+        players.appeared(name, ":1." + std::to_string(i));
+        players.setStatus(name, "Playing");
+        // Six programs, two windows each.
+        players.setIdentity(name, "Player " + std::to_string(i / 2));
+    }
+    const MediaSummary summary = players.summary();
+    EXPECT_EQ(summary.players.size(), MediaPlayers::kMaxNamed);
+    EXPECT_EQ(summary.more, 1U);
 }
 
 TEST(MediaPlayersTest, ThousandsOfPlayersAreBoundedAndNamedAFew) {
@@ -93,20 +179,18 @@ TEST(MediaPlayersTest, ThousandsOfPlayersAreBoundedAndNamedAFew) {
     EXPECT_TRUE(players.appeared("org.mpris.MediaPlayer2.late", ":1.43"));
 }
 
-TEST(MediaPlayersTest, LabelsAreShortPrintableAndWithoutTheirInstance) {
+TEST(MediaPlayersTest, LabelsAreShortCleanAndWithoutTheirInstance) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"org.mpris.MediaPlayer2.vlc", "vlc"},
         {"org.mpris.MediaPlayer2.vlc.instance4711", "vlc"},
         {"org.mpris.MediaPlayer2.chromium.instance12345", "chromium"},
         {"org.mpris.MediaPlayer2.firefox.instance_1_42", "firefox"},
-        {"org.mpris.MediaPlayer2." + std::string(100, 'a'), std::string(37, 'a') + "..."},
-        {"org.mpris.MediaPlayer2.bad\x01\xff", "bad??"},
+        {"org.mpris.MediaPlayer2." + std::string(100, 'a'), std::string(39, 'a') + "\u2026"},
+        {"org.mpris.MediaPlayer2.bad\x01\xff", "bad\uFFFD"},
         {"org.mpris.MediaPlayer2.spotify", "spotify"},
     };
-    for (const auto& [name, label] : cases) {
+    for (const auto& [name, label] : cases)
         EXPECT_EQ(playerLabel(name), label) << name;
-        EXPECT_LE(playerLabel(name).size(), kMaxLabel);
-    }
 }
 
 TEST(FullScreenStateTest, FindsTheFullScreenAtomAmongTheStates) {

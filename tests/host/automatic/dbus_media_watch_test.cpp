@@ -41,20 +41,33 @@ public:
         process_.write((command + QLatin1Char('\n')).toUtf8());
         return awaitLine("ok");
     }
+    // How often the player was asked for its Identity so far; -1 when it did not say.
+    int identityAsked() {
+        process_.write("asked\n");
+        QByteArray said;
+        if (!awaitLine("ok", &said) || !said.startsWith("asked "))
+            return -1;
+        return said.mid(6).trimmed().toInt();
+    }
     void quit() {
         process_.kill();
         process_.waitForFinished(3000);
     }
 
 private:
-    bool awaitLine(const char* line) {
+    // Reads up to `line`; `before` gets the line before it.
+    bool awaitLine(const char* line, QByteArray* before = nullptr) {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 10000) {
             if (process_.canReadLine() || process_.waitForReadyRead(100)) {
-                while (process_.canReadLine())
-                    if (process_.readLine().trimmed() == line)
+                while (process_.canReadLine()) {
+                    const QByteArray read = process_.readLine().trimmed();
+                    if (read == line)
                         return true;
+                    if (before)
+                        *before = read;
+                }
             }
             if (process_.state() == QProcess::NotRunning)
                 return false;
@@ -113,6 +126,101 @@ TEST_F(DBusMediaWatchTest, FollowsPlayersThatComeAndGo) {
     EXPECT_TRUE(spinUntil([&] { return !playing(*w); }));
 }
 
+TEST_F(DBusMediaWatchTest, NamesEachPlayerByItsIdentityOrElseByItsBusName) {
+    struct Case {
+        const char* name;
+        QStringList options;
+        std::string shown;
+    };
+    // Named in the order of their bus names, as the summary lists them.
+    const std::vector<Case> cases = {
+        {"blank.instance3", {QStringLiteral("--identity= \t ")}, "blank"},
+        {"chromium.instance12345", {QStringLiteral("--identity=Chromium")}, "Chromium"},
+        {"hostile",
+         {QString::fromUtf8("--identity=\u202E\u200BLecteur\x01\nmultim\u00e9dia " +
+                            std::string(100, 'x'))},
+         "Lecteur multim\u00e9dia " + std::string(20, 'x') + "\u2026"},
+        {"numbered", {QStringLiteral("--identity-number")}, "numbered"},
+        {"plain.instance_1_52", {}, "plain"},
+    };
+    std::vector<std::unique_ptr<Player>> players;
+    for (const Case& c : cases) {
+        players.push_back(std::make_unique<Player>(bus_, QString::fromUtf8(c.name),
+                                                   QStringLiteral("Playing"), c.options));
+        ASSERT_TRUE(players.back()->ready()) << c.name;
+    }
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        expected.push_back(c.shown);
+    const auto w = watch();
+    EXPECT_TRUE(spinUntil([&] { return w->summary().players == expected; }))
+        << ::testing::PrintToString(w->summary().players);
+}
+
+TEST_F(DBusMediaWatchTest, TwoWindowsOfOnePlayerAreNamedOnce) {
+    Player one(bus_, QStringLiteral("chromium.instance1"), QStringLiteral("Playing"),
+               {QStringLiteral("--identity=Chromium")});
+    Player two(bus_, QStringLiteral("chromium.instance2"), QStringLiteral("Playing"),
+               {QStringLiteral("--identity=Chromium")});
+    Player vlc(bus_, QStringLiteral("vlc"), QStringLiteral("Playing"),
+               {QStringLiteral("--identity=VLC media player")});
+    ASSERT_TRUE(one.ready() && two.ready() && vlc.ready());
+    const auto w = watch();
+    EXPECT_TRUE(spinUntil([&] {
+        return w->summary() == MediaSummary{true, {"Chromium", "VLC media player"}, 0};
+    }));
+    // One window pausing leaves the other's name.
+    ASSERT_TRUE(one.tell(QStringLiteral("Paused")));
+    ASSERT_TRUE(vlc.tell(QStringLiteral("Paused")));
+    EXPECT_TRUE(
+        spinUntil([&] { return w->summary().players == std::vector<std::string>{"Chromium"}; }));
+}
+
+TEST_F(DBusMediaWatchTest, FollowsAnIdentityThatChanges) {
+    Player firefox(bus_, QStringLiteral("firefox.instance_1_42"), QStringLiteral("Playing"),
+                   {QStringLiteral("--identity=Mozilla Firefox")});
+    ASSERT_TRUE(firefox.ready());
+    const auto w = watch();
+    const auto named = [&](const std::string& name) {
+        return spinUntil([&] { return w->summary().players == std::vector<std::string>{name}; });
+    };
+    ASSERT_TRUE(named("Mozilla Firefox"));
+    // Sent with the signal, or only said to have changed: the watch asks again.
+    ASSERT_TRUE(firefox.tell(QStringLiteral("identity Firefox Nightly")));
+    EXPECT_TRUE(named("Firefox Nightly"));
+    ASSERT_TRUE(firefox.tell(QStringLiteral("identity-invalidated Firefox Developer Edition")));
+    EXPECT_TRUE(named("Firefox Developer Edition"));
+    // Emptied, and hostile: the bus name again, and a clean line.
+    ASSERT_TRUE(firefox.tell(QStringLiteral("identity ")));
+    EXPECT_TRUE(named("firefox"));
+    ASSERT_TRUE(firefox.tell(QString::fromUtf8("identity \u202Eevil\u2066\t tab")));
+    EXPECT_TRUE(named("evil tab"));
+}
+
+TEST_F(DBusMediaWatchTest, APlayerThatNeverAnswersHoldsUpNoOther) {
+    // More names than questions may wait at once, all on one connection that answers none.
+    Player hung(bus_, QStringLiteral("hung"), QStringLiteral("Playing"),
+                {QStringLiteral("--silent"), QStringLiteral("--names=40")});
+    ASSERT_TRUE(hung.ready());
+    Player vlc(bus_, QStringLiteral("vlc"), QStringLiteral("Playing"),
+               {QStringLiteral("--identity=VLC media player")});
+    ASSERT_TRUE(vlc.ready());
+    QElapsedTimer clock;
+    clock.start();
+    const auto w = watch();
+    ASSERT_TRUE(spinUntil(
+        [&] { return w->summary().players == std::vector<std::string>{"VLC media player"}; }));
+    // Answered before any question to the hung player could give up.
+    EXPECT_LT(clock.elapsed(), 3000);
+    // What the hung player signals still counts, by its bus name.
+    ASSERT_TRUE(hung.tell(QStringLiteral("Playing")));
+    EXPECT_TRUE(spinUntil([&] {
+        return w->summary().players.size() == MediaPlayers::kMaxNamed &&
+               w->summary().players.front() == "hung0";
+    }));
+    EXPECT_TRUE(playing(*w));
+}
+
 TEST_F(DBusMediaWatchTest, AFloodOfSignalsIsToldAFewTimesAndEndsRight) {
     Player flood(bus_, QStringLiteral("flood"), QStringLiteral("Playing"));
     ASSERT_TRUE(flood.ready());
@@ -124,6 +232,24 @@ TEST_F(DBusMediaWatchTest, AFloodOfSignalsIsToldAFewTimesAndEndsRight) {
     spinUntil([] { return false; }, 3 * DBusMediaWatch::kCoalesceMs);
     EXPECT_TRUE(playing(*w));
     EXPECT_LE(told_ - before, 8);
+}
+
+TEST_F(DBusMediaWatchTest, AFloodOfIdentityChangesAsksAFewTimes) {
+    Player flood(bus_, QStringLiteral("flood"), QStringLiteral("Playing"),
+                 {QStringLiteral("--identity=Before")});
+    ASSERT_TRUE(flood.ready());
+    const auto w = watch();
+    ASSERT_TRUE(
+        spinUntil([&] { return w->summary().players == std::vector<std::string>{"Before"}; }));
+    ASSERT_TRUE(flood.tell(QStringLiteral("identity-invalidated After")));
+    ASSERT_TRUE(flood.tell(QStringLiteral("invalidate-flood 2000")));
+    EXPECT_TRUE(
+        spinUntil([&] { return w->summary().players == std::vector<std::string>{"After"}; }));
+    spinUntil([] { return false; }, 3 * DBusMediaWatch::kCoalesceMs);
+    // A question already waiting is not asked again: a handful, not thousands.
+    const int asked = flood.identityAsked();
+    EXPECT_GE(asked, 2);
+    EXPECT_LE(asked, 4);
 }
 
 TEST_F(DBusMediaWatchTest, ManyPlayerNamesAreBounded) {

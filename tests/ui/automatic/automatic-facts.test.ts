@@ -31,6 +31,22 @@ describe('the facts the host reports', () => {
     expect(facts.media).toEqual({ playing: true, players: ['a', 'b', 'c', 'd', 'e'], more: 995 });
   });
 
+  it('name a player once, however many of its windows play, and count only other names', () => {
+    const facts = validFacts({
+      ...GOOD,
+      media: {
+        playing: true,
+        players: ['Chromium', 'Chromium', ' Chromium\n', 'VLC media player', 'a', 'b', 'c', 'd'],
+        more: 2,
+      },
+    });
+    expect(facts.media).toEqual({
+      playing: true,
+      players: ['Chromium', 'VLC media player', 'a', 'b', 'c'],
+      more: 3,
+    });
+  });
+
   it('are never full screen where full screen cannot be known', () => {
     expect(validFacts({ ...GOOD, fullScreen: { known: false, active: true } }).fullScreen).toEqual({
       known: false,
@@ -44,6 +60,7 @@ describe('a player name for a menu row', () => {
     ['vlc', 'vlc'],
     ['  two\n\tlines\u0000 ', 'two lines'],
     ['rtl\u202etxet', 'rtl txet'],
+    ['\ufeffiso\u2067late\u2069d', 'iso late d'],
     ['', '?'],
     ['é'.repeat(60), `${'é'.repeat(MAX_PLAYER_NAME - 1)}…`],
     ['😀'.repeat(50), `${'😀'.repeat(MAX_PLAYER_NAME - 1)}…`],

@@ -83,6 +83,18 @@ describe('the "Automatically" submenu', () => {
     expect(automaticRows(t)).toHaveLength(3);
   });
 
+  it("names each program once, by the name it gives itself, in the menu's language", async () => {
+    const t = await start({ stored: { whileMediaPlays: true } });
+    t.automaticHost.media(true, ['Chromium', 'Chromium', 'Lecteur multimédia VLC']);
+    await settle();
+    expect(automaticRows(t).at(-1)).toBe('(disabled) Playing: Chromium, Lecteur multimédia VLC');
+    t.host.emit('locale-changed', 'fr-FR');
+    await settle();
+    expect(automaticRows(t).at(-1)).toBe(
+      '(disabled) En lecture : Chromium, Lecteur multimédia VLC',
+    );
+  });
+
   it('relabels its rows in German and French', async () => {
     const t = await start();
     t.host.emit('locale-changed', 'de-DE');

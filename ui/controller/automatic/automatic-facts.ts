@@ -12,7 +12,7 @@ export const MAX_PLAYER_NAME = 40;
 /**
  * The facts as the host sent them, checked: anything malformed counts as nothing playing and no
  * full screen known. Player names are outside input, cut and cleaned again here before they can
- * reach a menu row.
+ * reach a menu row; a name the host gave twice (two windows of one player) is named once.
  */
 export function validFacts(facts: unknown): AutomaticFacts {
   if (typeof facts !== 'object' || facts === null) return NO_FACTS;
@@ -28,8 +28,10 @@ export function validFacts(facts: unknown): AutomaticFacts {
     typeof active !== 'boolean'
   )
     return NO_FACTS;
-  const names = players.filter((name): name is string => typeof name === 'string');
-  const named = names.slice(0, MAX_NAMED_PLAYERS).map(playerName);
+  const names = [
+    ...new Set(players.filter((name): name is string => typeof name === 'string').map(playerName)),
+  ];
+  const named = names.slice(0, MAX_NAMED_PLAYERS);
   const beyond = typeof more === 'number' && Number.isFinite(more) ? Math.max(0, more) : 0;
   return {
     media: {
@@ -41,10 +43,13 @@ export function validFacts(facts: unknown): AutomaticFacts {
   };
 }
 
+// Control, zero-width and direction characters: they would change how the row reads.
+// eslint-disable-next-line no-control-regex
+const UNSHOWN = /[\u0000-\u001f\u007f-\u009f\u200b-\u200f\u2028-\u202e\u2066-\u2069\ufeff]/g;
+
 /** One line of printable text, at most MAX_PLAYER_NAME characters. */
 export function playerName(name: string): string {
-  // eslint-disable-next-line no-control-regex
-  const line = name.replace(/[\u0000-\u001f\u007f-\u009f\u200b-\u200f\u2028-\u202e]/g, ' ');
+  const line = name.replace(UNSHOWN, ' ');
   const trimmed = line.replace(/\s+/g, ' ').trim();
   const chars = Array.from(trimmed);
   if (chars.length <= MAX_PLAYER_NAME) return trimmed || '?';
