@@ -43,6 +43,8 @@ struct ShortcutRecord {
     ShortcutOutcome outcome;
     // Asked for, no outcome yet.
     bool pending = false;
+    // Let go while the person enters new keys; the record still tells of the saved ones.
+    bool suspended = false;
     std::string means;
     std::uint64_t revision = 0;
 
@@ -51,6 +53,7 @@ struct ShortcutRecord {
                 {"state", pending ? std::string_view("pending") : stateName(outcome.state)},
                 {"reason", pending ? std::string_view() : reasonName(outcome.reason)},
                 {"means", means},
+                {"suspended", suspended},
                 {"revision", revision}};
     }
 };
@@ -69,16 +72,26 @@ void addShortcutCalls(CallTable& calls, GlobalShortcut& shortcut, EventSink& eve
     auto record = std::make_shared<ShortcutRecord>();
     record->means = shortcut.means();
     const auto tell = [record, &events](const ShortcutOutcome& outcome) {
+        // Letting go for a while is no news; taking the keys again is.
+        if (record->suspended)
+            return;
         record->outcome = outcome;
         record->pending = false;
         ++record->revision;
         events.emitEvent("shortcut-status", record->json().dump());
     };
-    shortcut.setListeners([&events] { events.emitEvent("shortcut-pressed", "null"); }, tell);
+    shortcut.setListeners(
+        [record, &events] {
+            if (!record->suspended)
+                events.emitEvent("shortcut-pressed", "null");
+        },
+        tell);
     calls.add("shortcut.set", [record, &shortcut, tell](const CallArguments& args) {
         const std::string sequence = args.requiredString("sequence");
         const auto parsed = parseKeyChord(sequence);
         const auto* chord = std::get_if<KeyChord>(&parsed);
+        // Keys chosen end a suspension: they are registered at once.
+        record->suspended = false;
         record->sequence = chord ? portableText(*chord) : sequence;
         record->pending = chord != nullptr;
         ++record->revision;
@@ -91,6 +104,23 @@ void addShortcutCalls(CallTable& calls, GlobalShortcut& shortcut, EventSink& eve
             if (!sequence.empty())
                 tell({ShortcutOutcome::State::Unavailable, ShortcutOutcome::Reason::Invalid});
         }
+        return record->json();
+    });
+    calls.add("shortcut.suspend", [record, &shortcut](const CallArguments& args) {
+        const bool suspend = args.requiredBool("suspended");
+        if (suspend == record->suspended)
+            return record->json();
+        if (suspend) {
+            record->suspended = true;
+            shortcut.set(std::nullopt);
+            return record->json();
+        }
+        record->suspended = false;
+        // The saved keys again; their outcome is told as any other. Nothing was let go for
+        // keys that are none or no shortcut.
+        const auto parsed = parseKeyChord(record->sequence);
+        if (const auto* chord = std::get_if<KeyChord>(&parsed))
+            shortcut.set(*chord);
         return record->json();
     });
     calls.add("shortcut.status", [record](const CallArguments&) { return record->json(); });
