@@ -16,11 +16,13 @@ import {
 import { clickElement, readElement } from '../harness/page-input';
 import type { PanelMenu } from '../harness/panel-menu';
 import { holdsFor, start, waitFor, type Child } from '../harness/processes';
+import { startOpenbox } from '../harness/x11';
 
 const PAGE = ['app-root', 'app-shortcut'];
 const FIELD = [...PAGE, 'input.keys'];
 const MESSAGE = [...PAGE, '#message'];
 const SAVE = [...PAGE, 'button.primary'];
+const CANCEL = [...PAGE, '.secondary button:last-child'];
 const keyHolder = join(buildDir, 'tests/fakes/kelo-key-holder');
 // ControlMask | Mod1Mask (Alt).
 const CTRL_ALT = '12';
@@ -69,6 +71,29 @@ async function focusElsewhere(d: KeloDesktop, keep: (child: Child) => void): Pro
   await xdotool(d, ['search', '--sync', '--classname', 'elsewhere', 'windowfocus', '--sync']);
 }
 
+/** Another program's window, clicked with the pointer as a person would. */
+async function clickElsewhere(d: KeloDesktop, keep: (child: Child) => void): Promise<void> {
+  const other = start('xmessage', 'xmessage', ['-name', 'elsewhere', 'Another program'], {
+    ...process.env,
+    DISPLAY: d.display,
+  });
+  keep(other);
+  await xdotool(d, [
+    'search',
+    '--sync',
+    '--onlyvisible',
+    '--classname',
+    'elsewhere',
+    'mousemove',
+    '--window',
+    '%1',
+    '8',
+    '8',
+    'click',
+    '1',
+  ]);
+}
+
 async function shortcutRow(menu: PanelMenu): Promise<string | undefined> {
   return (await menu.submenu('Preferences')).at(-1)?.label;
 }
@@ -85,8 +110,8 @@ async function rowBecomes(menu: PanelMenu, label: string): Promise<void> {
   }
 }
 
-/** Opens the page from its row, presses the keys into it and saves them. */
-async function setOnThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
+/** Opens the page from its row, once its field has the focus. */
+async function openThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
   await menu.clickIn('Preferences', (await shortcutRow(menu)) ?? '');
   const page = await d.page();
   // The page may still be coming onto the screen: click until the field has the focus.
@@ -95,6 +120,12 @@ async function setOnThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
     await clickElement(page, FIELD);
     return undefined;
   });
+  return page;
+}
+
+/** Opens the page from its row, presses the keys into it and saves them. */
+async function setOnThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
+  const page = await openThePage(menu, d);
   // Ctrl+Alt+K: modifiers 2 (Ctrl) | 1 (Alt).
   for (const type of ['keyDown', 'keyUp'])
     await page.send('Input.dispatchKeyEvent', {
@@ -109,6 +140,47 @@ async function setOnThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
   );
   await clickElement(page, SAVE);
   return page;
+}
+
+function fieldShows(page: CdpPage, text: string): Promise<true> {
+  return waitFor(`the field to show "${text}"`, async () =>
+    (await readElement<string>(page, FIELD, 'element.value')) === text ? true : undefined,
+  );
+}
+
+/** Whether Kelo's keys are let go for the page, as the resident's record says. */
+function keysLetGo(d: KeloDesktop, letGo: boolean): Promise<true> {
+  return waitFor(`the keys ${letGo ? 'let go' : 'taken again'}`, async () => {
+    const record = await d.controller().call('shortcut.status');
+    return (record.value as { suspended?: boolean }).suspended === letGo ? true : undefined;
+  });
+}
+
+/** Presses the saved keys into the open page; they show there and Kelo is not started. */
+async function pressIntoThePage(d: KeloDesktop, page: CdpPage): Promise<void> {
+  await keysLetGo(d, true);
+  // Other keys first, so that the field shows what was pressed, not what was saved.
+  await xdotool(d, ['key', 'ctrl+alt+j']);
+  await fieldShows(page, 'Ctrl+Alt+J');
+  await xdotool(d, ['key', 'ctrl+alt+k']);
+  await fieldShows(page, 'Ctrl+Alt+K');
+  await holdsFor('Kelo not started', async () => (await d.held()).length === 0, 1000);
+  expect(await status(d)).toMatchObject({ running: false });
+}
+
+/** Presses the saved keys twice elsewhere: Kelo starts and stops. */
+async function keysToggleKelo(d: KeloDesktop): Promise<void> {
+  await keysLetGo(d, false);
+  await xdotool(d, ['key', 'ctrl+alt+k']);
+  await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+  await xdotool(d, ['key', 'ctrl+alt+k']);
+  await heldBecomes(d, []);
+}
+
+function popoverHidden(page: CdpPage): Promise<true> {
+  return waitFor('the popover hidden', async () =>
+    (await page.evaluate<string>('document.visibilityState')) === 'hidden' ? true : undefined,
+  );
 }
 
 function messageSays(page: CdpPage, text: string): Promise<true> {
@@ -146,6 +218,39 @@ describe('the global shortcut', () => {
       await xdotool(d, ['key', 'ctrl+alt+k']);
       await heldBecomes(d, []);
       expect(await status(d)).toMatchObject({ running: false });
+    } finally {
+      for (const child of others) await child.stop();
+    }
+  });
+
+  it('while its page is open, the saved keys reach the field instead of starting Kelo, and work again once it is left', async () => {
+    const others: Child[] = [];
+    // A real window manager, which hands the focus to the window clicked.
+    const { desktop: d, menu } = await kelo.ready({
+      prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),
+      beforeKelo: startOpenbox,
+    });
+    try {
+      await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K...');
+      await keysToggleKelo(d);
+
+      // Left with Cancel.
+      let page = await openThePage(menu, d);
+      await pressIntoThePage(d, page);
+      await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K...');
+      await clickElement(page, CANCEL);
+      await popoverHidden(page);
+      page.close();
+      await keysToggleKelo(d);
+      expect((await storedSettings(d.home))['toggleShortcut']).toBe('Ctrl+Alt+K');
+
+      // Left by a click in another program's window.
+      page = await openThePage(menu, d);
+      await pressIntoThePage(d, page);
+      await clickElsewhere(d, (child) => others.push(child));
+      await popoverHidden(page);
+      page.close();
+      await keysToggleKelo(d);
     } finally {
       for (const child of others) await child.stop();
     }
