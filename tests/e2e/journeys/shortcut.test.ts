@@ -14,6 +14,7 @@ import {
   storedSettings,
 } from '../harness/journey';
 import { clickElement, readElement } from '../harness/page-input';
+import { descendantsOf } from '../harness/process-tree';
 import type { PanelMenu } from '../harness/panel-menu';
 import { holdsFor, start, waitFor, type Child } from '../harness/processes';
 import { startOpenbox } from '../harness/x11';
@@ -148,17 +149,26 @@ function fieldShows(page: CdpPage, text: string): Promise<true> {
   );
 }
 
-/** Whether Kelo's keys are let go for the page, as the resident's record says. */
-function keysLetGo(d: KeloDesktop, letGo: boolean): Promise<true> {
-  return waitFor(`the keys ${letGo ? 'let go' : 'taken again'}`, async () => {
-    const record = await d.controller().call('shortcut.status');
-    return (record.value as { suspended?: boolean }).suspended === letGo ? true : undefined;
+interface ShortcutRecord {
+  state: string;
+  suspended: boolean;
+  revision: number;
+}
+
+/** Waits until the resident's record of the shortcut is as `wanted` says, and gives it. */
+function recordBecomes(d: KeloDesktop, what: string, wanted: (r: ShortcutRecord) => boolean) {
+  return waitFor(what, async () => {
+    const record = (await d.controller().call('shortcut.status')).value as ShortcutRecord;
+    return wanted(record) ? record : undefined;
   });
 }
 
-/** Presses the saved keys into the open page; they show there and Kelo is not started. */
-async function pressIntoThePage(d: KeloDesktop, page: CdpPage): Promise<void> {
-  await keysLetGo(d, true);
+/**
+ * Presses the saved keys into the open page once Kelo has let them go: they show there and
+ * Kelo is not started. Gives the record's revision at that time.
+ */
+async function pressIntoThePage(d: KeloDesktop, page: CdpPage): Promise<number> {
+  const { revision } = await recordBecomes(d, 'the keys let go', (r) => r.suspended);
   // Other keys first, so that the field shows what was pressed, not what was saved.
   await xdotool(d, ['key', 'ctrl+alt+j']);
   await fieldShows(page, 'Ctrl+Alt+J');
@@ -166,11 +176,16 @@ async function pressIntoThePage(d: KeloDesktop, page: CdpPage): Promise<void> {
   await fieldShows(page, 'Ctrl+Alt+K');
   await holdsFor('Kelo not started', async () => (await d.held()).length === 0, 1000);
   expect(await status(d)).toMatchObject({ running: false });
+  return revision;
 }
 
-/** Presses the saved keys twice elsewhere: Kelo starts and stops. */
-async function keysToggleKelo(d: KeloDesktop): Promise<void> {
-  await keysLetGo(d, false);
+/** Once the keys are registered again (after the revision `since`), pressing them twice starts and stops Kelo. */
+async function keysToggleKelo(d: KeloDesktop, since = -1): Promise<void> {
+  await recordBecomes(
+    d,
+    'the keys taken again',
+    (r) => !r.suspended && r.revision > since && r.state === 'registered',
+  );
   await xdotool(d, ['key', 'ctrl+alt+k']);
   await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
   await xdotool(d, ['key', 'ctrl+alt+k']);
@@ -236,21 +251,32 @@ describe('the global shortcut', () => {
 
       // Left with Cancel.
       let page = await openThePage(menu, d);
-      await pressIntoThePage(d, page);
+      let letGo = await pressIntoThePage(d, page);
       await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K...');
       await clickElement(page, CANCEL);
       await popoverHidden(page);
       page.close();
-      await keysToggleKelo(d);
+      await keysToggleKelo(d, letGo);
       expect((await storedSettings(d.home))['toggleShortcut']).toBe('Ctrl+Alt+K');
 
       // Left by a click in another program's window.
       page = await openThePage(menu, d);
-      await pressIntoThePage(d, page);
+      letGo = await pressIntoThePage(d, page);
       await clickElsewhere(d, (child) => others.push(child));
       await popoverHidden(page);
       page.close();
-      await keysToggleKelo(d);
+      await keysToggleKelo(d, letGo);
+
+      // The popover process gone while the page was open.
+      page = await openThePage(menu, d);
+      letGo = await pressIntoThePage(d, page);
+      const popovers = descendantsOf(d.kelo.process.pid ?? 0).filter(({ command }) =>
+        command.includes('kelo-popover'),
+      );
+      expect(popovers).toHaveLength(1);
+      process.kill(popovers[0].pid, 'SIGKILL');
+      page.close();
+      await keysToggleKelo(d, letGo);
     } finally {
       for (const child of others) await child.stop();
     }
@@ -315,6 +341,38 @@ describe('the global shortcut', () => {
       }
     });
     expect(config).toMatch(/^toggle=Ctrl\+Alt\+K,/m);
+  });
+
+  it('on KDE Plasma 5, the keys are given back to kglobalaccel while the page is open, and taken again after', async () => {
+    let bus = '';
+    const { desktop: d, menu } = await kelo.ready({
+      prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),
+      beforeKelo: async (env, keep) => void (bus = await startKGlobalAccel(env, keep)),
+    });
+    const kelosKeys = async () =>
+      (
+        await dbusCall(
+          bus,
+          'org.kde.kglobalaccel',
+          '/kglobalaccel',
+          'org.kde.KGlobalAccel.getGlobalShortcutsByKey',
+          [`int32:${CTRL_ALT_K_QT}`],
+        )
+      ).includes('"app.kelo.Kelo"');
+    await keysToggleKelo(d);
+
+    const page = await openThePage(menu, d);
+    await waitFor('kglobalaccel to let the keys go', async () =>
+      (await kelosKeys()) ? undefined : true,
+    );
+    const letGo = await pressIntoThePage(d, page);
+    await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K...');
+    // Left with Escape.
+    await xdotool(d, ['key', 'Escape']);
+    await popoverHidden(page);
+    page.close();
+    await keysToggleKelo(d, letGo);
+    expect(await kelosKeys()).toBe(true);
   });
 
   it('on KDE Plasma 5, keys another component holds are not working, and nothing is taken from it', async () => {
