@@ -267,6 +267,17 @@ describe('the global shortcut', () => {
       page.close();
       await keysToggleKelo(d, letGo);
 
+      // Another page shown in its place, as its menu row shows it.
+      page = await openThePage(menu, d);
+      letGo = await pressIntoThePage(d, page);
+      await d.controller().evaluate(`keloServices.popover.showWindow('/about'), true`);
+      await waitFor('the About page', async () =>
+        (await readElement<boolean>(page, ['app-root', 'app-about'], 'true')) ? true : undefined,
+      );
+      page.close();
+      await keysToggleKelo(d, letGo);
+      await d.controller().evaluate(`keloServices.popover.hideWindow(), true`);
+
       // The popover process gone while the page was open.
       page = await openThePage(menu, d);
       letGo = await pressIntoThePage(d, page);
