@@ -45,6 +45,8 @@ struct ShortcutRecord {
     bool pending = false;
     // Let go while the person enters new keys; the record still tells of the saved ones.
     bool suspended = false;
+    // Letting go is under way: its outcome is no news.
+    bool lettingGo = false;
     std::string means;
     std::uint64_t revision = 0;
 
@@ -72,8 +74,8 @@ void addShortcutCalls(CallTable& calls, GlobalShortcut& shortcut, EventSink& eve
     auto record = std::make_shared<ShortcutRecord>();
     record->means = shortcut.means();
     const auto tell = [record, &events](const ShortcutOutcome& outcome) {
-        // Letting go for a while is no news; taking the keys again is.
-        if (record->suspended)
+        // Letting go for a while is no news; a registration under way still ends as it ends.
+        if (record->lettingGo)
             return;
         record->outcome = outcome;
         record->pending = false;
@@ -110,17 +112,20 @@ void addShortcutCalls(CallTable& calls, GlobalShortcut& shortcut, EventSink& eve
         const bool suspend = args.requiredBool("suspended");
         if (suspend == record->suspended)
             return record->json();
-        if (suspend) {
-            record->suspended = true;
-            shortcut.set(std::nullopt);
-            return record->json();
-        }
-        record->suspended = false;
-        // The saved keys again; their outcome is told as any other. Nothing was let go for
-        // keys that are none or no shortcut.
+        record->suspended = suspend;
+        // Nothing is held for keys that are none or no shortcut.
         const auto parsed = parseKeyChord(record->sequence);
-        if (const auto* chord = std::get_if<KeyChord>(&parsed))
-            shortcut.set(*chord);
+        const auto* chord = std::get_if<KeyChord>(&parsed);
+        if (!chord)
+            return record->json();
+        if (suspend) {
+            record->lettingGo = true;
+            shortcut.suspend();
+            record->lettingGo = false;
+        } else {
+            // The saved keys again; their outcome is told as any other.
+            shortcut.resume(*chord);
+        }
         return record->json();
     });
     calls.add("shortcut.status", [record](const CallArguments&) { return record->json(); });

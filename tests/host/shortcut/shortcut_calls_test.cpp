@@ -146,7 +146,6 @@ TEST_F(ShortcutCallsTest, KeysSetWhileSuspendedEndTheSuspension) {
     };
     const Case cases[] = {{"Ctrl+Alt+K", "Meta+F5"}, {"Ctrl+Alt+K", ""}, {"", "F7"}};
     for (const Case& c : cases) {
-        shortcut.asked.clear();
         call("shortcut.set", {{"sequence", c.saved}});
         call("shortcut.suspend", {{"suspended", true}});
         const json chosen = call("shortcut.set", {{"sequence", c.chosen}});
@@ -155,21 +154,63 @@ TEST_F(ShortcutCallsTest, KeysSetWhileSuspendedEndTheSuspension) {
         EXPECT_EQ(chosen["state"], *c.chosen ? "registered" : "none") << c.chosen;
         EXPECT_EQ(lastStatus(), chosen) << c.chosen;
         // Resuming afterwards asks for nothing more: the keys chosen are registered already.
+        const std::size_t asked = shortcut.asked.size();
         EXPECT_EQ(call("shortcut.suspend", {{"suspended", false}}), chosen) << c.chosen;
-        EXPECT_EQ(shortcut.asked.size(), 3u) << c.chosen;
+        EXPECT_EQ(shortcut.asked.size(), asked) << c.chosen;
     }
 }
 
-TEST_F(ShortcutCallsTest, ResumingWithoutUsableKeysAsksForNothing) {
+TEST_F(ShortcutCallsTest, WithoutUsableKeysSuspendingAndResumingAskForNothing) {
     for (const char* sequence : {"", "K"}) {
         call("shortcut.set", {{"sequence", sequence}});
         const json before = call("shortcut.status", json::object());
-        call("shortcut.suspend", {{"suspended", true}});
         const std::size_t asked = shortcut.asked.size();
+        EXPECT_EQ(call("shortcut.suspend", {{"suspended", true}})["suspended"], true);
         json resumed = call("shortcut.suspend", {{"suspended", false}});
         EXPECT_EQ(shortcut.asked.size(), asked) << sequence;
         EXPECT_EQ(resumed, before) << sequence;
     }
+}
+
+// Keeps its keys through a suspension, as the portal does (binding anew would ask again), and
+// answers later, as a service on the bus does.
+struct KeepingShortcut final : GlobalShortcut {
+    int sets = 0;
+    Pressed pressed;
+    OutcomeListener outcome;
+    void set(const std::optional<KeyChord>&) override { ++sets; }
+    void suspend() override {}
+    void resume(const KeyChord&) override {}
+    void setListeners(Pressed p, OutcomeListener o) override {
+        pressed = std::move(p);
+        outcome = std::move(o);
+    }
+    std::string means() const override { return "portal"; }
+};
+
+TEST(ShortcutCallsKeepingKeys, WhileSuspendedPressesAreDroppedAndALateOutcomeIsStillTold) {
+    CallTable calls;
+    KeepingShortcut shortcut;
+    RecordingControlEvents events;
+    addShortcutCalls(calls, shortcut, events);
+    const auto call = [&](const std::string& name, const json& args) {
+        return json::parse(calls.dispatch(name, args.dump())->json);
+    };
+    EXPECT_EQ(call("shortcut.set", {{"sequence", "Ctrl+Alt+K"}})["state"], "pending");
+    call("shortcut.suspend", {{"suspended", true}});
+    shortcut.outcome({ShortcutOutcome::State::Registered, ShortcutOutcome::Reason::None});
+    shortcut.pressed();
+    ASSERT_EQ(events.events.size(), 1u);
+    EXPECT_EQ(events.events[0].first, "shortcut-status");
+    EXPECT_EQ(events.events[0].second["state"], "registered");
+    EXPECT_EQ(events.events[0].second["suspended"], true);
+
+    const json resumed = call("shortcut.suspend", {{"suspended", false}});
+    EXPECT_EQ(resumed["state"], "registered");
+    EXPECT_EQ(resumed["revision"], events.events[0].second["revision"]) << "nothing new to tell";
+    EXPECT_EQ(shortcut.sets, 1);
+    shortcut.pressed();
+    EXPECT_EQ(events.events.back().first, "shortcut-pressed");
 }
 
 TEST_F(ShortcutCallsTest, APressBecomesAHostEvent) {
