@@ -39,6 +39,10 @@ public:
     virtual ~GlobalShortcut() = default;
     // Replaces the shortcut; nothing lets it go.
     virtual void set(const std::optional<KeyChord>& chord) = 0;
+    // Lets the keys go for a while, so that they reach the window with the focus: at once, its
+    // outcome (none) is not news. `resume` takes them again and tells the outcome as `set` does.
+    virtual void suspend() { set(std::nullopt); }
+    virtual void resume(const KeyChord& chord) { set(chord); }
     virtual void setListeners(Pressed pressed, OutcomeListener outcome) = 0;
     // How it registers, for the log and the status: "x11", "kglobalaccel", "portal", "none".
     virtual std::string means() const = 0;

@@ -22,7 +22,8 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 // The shortcut through the desktop portal's GlobalShortcuts: a session of Kelo's own with one
 // shortcut, the keys as its preferred trigger (the desktop may let the person choose others),
-// the presses from `Activated`. New keys close the session and bind them in a new one.
+// the presses from `Activated`. New keys close the session and bind them in a new one; a
+// suspension keeps the session.
 // Every call is asynchronous; a request the person turns down leaves the keys unavailable.
 class PortalGlobalShortcuts final : public QObject, public GlobalShortcut {
     Q_OBJECT
@@ -36,6 +37,10 @@ public:
     ~PortalGlobalShortcuts() override;
 
     void set(const std::optional<KeyChord>& chord) override;
+    // Binding the keys again in a new session would ask the person again each time: the keys
+    // stay bound, and what is pressed meanwhile is dropped by the caller.
+    void suspend() override {}
+    void resume(const KeyChord&) override {}
     void setListeners(Pressed pressed, OutcomeListener outcome) override;
     std::string means() const override { return "portal"; }
 

@@ -43,6 +43,10 @@ struct ShortcutRecord {
     ShortcutOutcome outcome;
     // Asked for, no outcome yet.
     bool pending = false;
+    // Let go while the person enters new keys; the record still tells of the saved ones.
+    bool suspended = false;
+    // Letting go is under way: its outcome is no news.
+    bool lettingGo = false;
     std::string means;
     std::uint64_t revision = 0;
 
@@ -51,6 +55,7 @@ struct ShortcutRecord {
                 {"state", pending ? std::string_view("pending") : stateName(outcome.state)},
                 {"reason", pending ? std::string_view() : reasonName(outcome.reason)},
                 {"means", means},
+                {"suspended", suspended},
                 {"revision", revision}};
     }
 };
@@ -69,16 +74,26 @@ void addShortcutCalls(CallTable& calls, GlobalShortcut& shortcut, EventSink& eve
     auto record = std::make_shared<ShortcutRecord>();
     record->means = shortcut.means();
     const auto tell = [record, &events](const ShortcutOutcome& outcome) {
+        // Letting go for a while is no news; a registration under way still ends as it ends.
+        if (record->lettingGo)
+            return;
         record->outcome = outcome;
         record->pending = false;
         ++record->revision;
         events.emitEvent("shortcut-status", record->json().dump());
     };
-    shortcut.setListeners([&events] { events.emitEvent("shortcut-pressed", "null"); }, tell);
+    shortcut.setListeners(
+        [record, &events] {
+            if (!record->suspended)
+                events.emitEvent("shortcut-pressed", "null");
+        },
+        tell);
     calls.add("shortcut.set", [record, &shortcut, tell](const CallArguments& args) {
         const std::string sequence = args.requiredString("sequence");
         const auto parsed = parseKeyChord(sequence);
         const auto* chord = std::get_if<KeyChord>(&parsed);
+        // Keys chosen end a suspension: they are registered at once.
+        record->suspended = false;
         record->sequence = chord ? portableText(*chord) : sequence;
         record->pending = chord != nullptr;
         ++record->revision;
@@ -90,6 +105,26 @@ void addShortcutCalls(CallTable& calls, GlobalShortcut& shortcut, EventSink& eve
             shortcut.set(std::nullopt);
             if (!sequence.empty())
                 tell({ShortcutOutcome::State::Unavailable, ShortcutOutcome::Reason::Invalid});
+        }
+        return record->json();
+    });
+    calls.add("shortcut.suspend", [record, &shortcut](const CallArguments& args) {
+        const bool suspend = args.requiredBool("suspended");
+        if (suspend == record->suspended)
+            return record->json();
+        record->suspended = suspend;
+        // Nothing is held for keys that are none or no shortcut.
+        const auto parsed = parseKeyChord(record->sequence);
+        const auto* chord = std::get_if<KeyChord>(&parsed);
+        if (!chord)
+            return record->json();
+        if (suspend) {
+            record->lettingGo = true;
+            shortcut.suspend();
+            record->lettingGo = false;
+        } else {
+            // The saved keys again; their outcome is told as any other.
+            shortcut.resume(*chord);
         }
         return record->json();
     });

@@ -115,6 +115,30 @@ describe('saving and clearing', () => {
     expect(await button('Clear').isDisabled()).toBe(true);
   });
 
+  test('while the page is open the saved keys are let go, so pressing them shows them', async () => {
+    const page = await openShortcut({ settings: { toggleShortcut: 'Ctrl+Alt+K' } });
+    await preview.waitForCalls('shortcut.suspend');
+    expect((await preview.calls('shortcut.suspend')).map((call) => call.args)).toEqual([
+      { suspended: true },
+    ]);
+    await expect
+      .poll(() => message().textContent())
+      .toContain('Pressing Ctrl+Alt+K anywhere starts or stops Kelo.');
+    await page.keyboard.press('Control+Alt+KeyK');
+    expect(await field().inputValue()).toBe('Ctrl+Alt+K');
+    expect(await button('Save').isDisabled()).toBe(true);
+    // Saving other keys registers them at once.
+    await page.keyboard.press('Control+Alt+KeyJ');
+    await button('Save').click();
+    await expect
+      .poll(() => message().textContent())
+      .toContain('Pressing Ctrl+Alt+J anywhere starts or stops Kelo.');
+    expect((await preview.calls('shortcut.set')).map((call) => call.args['sequence'])).toEqual([
+      'Ctrl+Alt+K',
+      'Ctrl+Alt+J',
+    ]);
+  });
+
   test('Escape leaves without saving what was pressed', async () => {
     const page = await openShortcut({ settings: { toggleShortcut: 'Ctrl+Alt+K' } });
     await page.keyboard.press('Control+Alt+KeyJ');

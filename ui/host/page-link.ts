@@ -22,6 +22,8 @@ export const pageLink = {
   cleanup: (installedPaths: readonly string[]): Promise<null> =>
     invoke<null>('controller.cleanup', { paths: [...installedPaths] }),
   shortcut: (sequence: string): Promise<null> => invoke<null>('controller.shortcut', { sequence }),
+  shortcutCapture: (capturing: boolean): Promise<null> =>
+    invoke<null>('controller.shortcutCapture', { capturing }),
 };
 
 /** Every snapshot of the controller's state, as it came: check it before use. */

@@ -13,6 +13,11 @@ export const popover = {
     invoke<null>('popover.reply', { id, ok, value }),
 };
 
+/** The popover left the screen: hidden, or its process ended. Comes after its last command. */
+export function onPopoverHidden(handler: () => void): Unlisten {
+  return listen<unknown>('popover-hidden', () => handler());
+}
+
 /** Every command a page sent the controller, as it came: check it before use. */
 export function onPopoverCommand(handler: (command: unknown) => void): Unlisten {
   return listen<unknown>('popover-command', handler);

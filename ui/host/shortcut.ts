@@ -7,6 +7,12 @@ export const shortcut = {
   /** Registers the keys in Qt's portable text, "" for none; answers with the record. */
   set: (sequence: string): Promise<ShortcutReport> => invoke('shortcut.set', { sequence }),
   status: (): Promise<ShortcutReport> => invoke('shortcut.status'),
+  /**
+   * Lets the keys go while the person enters new ones (true), so that they reach the page, and
+   * takes them again (false); the record still tells of them meanwhile. `set` also ends it.
+   */
+  suspend: (suspended: boolean): Promise<ShortcutReport> =>
+    invoke('shortcut.suspend', { suspended }),
 };
 
 /** Every outcome of a registration, also a later loss of the shortcut. */

@@ -34,6 +34,8 @@ export interface PageShortcut {
   readonly status: ReadonlySignal<ShortcutStatus>;
   /** Keeps the keys in portable text, "" for none, and registers them. */
   save(sequence: string): Promise<void>;
+  /** The page takes keys (true) or no longer (false); the saved ones are let go meanwhile. */
+  capture(capturing: boolean): void;
 }
 
 /**

@@ -15,6 +15,8 @@ import { captureKeys, type Capture } from './shortcut/key-capture';
  * field shows them as they are pressed and refuses a key without a modifier (function keys may
  * stand alone); Save keeps them, Clear removes the shortcut, Escape leaves without a change.
  * Below the field: why the keys pressed cannot be used, else what became of the saved ones.
+ * While it is shown, the saved keys are let go so that pressing them again reaches the field;
+ * saving, clearing, leaving the page or hiding the popover takes them again.
  */
 export class ShortcutComponent extends LitElement {
   static override properties = {
@@ -104,11 +106,17 @@ export class ShortcutComponent extends LitElement {
     renderOnChange(this, () => {
       void this.services.shortcut.status.value;
     });
-    // Each showing starts from the saved keys.
+    // Each showing starts from the saved keys, and takes keys until left.
     new ConnectedEffect(this, () => {
       void this.services.navigations.value;
       this.capture = null;
+      this.services.shortcut.capture(true);
     });
+  }
+
+  override disconnectedCallback(): void {
+    super.disconnectedCallback();
+    this.services.shortcut.capture(false);
   }
 
   override firstUpdated(): void {

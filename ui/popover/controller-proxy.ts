@@ -25,6 +25,7 @@ const IDLE = idleStatus();
  */
 export class ControllerProxy {
   private readonly state = signal<ControllerState | null>(null);
+  private captureWanted: boolean | undefined;
   /** The latest snapshot; null before the first. */
   readonly current: ReadonlySignal<ControllerState | null> = this.state;
   readonly locale: LocaleService;
@@ -64,6 +65,7 @@ export class ControllerProxy {
       save: async (sequence) => {
         await pageLink.shortcut(sequence);
       },
+      capture: (capturing) => this.capture(capturing),
     };
     this.theme = this.themeView();
   }
@@ -73,6 +75,21 @@ export class ControllerProxy {
       JSON.stringify(validShortcutStatus(this.state.value?.shortcut) ?? NO_SHORTCUT),
     );
     return computed(() => JSON.parse(text.value) as ReturnType<PageShortcut['status']['peek']>);
+  }
+
+  // A page replaced by the next one leaves and comes in one go: only the last word is sent, so
+  // the keys are not taken and let go again in between.
+  private capture(capturing: boolean): void {
+    const queued = this.captureWanted !== undefined;
+    this.captureWanted = capturing;
+    if (queued) return;
+    queueMicrotask(() => {
+      const wanted = this.captureWanted ?? capturing;
+      this.captureWanted = undefined;
+      pageLink
+        .shortcutCapture(wanted)
+        .catch((error: unknown) => console.error('Failed to tell of the keys taken:', error));
+    });
   }
 
   /** Takes a snapshot from the controller; one of another shape is logged and left out. */

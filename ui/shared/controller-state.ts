@@ -43,6 +43,8 @@ export interface ControllerCommands {
   readonly cleanup: { readonly paths: readonly string[] };
   /** Keeps the global shortcut's keys in portable text, "" for none, and registers them. */
   readonly shortcut: { readonly sequence: string };
+  /** The shortcut page takes keys (true) or no longer (false): the saved ones wait meanwhile. */
+  readonly shortcutCapture: { readonly capturing: boolean };
 }
 
 export type ControllerCommand = keyof ControllerCommands;
@@ -53,6 +55,7 @@ export const CONTROLLER_COMMANDS: readonly ControllerCommand[] = [
   'watch',
   'cleanup',
   'shortcut',
+  'shortcutCapture',
 ];
 
 /** Whether a JSON value has the shape of a snapshot, enough for the page to rely on it. */

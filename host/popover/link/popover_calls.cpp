@@ -13,8 +13,8 @@ constexpr std::array<std::string_view, 6> kForwarded = {
     "get_installed_and_running",
     "icns_to_png_base64",
 };
-constexpr std::array<std::string_view, 5> kControllerCommands = {"start", "stop", "watch",
-                                                                 "cleanup", "shortcut"};
+constexpr std::array<std::string_view, 6> kControllerCommands = {
+    "start", "stop", "watch", "cleanup", "shortcut", "shortcutCapture"};
 constexpr std::string_view kControllerPrefix = "controller.";
 } // namespace
 

@@ -44,6 +44,12 @@ std::variant<json, std::string> commandArguments(const std::string& command, con
             return std::string("`sequence` must be a string of at most 100 bytes");
         return json{{"sequence", *sequence}};
     }
+    if (command == "shortcutCapture") {
+        const auto capturing = args.find("capturing");
+        if (capturing == args.end() || !capturing->is_boolean())
+            return std::string("`capturing` must be true or false");
+        return json{{"capturing", *capturing}};
+    }
     return json::object();
 }
 
@@ -67,7 +73,11 @@ PopoverRelay::PopoverRelay(PopoverProcess& popover, EventSink& events, Answering
         std::erase_if(waiting_, [generation](const auto& entry) {
             return entry.second.generation == generation;
         });
+        events_.emitEvent("popover-hidden", R"({"ended":true})");
     });
+    // After the page's last command: what a page began while shown ends here.
+    connect(&popover_, &PopoverProcess::hidden, this,
+            [this] { events_.emitEvent("popover-hidden", R"({"ended":false})"); });
 }
 
 PopoverRelay::~PopoverRelay() {

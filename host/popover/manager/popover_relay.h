@@ -21,7 +21,9 @@ class PopoverProcess;
 
 // Answers the popover page's calls for the resident: the allowed facade calls through
 // `answering`, controller commands as the "popover-command" event {id, name, args} whose
-// answer comes back through reply(). Anything else is refused like an unknown command.
+// answer comes back through reply(). Anything else is refused like an unknown command. The
+// event "popover-hidden" {ended} says the popover left the screen, hidden or ended (also a
+// popover that was never shown), after every command it sent.
 //
 // icns_to_png_base64 converts only an icon of the last get_installed_and_running answer, on a
 // thread of its own, one at a time, so no picture holds up the resident. A conversion not done

@@ -14,13 +14,16 @@ import {
   storedSettings,
 } from '../harness/journey';
 import { clickElement, readElement } from '../harness/page-input';
+import { descendantsOf } from '../harness/process-tree';
 import type { PanelMenu } from '../harness/panel-menu';
 import { holdsFor, start, waitFor, type Child } from '../harness/processes';
+import { startOpenbox } from '../harness/x11';
 
 const PAGE = ['app-root', 'app-shortcut'];
 const FIELD = [...PAGE, 'input.keys'];
 const MESSAGE = [...PAGE, '#message'];
 const SAVE = [...PAGE, 'button.primary'];
+const CANCEL = [...PAGE, '.secondary button:last-child'];
 const keyHolder = join(buildDir, 'tests/fakes/kelo-key-holder');
 // ControlMask | Mod1Mask (Alt).
 const CTRL_ALT = '12';
@@ -69,6 +72,29 @@ async function focusElsewhere(d: KeloDesktop, keep: (child: Child) => void): Pro
   await xdotool(d, ['search', '--sync', '--classname', 'elsewhere', 'windowfocus', '--sync']);
 }
 
+/** Another program's window, clicked with the pointer as a person would. */
+async function clickElsewhere(d: KeloDesktop, keep: (child: Child) => void): Promise<void> {
+  const other = start('xmessage', 'xmessage', ['-name', 'elsewhere', 'Another program'], {
+    ...process.env,
+    DISPLAY: d.display,
+  });
+  keep(other);
+  await xdotool(d, [
+    'search',
+    '--sync',
+    '--onlyvisible',
+    '--classname',
+    'elsewhere',
+    'mousemove',
+    '--window',
+    '%1',
+    '8',
+    '8',
+    'click',
+    '1',
+  ]);
+}
+
 async function shortcutRow(menu: PanelMenu): Promise<string | undefined> {
   return (await menu.submenu('Preferences')).at(-1)?.label;
 }
@@ -85,8 +111,8 @@ async function rowBecomes(menu: PanelMenu, label: string): Promise<void> {
   }
 }
 
-/** Opens the page from its row, presses the keys into it and saves them. */
-async function setOnThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
+/** Opens the page from its row, once its field has the focus. */
+async function openThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
   await menu.clickIn('Preferences', (await shortcutRow(menu)) ?? '');
   const page = await d.page();
   // The page may still be coming onto the screen: click until the field has the focus.
@@ -95,6 +121,12 @@ async function setOnThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
     await clickElement(page, FIELD);
     return undefined;
   });
+  return page;
+}
+
+/** Opens the page from its row, presses the keys into it and saves them. */
+async function setOnThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
+  const page = await openThePage(menu, d);
   // Ctrl+Alt+K: modifiers 2 (Ctrl) | 1 (Alt).
   for (const type of ['keyDown', 'keyUp'])
     await page.send('Input.dispatchKeyEvent', {
@@ -109,6 +141,61 @@ async function setOnThePage(menu: PanelMenu, d: KeloDesktop): Promise<CdpPage> {
   );
   await clickElement(page, SAVE);
   return page;
+}
+
+function fieldShows(page: CdpPage, text: string): Promise<true> {
+  return waitFor(`the field to show "${text}"`, async () =>
+    (await readElement<string>(page, FIELD, 'element.value')) === text ? true : undefined,
+  );
+}
+
+interface ShortcutRecord {
+  state: string;
+  suspended: boolean;
+  revision: number;
+}
+
+/** Waits until the resident's record of the shortcut is as `wanted` says, and gives it. */
+function recordBecomes(d: KeloDesktop, what: string, wanted: (r: ShortcutRecord) => boolean) {
+  return waitFor(what, async () => {
+    const record = (await d.controller().call('shortcut.status')).value as ShortcutRecord;
+    return wanted(record) ? record : undefined;
+  });
+}
+
+/**
+ * Presses the saved keys into the open page once Kelo has let them go: they show there and
+ * Kelo is not started. Gives the record's revision at that time.
+ */
+async function pressIntoThePage(d: KeloDesktop, page: CdpPage): Promise<number> {
+  const { revision } = await recordBecomes(d, 'the keys let go', (r) => r.suspended);
+  // Other keys first, so that the field shows what was pressed, not what was saved.
+  await xdotool(d, ['key', 'ctrl+alt+j']);
+  await fieldShows(page, 'Ctrl+Alt+J');
+  await xdotool(d, ['key', 'ctrl+alt+k']);
+  await fieldShows(page, 'Ctrl+Alt+K');
+  await holdsFor('Kelo not started', async () => (await d.held()).length === 0, 1000);
+  expect(await status(d)).toMatchObject({ running: false });
+  return revision;
+}
+
+/** Once the keys are registered again (after the revision `since`), pressing them twice starts and stops Kelo. */
+async function keysToggleKelo(d: KeloDesktop, since = -1): Promise<void> {
+  await recordBecomes(
+    d,
+    'the keys taken again',
+    (r) => !r.suspended && r.revision > since && r.state === 'registered',
+  );
+  await xdotool(d, ['key', 'ctrl+alt+k']);
+  await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
+  await xdotool(d, ['key', 'ctrl+alt+k']);
+  await heldBecomes(d, []);
+}
+
+function popoverHidden(page: CdpPage): Promise<true> {
+  return waitFor('the popover hidden', async () =>
+    (await page.evaluate<string>('document.visibilityState')) === 'hidden' ? true : undefined,
+  );
 }
 
 function messageSays(page: CdpPage, text: string): Promise<true> {
@@ -146,6 +233,61 @@ describe('the global shortcut', () => {
       await xdotool(d, ['key', 'ctrl+alt+k']);
       await heldBecomes(d, []);
       expect(await status(d)).toMatchObject({ running: false });
+    } finally {
+      for (const child of others) await child.stop();
+    }
+  });
+
+  it('while its page is open, the saved keys reach the field instead of starting Kelo, and work again once it is left', async () => {
+    const others: Child[] = [];
+    // A real window manager, which hands the focus to the window clicked.
+    const { desktop: d, menu } = await kelo.ready({
+      prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),
+      beforeKelo: startOpenbox,
+    });
+    try {
+      await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K...');
+      await keysToggleKelo(d);
+
+      // Left with Cancel.
+      let page = await openThePage(menu, d);
+      let letGo = await pressIntoThePage(d, page);
+      await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K...');
+      await clickElement(page, CANCEL);
+      await popoverHidden(page);
+      page.close();
+      await keysToggleKelo(d, letGo);
+      expect((await storedSettings(d.home))['toggleShortcut']).toBe('Ctrl+Alt+K');
+
+      // Left by a click in another program's window.
+      page = await openThePage(menu, d);
+      letGo = await pressIntoThePage(d, page);
+      await clickElsewhere(d, (child) => others.push(child));
+      await popoverHidden(page);
+      page.close();
+      await keysToggleKelo(d, letGo);
+
+      // Another page shown in its place, as its menu row shows it.
+      page = await openThePage(menu, d);
+      letGo = await pressIntoThePage(d, page);
+      await d.controller().evaluate(`keloServices.popover.showWindow('/about'), true`);
+      await waitFor('the About page', async () =>
+        (await readElement<boolean>(page, ['app-root', 'app-about'], 'true')) ? true : undefined,
+      );
+      page.close();
+      await keysToggleKelo(d, letGo);
+      await d.controller().evaluate(`keloServices.popover.hideWindow(), true`);
+
+      // The popover process gone while the page was open.
+      page = await openThePage(menu, d);
+      letGo = await pressIntoThePage(d, page);
+      const popovers = descendantsOf(d.kelo.process.pid ?? 0).filter(({ command }) =>
+        command.includes('kelo-popover'),
+      );
+      expect(popovers).toHaveLength(1);
+      process.kill(popovers[0].pid, 'SIGKILL');
+      page.close();
+      await keysToggleKelo(d, letGo);
     } finally {
       for (const child of others) await child.stop();
     }
@@ -210,6 +352,38 @@ describe('the global shortcut', () => {
       }
     });
     expect(config).toMatch(/^toggle=Ctrl\+Alt\+K,/m);
+  });
+
+  it('on KDE Plasma 5, the keys are given back to kglobalaccel while the page is open, and taken again after', async () => {
+    let bus = '';
+    const { desktop: d, menu } = await kelo.ready({
+      prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),
+      beforeKelo: async (env, keep) => void (bus = await startKGlobalAccel(env, keep)),
+    });
+    const kelosKeys = async () =>
+      (
+        await dbusCall(
+          bus,
+          'org.kde.kglobalaccel',
+          '/kglobalaccel',
+          'org.kde.KGlobalAccel.getGlobalShortcutsByKey',
+          [`int32:${CTRL_ALT_K_QT}`],
+        )
+      ).includes('"app.kelo.Kelo"');
+    await keysToggleKelo(d);
+
+    const page = await openThePage(menu, d);
+    await waitFor('kglobalaccel to let the keys go', async () =>
+      (await kelosKeys()) ? undefined : true,
+    );
+    const letGo = await pressIntoThePage(d, page);
+    await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K...');
+    // Left with Escape.
+    await xdotool(d, ['key', 'Escape']);
+    await popoverHidden(page);
+    page.close();
+    await keysToggleKelo(d, letGo);
+    expect(await kelosKeys()).toBe(true);
   });
 
   it('on KDE Plasma 5, keys another component holds are not working, and nothing is taken from it', async () => {

@@ -37,6 +37,13 @@ export class PreviewHost implements HostTransport {
   private awake: { duration: number | null; starttime: string } | null = null;
   private readonly stored: Record<string, unknown>;
   private shortcutRevision = 0;
+  private shortcutRecord: Record<string, unknown> = {
+    sequence: '',
+    state: 'none',
+    reason: '',
+    means: 'x11',
+    revision: 0,
+  };
 
   constructor(private readonly scenario: Scenario) {
     for (const [name, answer] of Object.entries(scenario.answers ?? {}))
@@ -120,16 +127,21 @@ export class PreviewHost implements HostTransport {
         const sequence = String(args['sequence']);
         const outcome = this.scenario.shortcutOutcome ?? { state: 'registered' };
         const revision = ++this.shortcutRevision;
-        return sequence === ''
-          ? { sequence, state: 'none', reason: '', means: 'x11', revision }
-          : {
-              sequence,
-              state: outcome.state,
-              reason: outcome.reason ?? '',
-              means: 'x11',
-              revision,
-            };
+        this.shortcutRecord =
+          sequence === ''
+            ? { sequence, state: 'none', reason: '', means: 'x11', revision }
+            : {
+                sequence,
+                state: outcome.state,
+                reason: outcome.reason ?? '',
+                means: 'x11',
+                revision,
+              };
+        return this.shortcutRecord;
       }
+      case 'shortcut.suspend':
+        // Letting go and taking again change nothing the page shows.
+        return { ...this.shortcutRecord, suspended: args['suspended'] === true };
       case 'are_apps_running':
         return false;
       case 'get_installed_and_running':

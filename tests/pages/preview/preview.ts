@@ -44,6 +44,7 @@ const services: PageServices = {
   shortcut: {
     status: shortcut.status,
     save: (sequence) => Promise.resolve(shortcut.save(sequence)),
+    capture: (capturing) => shortcut.capture(capturing),
   },
   windowOpenedAt,
   navigations,

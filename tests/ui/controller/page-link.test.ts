@@ -64,6 +64,7 @@ class Sources {
   readonly shortcut = {
     status: reactive<ShortcutStatus>(NO_SHORTCUT),
     save: (sequence: string) => void this.calls.push(['shortcut', sequence]),
+    capture: (capturing: boolean) => void this.calls.push(['shortcutCapture', capturing]),
   };
 }
 
@@ -169,6 +170,8 @@ describe('the pages\u2019 commands', () => {
     ['cleanup', { paths: [] }, ['cleanup', []], null],
     ['shortcut', { sequence: 'Ctrl+Alt+K' }, ['shortcut', 'Ctrl+Alt+K'], null],
     ['shortcut', { sequence: '' }, ['shortcut', ''], null],
+    ['shortcutCapture', { capturing: true }, ['shortcutCapture', true], null],
+    ['shortcutCapture', { capturing: false }, ['shortcutCapture', false], null],
   ])('%s %j is carried out and answered', async (name, args, call, value) => {
     host.emit('popover-command', { id: 11, name, args });
     await settle();
@@ -233,6 +236,18 @@ describe('the pages\u2019 commands', () => {
       'shortcut',
       { sequence: 'Ctrl+'.repeat(30) },
       'shortcut: sequence must be a text of at most 100 characters',
+    ],
+    [
+      'a capture that is no yes or no',
+      'shortcutCapture',
+      { capturing: 'yes' },
+      'shortcutCapture: capturing must be true or false',
+    ],
+    [
+      'a capture without its word',
+      'shortcutCapture',
+      {},
+      'shortcutCapture: capturing must be true or false',
     ],
   ])('%s is refused without acting', async (_case, name, args, message) => {
     host.emit('popover-command', { id: 12, name, args });

@@ -145,6 +145,32 @@ describe('the commands the pages give', () => {
     ]);
   });
 
+  it('say when the shortcut page takes keys: a page replaced by the next gives its last word only', async () => {
+    host.handle('controller.shortcutCapture', () => null);
+    const sent = () => host.callsTo('controller.shortcutCapture').map((c) => c.args['capturing']);
+    proxy.shortcut.capture(true);
+    await settle();
+    // The shortcut page shown again: the old one leaves as the new one comes.
+    proxy.shortcut.capture(false);
+    proxy.shortcut.capture(true);
+    await settle();
+    // Another page in its place.
+    proxy.shortcut.capture(false);
+    await settle();
+    expect(sent()).toEqual([true, true, false]);
+
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    host.handle('controller.shortcutCapture', () => {
+      throw new Rejection('controller.shortcutCapture: too many commands waiting');
+    });
+    proxy.shortcut.capture(true);
+    await settle();
+    expect(console.error).toHaveBeenCalledWith(
+      'Failed to tell of the keys taken:',
+      expect.anything(),
+    );
+  });
+
   it('reject with the controller\u2019s error', async () => {
     host.handle('controller.start', () => {
       throw new Rejection({ AssertionCreationFailed: { code: 5 } });

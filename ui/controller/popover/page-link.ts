@@ -1,6 +1,6 @@
 import { effect } from '@preact/signals-core';
 import type { Unlisten } from '../../host/events';
-import { onPopoverCommand, popover } from '../../host/popover';
+import { onPopoverCommand, onPopoverHidden, popover } from '../../host/popover';
 import type { AwakeStatus } from '../../shared/awake-status';
 import type { ReadonlyReactive } from '../reactive';
 import type { Settings } from '../../shared/settings';
@@ -36,6 +36,7 @@ export interface PageLinkSources {
   readonly shortcut: {
     readonly status: ReadonlyReactive<ShortcutStatus>;
     save(sequence: string): void;
+    capture(capturing: boolean): void;
   };
 }
 
@@ -44,7 +45,8 @@ const UINT32_MAX = 0xffffffff;
 /**
  * The controller's side of the popover's pages: keeps the resident told of the state the pages
  * show, and carries out what the pages ask. A burst of changes sends one snapshot; a snapshot
- * equal to the last one sent is not sent again.
+ * equal to the last one sent is not sent again. What a page began while shown ends when the
+ * popover leaves the screen, however it left: a shortcut page's capture of the keys.
  */
 export class PageLink {
   private pending: ControllerState | undefined;
@@ -53,6 +55,7 @@ export class PageLink {
   private disposed = false;
   private readonly stopState: () => void;
   private readonly stopCommands: Unlisten;
+  private readonly stopHidden: Unlisten;
 
   constructor(private readonly sources: PageLinkSources) {
     this.stopState = effect(() => {
@@ -60,12 +63,14 @@ export class PageLink {
       this.queueFlush();
     });
     this.stopCommands = onPopoverCommand((command) => this.answer(command));
+    this.stopHidden = onPopoverHidden(() => sources.shortcut.capture(false));
   }
 
   dispose(): void {
     this.disposed = true;
     this.stopState();
     this.stopCommands();
+    this.stopHidden();
   }
 
   private snapshot(): ControllerState {
@@ -141,6 +146,9 @@ export class PageLink {
         return null;
       case 'shortcut':
         shortcut.save(command.args.sequence);
+        return null;
+      case 'shortcutCapture':
+        shortcut.capture(command.args.capturing);
         return null;
     }
   }

@@ -45,6 +45,12 @@ export function parseCommand(name: unknown, args: unknown): ParsedCommand {
         );
       return { name, args: { sequence } };
     }
+    case 'shortcutCapture': {
+      const { capturing } = args;
+      if (typeof capturing !== 'boolean')
+        throw new CommandError('shortcutCapture: capturing must be true or false');
+      return { name, args: { capturing } };
+    }
     default:
       throw new CommandError(`The command ${JSON.stringify(name) ?? String(name)} is not known`);
   }

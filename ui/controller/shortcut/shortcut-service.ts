@@ -20,11 +20,15 @@ export interface ShortcutDependencies extends ToggleSources {
 /**
  * The global shortcut: registers the keys the settings name once they are read, follows what
  * became of them, and toggles Kelo as the Start/Stop row does when they are pressed. A shortcut
- * that cannot be registered stays in the settings; saving it again tries again.
+ * that cannot be registered stays in the settings; saving it again tries again. While the
+ * shortcut page takes keys, the saved ones are let go so that they reach it, the status unchanged.
  */
 export class ShortcutService {
   private readonly current = reactive<ShortcutStatus>(NO_SHORTCUT);
   readonly status: ReadonlyReactive<ShortcutStatus> = derived(() => this.current.value);
+  private readonly suspended = reactive(false);
+  /** Whether the keys are let go while the shortcut page takes new ones. */
+  readonly capturing: ReadonlyReactive<boolean> = derived(() => this.suspended.value);
   // The host counts every change up: a report older than the last one taken is late.
   private revision = -1;
   private readonly teardown: Array<() => void> = [];
@@ -54,12 +58,35 @@ export class ShortcutService {
     else this.deps.settings.update({ toggleShortcut: sequence });
   }
 
+  /**
+   * Lets the keys go while the shortcut page takes new ones (true), and takes them again (false).
+   * Keys saved or cleared meanwhile end it: they are registered at once.
+   */
+  capture(capturing: boolean): void {
+    if (this.disposed || capturing === this.suspended.peek()) return;
+    this.suspended.value = capturing;
+    shortcut.suspend(capturing).then(
+      (report) => this.accept(report),
+      (error: unknown) => {
+        console.error(
+          `Failed to ${capturing ? 'let the shortcut go' : 'take the shortcut again'}: ${failureText(error)}`,
+        );
+        if (this.suspended.peek() !== capturing) return;
+        if (capturing) this.suspended.value = false;
+        // The keys are never left let go: registering them ends any suspension.
+        else if (!this.disposed) this.register(this.deps.settings.value.peek().toggleShortcut);
+      },
+    );
+  }
+
   dispose(): void {
     this.disposed = true;
     for (const end of this.teardown.splice(0).reverse()) end();
   }
 
   private register(sequence: string): void {
+    // The host ends a suspension with the keys it registers.
+    this.suspended.value = false;
     this.current.value = {
       sequence,
       state: sequence === '' ? 'none' : 'pending',

@@ -406,6 +406,31 @@ TEST_F(PopoverRelayTest, CommandsOfAPopoverThatWentAwayAreNotAnsweredToTheNextOn
     EXPECT_EQ(replies().count(2), 0u);
 }
 
+TEST_F(PopoverRelayTest, TheControllerHearsThatThePopoverLeftTheScreenAfterItsPagesCommands) {
+    const auto hiddenEvents = [this] {
+        std::vector<std::string> out;
+        for (const auto& [name, payload] : events_.events)
+            if (name == "popover-hidden" || name == "popover-command")
+                out.push_back(name == "popover-hidden" ? payload.dump() : payload["name"].dump());
+        return out;
+    };
+    popover_.show("shortcut", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return replies().size() == 1; }));
+    EXPECT_EQ(replies()[2]["ok"], false) << "capturing must be true or false";
+    popover_.hide();
+    ASSERT_TRUE(spinUntil([&] { return hiddenEvents().size() == 2; }));
+    EXPECT_EQ(hiddenEvents(),
+              (std::vector<std::string>{R"("shortcutCapture")", R"({"ended":false})"}));
+    EXPECT_EQ(commands()[0]["args"], (json{{"capturing", true}}));
+
+    // Shown again, then gone without a word: the controller hears of it all the same.
+    popover_.show("shortcut", std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return commands().size() == 2; }));
+    ::kill(static_cast<pid_t>(popover_.processId()), SIGKILL);
+    ASSERT_TRUE(spinUntil([&] { return hiddenEvents().size() == 4; }));
+    EXPECT_EQ(hiddenEvents().back(), R"({"ended":true})");
+}
+
 TEST_F(PopoverRelayTest, TheControllersCallsAreCheckedBeforeTheyReachThePopover) {
     CallTable calls;
     addPopoverOperations(calls, popover_, relay_, [] { return QRect(5, 6, 22, 22); });

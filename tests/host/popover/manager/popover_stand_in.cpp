@@ -1,7 +1,8 @@
 // Stands in for kelo-popover in the resident's tests: speaks the link, logs every line it gets
 // to a file, and answers shows as told on its command line:
 //   --behaviour answering  shown/hidden for show/hide; a show of the route "calls" (or
-//                          "icons") first sends the calls the tests expect answers to
+//                          "icons", "shortcut") first sends the calls the tests expect
+//                          answers to
 //   --behaviour silent     never answers (a hung popover)
 //   --behaviour lingering  answers, but stays when the link closes
 //   --behaviour crashing   dies (SIGKILL) on each show, before answering it
@@ -43,6 +44,18 @@ void sendCalls() {
           {"id", 5},
           {"name", "controller.stop"},
           {"args", nlohmann::json::object()}});
+}
+
+// A shortcut page that says it captures, once well and once not.
+void sendCaptureCalls() {
+    send({{"type", "call"},
+          {"id", 1},
+          {"name", "controller.shortcutCapture"},
+          {"args", {{"capturing", true}}}});
+    send({{"type", "call"},
+          {"id", 2},
+          {"name", "controller.shortcutCapture"},
+          {"args", {{"capturing", "yes"}}}});
 }
 
 void iconCall(int id, const std::string& path) {
@@ -107,6 +120,8 @@ int main(int argc, char** argv) {
                     sendCalls();
                 if (message.value("route", "") == "icons")
                     sendIconCalls();
+                if (message.value("route", "") == "shortcut")
+                    sendCaptureCalls();
                 send({{"type", "shown"}});
             } else if (type == "hide") {
                 send({{"type", "hidden"}});

@@ -69,10 +69,10 @@ TEST(PopoverFacade, AnswersLocallyForwardsTheAllowedCallsAndRefusesTheRest) {
 
     EXPECT_EQ(envelope(facade.call("popover.pageReady", "{}")),
               (json{{"ok", true}, {"value", "ready"}}));
-    for (const char* name :
-         {"app.name", "app.version", "get_build_number", "open_website",
-          "get_installed_and_running", "icns_to_png_base64", "controller.start", "controller.stop",
-          "controller.watch", "controller.cleanup", "controller.shortcut"})
+    for (const char* name : {"app.name", "app.version", "get_build_number", "open_website",
+                             "get_installed_and_running", "icns_to_png_base64", "controller.start",
+                             "controller.stop", "controller.watch", "controller.cleanup",
+                             "controller.shortcut", "controller.shortcutCapture"})
         EXPECT_EQ(envelope(facade.call(name, "{}"))["value"], "from kelo") << name;
     // The resident's other calls stay out of the popover's reach.
     for (const char* name : {"start_caffeinate", "store.set", "tray.setIcon", "app.exit",
@@ -81,7 +81,7 @@ TEST(PopoverFacade, AnswersLocallyForwardsTheAllowedCallsAndRefusesTheRest) {
         EXPECT_FALSE(answer["ok"]) << name;
         EXPECT_EQ(answer["value"], std::string("command ") + name + " not found");
     }
-    EXPECT_EQ(forwarded.size(), 11u);
+    EXPECT_EQ(forwarded.size(), 12u);
 
     facade.setCallerCheck([] { return false; });
     EXPECT_FALSE(envelope(facade.call("app.name", "{}"))["ok"]) << "not Kelo's page";
