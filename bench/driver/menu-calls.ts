@@ -1,9 +1,7 @@
 import { dbusCall, replyStrings } from '../../tests/e2e/harness/dbus';
-import type { CdpPage } from '../../tests/e2e/harness/cdp';
 import { PanelMenu } from '../../tests/e2e/harness/panel-menu';
-import { sleep } from '../../tests/e2e/harness/processes';
+import { sleep, type Child } from '../../tests/e2e/harness/processes';
 import { BenchDesktop, type BenchTools } from './bench-desktop';
-import { borrowHostObject, keloPage } from './page-figures';
 import { median } from './stats';
 import type { Target } from './targets';
 
@@ -29,20 +27,9 @@ const SCENARIOS: readonly Scenario[] = [
 /** Bridge calls by name in each window of a scenario, one map per round. */
 export type MenuCallCounts = Map<string, Map<string, number>[]>;
 
-// Wraps the page's own host object, so every call the page makes is recorded by name. The
-// page's transport looks `call` up on each call, so it goes through the wrapper.
-const countCalls = `(() => {
-  const host = window.__benchHost;
-  if (host.__benchCounting) return true;
-  const call = host.call;
-  window.__benchCalls = [];
-  host.call = function (name, ...rest) {
-    window.__benchCalls.push(name);
-    return call.call(this, name, ...rest);
-  };
-  host.__benchCounting = true;
-  return true;
-})()`;
+// The resident names each of the controller's calls on its error stream in this category.
+const CALLS_LOGGING = { QT_LOGGING_RULES: 'kelo.calls.debug=true' };
+const CALL_LINE = /^kelo\.calls: (\S+)$/;
 
 async function trayService(desktop: BenchDesktop): Promise<string> {
   const reply = await dbusCall(
@@ -54,21 +41,20 @@ async function trayService(desktop: BenchDesktop): Promise<string> {
   return (replyStrings(reply)[0] ?? '').split('/')[0] ?? '';
 }
 
-async function countedWindow(
-  page: CdpPage,
-  act: () => Promise<void>,
-): Promise<Map<string, number>> {
-  await page.evaluate('window.__benchCalls.splice(0).length');
+async function countedWindow(kelo: Child, act: () => Promise<void>): Promise<Map<string, number>> {
+  const from = kelo.output.length;
   await act();
   await sleep(MENU_CALL_WINDOW_MS);
-  const names = await page.evaluate<string[]>('window.__benchCalls.splice(0)');
   const counts = new Map<string, number>();
-  for (const name of names) counts.set(name, (counts.get(name) ?? 0) + 1);
+  for (const line of kelo.output.slice(from)) {
+    const name = CALL_LINE.exec(line)?.[1];
+    if (name) counts.set(name, (counts.get(name) ?? 0) + 1);
+  }
   return counts;
 }
 
 /**
- * One Kelo on a fresh desktop; per round, the bridge calls its page makes within 3 s of each
+ * One Kelo on a fresh desktop; per round, the calls its controller makes within 3 s of each
  * scenario's start, counted by name. Kelo's own menu rows are clicked over dbusmenu.
  */
 export async function menuCallCounts(
@@ -80,25 +66,23 @@ export async function menuCallCounts(
   const desktop = new BenchDesktop(tools);
   try {
     await desktop.bringUp();
-    desktop.launch(target.command, target.args, target.env);
+    desktop.launch(target.command, target.args, { ...target.env, ...CALLS_LOGGING });
     const ready = await desktop.trayReady();
-    const page = await keloPage(desktop.debugPort);
+    const kelo = desktop.program;
+    if (!kelo) throw new Error('Kelo did not start');
     // Start-up calls are over well before this.
     await sleep(Math.max(0, ready.at + 5000 - Date.now()));
-    await borrowHostObject(page);
-    await page.evaluate(countCalls);
     const menu = new PanelMenu(desktop.sessionBus, await trayService(desktop));
 
     const counts: MenuCallCounts = new Map(SCENARIOS.map((s) => [s.label, []]));
     for (let round = 1; round <= rounds; round++) {
       for (const scenario of SCENARIOS) {
-        const counted = await countedWindow(page, () => scenario.act(menu));
+        const counted = await countedWindow(kelo, () => scenario.act(menu));
         counts.get(scenario.label)?.push(counted);
         const total = [...counted.values()].reduce((sum, n) => sum + n, 0);
         log(`round ${round}/${rounds}, ${scenario.label}: ${total} calls`);
       }
     }
-    page.close();
     return counts;
   } finally {
     await desktop.stop();

@@ -1,5 +1,6 @@
 #include "calls/call_facade.h"
 
+#include <QLoggingCategory>
 #include <QPromise>
 
 #include <memory>
@@ -9,6 +10,10 @@
 namespace kelo {
 
 namespace {
+// QT_LOGGING_RULES="kelo.calls.debug=true" names each of the controller's calls on the error
+// stream: what a menu click costs.
+Q_LOGGING_CATEGORY(callsLog, "kelo.calls", QtWarningMsg)
+
 QString envelope(const Answer& result) {
     return QString::fromStdString(std::string("{\"ok\":") + (result.ok ? "true" : "false") +
                                   ",\"value\":" + result.json + "}");
@@ -40,6 +45,7 @@ Answer CallFacade::answer(const std::string& name, const std::string& argsJson) 
 }
 
 QFuture<QString> CallFacade::call(const QString& name, const QString& argsJson) {
+    qCDebug(callsLog).noquote() << name;
     std::string command = name.toStdString();
     std::string args = argsJson.toStdString();
     const bool reading = onReadingThread_.contains(command);
