@@ -44,12 +44,12 @@ TEST(DBusPowerAssertions, HoldsTheInhibitorsWhileActiveAndReleasesThemOnStop) {
     ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(std::nullopt, true)));
     EXPECT_EQ(desktop.held(), (QStringList{kIdleHeld, kSystemHeld, kDisplayHeld}));
     EXPECT_FALSE(awake.stop().has_value());
-    EXPECT_EQ(desktop.held(), QStringList{});
+    EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
 
     ASSERT_TRUE(std::holds_alternative<AwakeStatus>(awake.start(60, false)));
     EXPECT_EQ(desktop.held(), QStringList{kSystemHeld});
     EXPECT_FALSE(awake.stop().has_value());
-    EXPECT_EQ(desktop.held(), QStringList{});
+    EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
 }
 
 TEST(DBusPowerAssertions, RegistersWithTheGnomeSessionManagerWhereOneRuns) {
@@ -61,7 +61,7 @@ TEST(DBusPowerAssertions, RegistersWithTheGnomeSessionManagerWhereOneRuns) {
                                            "gnome:8|app.kelo.Kelo|Kelo - Keep Display Awake",
                                            kIdleHeld, kSystemHeld, kDisplayHeld}));
     EXPECT_FALSE(awake.stop().has_value());
-    EXPECT_EQ(desktop.held(), QStringList{});
+    EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
 }
 
 TEST(DBusPowerAssertions, AsksTheDesktopPortalWhereItRunsAndClosesItsRequestsOnStop) {
@@ -77,7 +77,7 @@ TEST(DBusPowerAssertions, AsksTheDesktopPortalWhereItRunsAndClosesItsRequestsOnS
     EXPECT_EQ(held.systemBy, (std::vector<std::string>{"logind", "desktop portal"}));
     EXPECT_EQ(held.displayBy, (std::vector<std::string>{"logind", "desktop portal"}));
     EXPECT_FALSE(awake.stop().has_value());
-    EXPECT_EQ(desktop.held(), QStringList{});
+    EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
 }
 
 TEST(DBusPowerAssertions, ChoosesTheWayToKeepTheDisplayAwakeAtEachStart) {
@@ -102,7 +102,7 @@ TEST(DBusPowerAssertions, ChoosesTheWayToKeepTheDisplayAwakeAtEachStart) {
     EXPECT_EQ(backend->held().displayBy, std::vector<std::string>{"screen saver"});
     EXPECT_TRUE(watch.comesOn());
     EXPECT_FALSE(awake.stop().has_value());
-    EXPECT_EQ(desktop.held(), QStringList{});
+    EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
 }
 
 // Where nothing can keep the display on, the run still keeps the system awake, and says so.
@@ -131,7 +131,7 @@ TEST(DBusPowerAssertions, WhereNothingKeepsTheDisplayOnTheSystemStillStaysAwake)
         EXPECT_EQ(held.displayBy, displayBy);
         EXPECT_EQ(held.systemBy, std::vector<std::string>{"logind"});
         EXPECT_FALSE(awake.stop().has_value());
-        EXPECT_EQ(desktop.held(), QStringList{});
+        EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     }
 }
 
@@ -142,7 +142,7 @@ TEST(DBusPowerAssertions, MissingServicesFailCleanly) {
         AwakeController awake(*backend, std::make_unique<ThreadRunTimers>());
         EXPECT_EQ(std::get<AwakeError>(awake.start(std::nullopt, true)),
                   AwakeError{AssertionCreationFailed{iokit::kUnsupported}});
-        EXPECT_EQ(desktop.held(), QStringList{});
+        EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     }
     {
         // No bus at all.
@@ -212,7 +212,7 @@ TEST(DBusPowerAssertions, ARestartedScreenSaverGetsTheInhibitionBack) {
     EXPECT_EQ(desktop.heldOnceSettled({kIdleHeld, kSystemHeld, kDisplayHeld}),
               (QStringList{kIdleHeld, kSystemHeld, kDisplayHeld}));
     EXPECT_FALSE(awake.stop().has_value());
-    EXPECT_EQ(desktop.held(), QStringList{});
+    EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
 }
 
 TEST(DBusPowerAssertions, AStopAfterTheScreenSaverLostTheInhibitionStillSucceeds) {
@@ -229,7 +229,7 @@ TEST(DBusPowerAssertions, AStopAfterTheScreenSaverLostTheInhibitionStillSucceeds
         EXPECT_EQ(desktop.heldOnceSettled({kIdleHeld, kSystemHeld}),
                   (QStringList{kIdleHeld, kSystemHeld}));
         EXPECT_FALSE(awake.stop().has_value());
-        EXPECT_EQ(desktop.held(), QStringList{});
+        EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     }
 }
 
@@ -244,7 +244,7 @@ TEST(DBusPowerAssertions, AsksThePowerManagerWhereOneRunsAndOneThatComesLater) {
         // XFCE's power manager (this name) also stops blanking while it holds anything.
         EXPECT_EQ(backend->held().displayBy, std::vector<std::string>{"power manager"});
         EXPECT_FALSE(awake.stop().has_value());
-        EXPECT_EQ(desktop.held(), QStringList{});
+        EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     }
     {
         FakeDesktop desktop;
@@ -255,7 +255,7 @@ TEST(DBusPowerAssertions, AsksThePowerManagerWhereOneRunsAndOneThatComesLater) {
         EXPECT_EQ(desktop.heldOnceSettled({kSystemHeld, kPowerHeld}),
                   (QStringList{kSystemHeld, kPowerHeld}));
         EXPECT_FALSE(awake.stop().has_value());
-        EXPECT_EQ(desktop.held(), QStringList{});
+        EXPECT_EQ(desktop.heldOnceSettled({}), QStringList{});
     }
 }
 

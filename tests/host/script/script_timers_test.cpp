@@ -51,19 +51,22 @@ TEST_F(ScriptTimersTest, ClearingStopsTimersAndUnknownIdsAreHarmless) {
         var crossCleared = setInterval(function () { log.push('interval cleared as timeout'); }, 5);
         clearTimeout(crossCleared);
         var runs = 0;
+        var fired = setTimeout(function () { log.push('fired'); }, 0);
         var selfCleared = setInterval(function () {
             log.push('interval ' + (++runs));
-            if (runs === 3) clearInterval(selfCleared);
+            if (runs < 3)
+                return;
+            clearInterval(selfCleared);
+            // Set only now, so that a loaded machine cannot put it before the interval's runs.
+            setTimeout(function () {
+                clearTimeout(fired);
+                log.push('done');
+            }, 10);
         }, 2);
-        var fired = setTimeout(function () { log.push('fired'); }, 0);
         [0, -1, 1.5, 999999, 'x', undefined, null, {}, NaN].forEach(function (id) {
             clearTimeout(id);
             clearInterval(id);
         });
-        setTimeout(function () {
-            clearTimeout(fired);
-            log.push('done');
-        }, 60);
     )js");
     ASSERT_TRUE(spinUntilScript("log.indexOf('done') >= 0"));
     EXPECT_EQ(json("log"), R"(["fired","interval 1","interval 2","interval 3","done"])");
