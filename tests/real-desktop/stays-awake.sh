@@ -121,11 +121,12 @@ against_tray() {
   set -- $1
   [ "$2" = "$6" ] && [ $(($1 + $3)) -ge $(($9 + ${11} - 4)) ] && [ $(($1 + $3)) -le $(($9 + ${11})) ]
 }
-# Waits up to 10 s for the floating window TITLE to lie by the tray (a window is placed a moment
-# after it appears).
+# Waits up to 30 s for the floating window TITLE to lie by the tray (a window is placed a moment
+# after it appears; the first popover starts the web engine, slow beside a full test run on two
+# cores).
 by_the_tray() {
   local what=$1 title=$2 at=""
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     at=$(sway_window "$title")
     [ -n "$at" ] && against_tray "$at" && break
     sleep 0.2
