@@ -102,12 +102,12 @@ void GtkThemeWatch::onXfconfChanged(const QString& channel, const QString& prope
 
 void GtkThemeWatch::readSettingsIni() {
     watchFileAndFoldersAbove(*files_, sources_.settingsIni);
-    QFile file(sources_.settingsIni);
-    if (!file.open(QIODevice::ReadOnly)) {
-        apply({});
-        return;
-    }
-    apply(gtkSettingsIni(file.readAll().toStdString()));
+    // A file made while it was read is watched only from then on: read once more.
+    do {
+        QFile file(sources_.settingsIni);
+        apply(file.open(QIODevice::ReadOnly) ? gtkSettingsIni(file.readAll().toStdString())
+                                             : GtkThemeSettings{});
+    } while (watchFileAndFoldersAbove(*files_, sources_.settingsIni));
 }
 
 void GtkThemeWatch::apply(const GtkThemeSettings& settings) {

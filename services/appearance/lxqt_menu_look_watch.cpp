@@ -14,9 +14,18 @@ LxqtMenuLookWatch::LxqtMenuLookWatch(LxqtPlaces places, QObject* parent)
 }
 
 void LxqtMenuLookWatch::read() {
-    for (const std::string& conf : places_.confFiles)
-        watchFileAndFoldersAbove(*files_, QString::fromStdString(conf));
-    LxqtMenuLook look = lxqtMenuLook(places_);
+    const auto watchAll = [this] {
+        bool added = false;
+        for (const std::string& conf : places_.confFiles)
+            added = watchFileAndFoldersAbove(*files_, QString::fromStdString(conf)) || added;
+        return added;
+    };
+    watchAll();
+    LxqtMenuLook look;
+    // A file made while they were read is watched only from then on: read once more.
+    do {
+        look = lxqtMenuLook(places_);
+    } while (watchAll());
     if (look == look_)
         return;
     look_ = std::move(look);

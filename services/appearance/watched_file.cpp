@@ -6,7 +6,7 @@
 
 namespace kelo {
 
-void watchFileAndFoldersAbove(QFileSystemWatcher& watcher, const QString& path) {
+bool watchFileAndFoldersAbove(QFileSystemWatcher& watcher, const QString& path) {
     const QFileInfo file(path);
     QStringList paths{file.absoluteFilePath(), file.absolutePath()};
     for (QString above = file.absolutePath(); above != QFileInfo(above).absolutePath();) {
@@ -15,10 +15,12 @@ void watchFileAndFoldersAbove(QFileSystemWatcher& watcher, const QString& path) 
         if (QFileInfo::exists(above))
             break;
     }
+    bool added = false;
     for (const QString& each : paths)
         if (QFileInfo::exists(each) && !watcher.files().contains(each) &&
             !watcher.directories().contains(each))
-            watcher.addPath(each);
+            added = watcher.addPath(each) || added;
+    return added;
 }
 
 } // namespace kelo

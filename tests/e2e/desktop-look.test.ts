@@ -1,5 +1,5 @@
 import { execFile } from 'node:child_process';
-import { mkdirSync, renameSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 
@@ -10,7 +10,7 @@ import type { KeloDesktop } from './harness/desktop';
 import { keloForEachTest } from './harness/kelo-for-each-test';
 import type { PanelMenu } from './harness/panel-menu';
 import type { RealPanel } from './harness/real-panels';
-import { waitFor } from './harness/processes';
+import { sleep, waitFor } from './harness/processes';
 import { screenPixels, type ScreenRect } from './harness/screen-pixels';
 import { openboxWithTrayer, X11Screen, type WindowGeometry } from './harness/x11';
 
@@ -63,11 +63,7 @@ async function iconOnPanel(
   return icon;
 }
 
-/** The mean brightness (0 to 255) of a rectangle of the screen. */
-async function brightness(display: string, rect: ScreenRect): Promise<number> {
-  return brightnessOf(await screenPixels(display, rect));
-}
-
+/** The mean brightness (0 to 255) of a picture. */
 function brightnessOf(image: PNG): number {
   let sum = 0;
   for (let i = 0; i < image.data.length; i += 4)
@@ -76,6 +72,14 @@ function brightnessOf(image: PNG): number {
       0.587 * (image.data[i + 1] ?? 0) +
       0.114 * (image.data[i + 2] ?? 0);
   return sum / (image.width * image.height);
+}
+
+/** Whether a picture is all one colour, as a window not drawn yet. */
+function flat(image: PNG): boolean {
+  const first = image.data.readUInt32BE(0);
+  for (let i = 4; i < image.data.length; i += 4)
+    if (image.data.readUInt32BE(i) !== first) return false;
+  return true;
 }
 
 /** Kelo's menu window, the one of its windows on screen that is not the popover. */
@@ -106,13 +110,6 @@ function besidePanel(root: ScreenRect, icon: ScreenRect): ScreenRect {
         height: root.height - icon.y - icon.height,
       }
     : { x: 0, y: 0, width: root.width, height: icon.y };
-}
-
-/** The panel the icon sits in, across the screen. */
-function panelStrip(root: ScreenRect, icon: ScreenRect): ScreenRect {
-  return icon.y < root.height / 2
-    ? { x: 0, y: 0, width: root.width, height: icon.y + icon.height }
-    : { x: 0, y: icon.y, width: root.width, height: root.height - icon.y };
 }
 
 /** A rectangle cut out of a picture of `origin`. */
@@ -227,8 +224,7 @@ async function onPanel(
 describe('the tray menu as the desktop shows it, on a real panel', () => {
   const kelo = keloForEachTest();
 
-  // LXQt draws menus by its theme: Clearlooks by default, dark when the person chooses it in
-  // LXQt's appearance settings while Kelo runs.
+  // LXQt draws menus by its theme: Clearlooks by default, dark by choice.
   const looks: { panel: RealPanel; lxqtTheme?: string }[] = [
     { panel: 'xfce' },
     { panel: 'lxqt' },
@@ -237,23 +233,16 @@ describe('the tray menu as the desktop shows it, on a real panel', () => {
   it.each(looks)(
     'in $panel (LXQt theme $lxqtTheme) both buttons show the same menu, beside the icon',
     async ({ panel, lxqtTheme }) => {
-      const { desktop, screen, root, icon } = await onPanel(kelo, panel);
-      if (lxqtTheme) {
-        const strip = panelStrip(root, icon);
-        const before = await screenPixels(desktop.display, strip);
-        const folder = join(desktop.home, '.config', 'lxqt');
-        mkdirSync(folder, { recursive: true });
-        // As LXQt's settings write it: a new file in the old one's place.
-        writeFileSync(join(folder, 'lxqt.conf.new'), `[General]\ntheme=${lxqtTheme}\n`);
-        renameSync(join(folder, 'lxqt.conf.new'), join(folder, 'lxqt.conf'));
-        let last: PNG | undefined;
-        await waitFor('the panel redrawn in the new theme', async () => {
-          const now = await screenPixels(desktop.display, strip);
-          const settled = last?.data.equals(now.data) && changedBox(before, now, strip);
-          last = now;
-          return settled ? true : undefined;
-        });
-      }
+      const prepareHome = lxqtTheme
+        ? (home: string) => {
+            mkdirSync(join(home, '.config', 'lxqt'), { recursive: true });
+            writeFileSync(
+              join(home, '.config', 'lxqt', 'lxqt.conf'),
+              `[General]\ntheme=${lxqtTheme}\n`,
+            );
+          }
+        : undefined;
+      const { desktop, screen, root, icon } = await onPanel(kelo, panel, prepareHome);
       const around = besidePanel(root, icon);
       const left = await menuShownBy(desktop, screen, around, icon, 1);
       const right = await menuShownBy(desktop, screen, around, icon, 3);
@@ -303,6 +292,8 @@ describe('the tray menu as the desktop shows it, on a real panel', () => {
     const desktop = await kelo.start({
       fake: ['--no-watcher'],
       beforeKelo: openboxWithTrayer('top'),
+      // As in any session: the settings folder is there before GTK's settings are written.
+      prepareHome: (home) => mkdirSync(join(home, '.config'), { recursive: true }),
     });
     await desktop.controller().started();
     const screen = new X11Screen(desktop.display);
@@ -353,7 +344,14 @@ describe('the tray menu as the desktop shows it, on a real panel', () => {
         }
         return undefined;
       });
-      const value = await brightness(desktop.display, rect);
+      // Measured once drawn: a menu just mapped can still be one flat colour, or half drawn.
+      const drawn = await waitFor('Kelo’s menu drawn', async () => {
+        const first = await screenPixels(desktop.display, rect);
+        await sleep(100);
+        const second = await screenPixels(desktop.display, rect);
+        return first.data.equals(second.data) && !flat(second) ? second : undefined;
+      });
+      const value = brightnessOf(drawn);
       if (shot) await shoot(desktop.display, shot, await screen.root());
       await screen.keys('Escape');
       await waitFor('the menu to close', async () =>
