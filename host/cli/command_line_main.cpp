@@ -6,6 +6,12 @@
 #include "core/product.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusSignature>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
 
 #include <clocale>
 #include <cstdio>
@@ -19,6 +25,18 @@ int showVersion() {
         std::printf(" (build %s)", build->c_str());
     std::printf("\n");
     return cli::kExitSuccess;
+}
+
+// Qt 6.4 gives its own D-Bus types their ids on first use; a reply read on the bus's thread
+// meanwhile finds them missing and prints "Trying to construct an instance of an invalid type"
+// (QTBUG-108822). They get their ids here, before the bus is used.
+void registerDBusTypes() {
+    qRegisterMetaType<QDBusArgument>();
+    qRegisterMetaType<QDBusMessage>();
+    qRegisterMetaType<QDBusObjectPath>();
+    qRegisterMetaType<QDBusSignature>();
+    qRegisterMetaType<QDBusUnixFileDescriptor>();
+    qRegisterMetaType<QDBusVariant>();
 }
 } // namespace
 
@@ -47,6 +65,7 @@ int runCommandLine(const cli::Invocation& invocation, int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(product::kName);
     QCoreApplication::setApplicationVersion(product::version());
+    registerDBusTypes();
     switch (invocation.action) {
     case Action::Start:
         return startCommand(invocation);
