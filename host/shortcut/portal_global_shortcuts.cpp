@@ -35,14 +35,15 @@ std::optional<PortalShortcut> ourShortcut(const QVariant& value) {
         return std::nullopt;
     list.beginArray();
     std::optional<PortalShortcut> ours;
-    for (int read = 0; !list.atEnd() && read < PortalGlobalShortcuts::kMaxListedShortcuts; ++read) {
+    for (int read = 0; !ours && !list.atEnd() && read < PortalGlobalShortcuts::kMaxListedShortcuts;
+         ++read) {
         PortalShortcut shortcut;
         list >> shortcut;
-        if (shortcut.id == kShortcutId) {
+        if (shortcut.id == kShortcutId)
             ours = std::move(shortcut);
-            break;
-        }
     }
+    // Ends the reading of the array, also part-way: it holds what was read.
+    list.endArray();
     return ours;
 }
 } // namespace
