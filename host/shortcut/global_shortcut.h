@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kelo {
 
@@ -24,9 +25,18 @@ struct ShortcutOutcome {
         Unsupported,
         // The stored text is no shortcut.
         Invalid,
+        // The desktop binds no keys to it any more: the person removed them in its settings.
+        Removed,
     };
+    ShortcutOutcome() = default;
+    ShortcutOutcome(State state_, Reason reason_, std::string trigger_ = {})
+        : state(state_), reason(reason_), trigger(std::move(trigger_)) {}
+
     State state = State::None;
     Reason reason = Reason::None;
+    // The desktop's own text of the keys it bound ("Meta+K"); empty where the means binds exactly
+    // the keys asked for or does not tell.
+    std::string trigger;
 };
 
 // The port: one global shortcut, registered with whatever the desktop offers. Lives on the GUI

@@ -1,5 +1,7 @@
 #include "shortcut/portal_global_shortcuts.h"
 
+#include "core/clean_text.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -24,13 +26,25 @@ QString path() {
     return QString::fromUtf8(PortalGlobalShortcuts::kPath);
 }
 
-// How many shortcuts a `shortcuts` result holds.
-int shortcutCount(const QVariant& value) {
+// Kelo's entry of a shortcut list, a(sa{sv}), reading no further than the first few entries.
+std::optional<PortalShortcut> ourShortcut(const QVariant& value) {
     if (!value.canConvert<QDBusArgument>())
-        return 0;
-    QList<PortalShortcut> shortcuts;
-    value.value<QDBusArgument>() >> shortcuts;
-    return static_cast<int>(shortcuts.size());
+        return std::nullopt;
+    const QDBusArgument list = value.value<QDBusArgument>();
+    if (list.currentSignature() != QStringLiteral("a(sa{sv})"))
+        return std::nullopt;
+    list.beginArray();
+    std::optional<PortalShortcut> ours;
+    for (int read = 0; !ours && !list.atEnd() && read < PortalGlobalShortcuts::kMaxListedShortcuts;
+         ++read) {
+        PortalShortcut shortcut;
+        list >> shortcut;
+        if (shortcut.id == kShortcutId)
+            ours = std::move(shortcut);
+    }
+    // Ends the reading of the array, also part-way: it holds what was read.
+    list.endArray();
+    return ours;
 }
 } // namespace
 
@@ -55,6 +69,8 @@ PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection bus, const QString&
     qDBusRegisterMetaType<QList<PortalShortcut>>();
     bus_.connect(service(), path(), QString::fromUtf8(kInterface), QStringLiteral("Activated"),
                  this, SLOT(activated(QDBusMessage)));
+    bus_.connect(service(), path(), QString::fromUtf8(kInterface),
+                 QStringLiteral("ShortcutsChanged"), this, SLOT(shortcutsChanged(QDBusMessage)));
 }
 
 PortalGlobalShortcuts::~PortalGlobalShortcuts() {
@@ -162,10 +178,24 @@ void PortalGlobalShortcuts::requestAnswered(const QDBusMessage& message) {
         bind(generation_);
         return;
     }
-    if (shortcutCount(results.value(QStringLiteral("shortcuts"))) == 0)
-        report({State::Unavailable, Reason::Taken});
-    else
-        report({State::Registered, Reason::None});
+    // Nothing bound for Kelo's id: the desktop would not give it these keys.
+    report(outcomeOf(results.value(QStringLiteral("shortcuts")))
+               .value_or(ShortcutOutcome{State::Unavailable, Reason::Taken, {}}));
+}
+
+std::optional<ShortcutOutcome> PortalGlobalShortcuts::outcomeOf(const QVariant& shortcuts) const {
+    const std::optional<PortalShortcut> ours = ourShortcut(shortcuts);
+    if (!ours)
+        return std::nullopt;
+    const QVariant trigger = ours->properties.value(QStringLiteral("trigger_description"));
+    // A desktop that does not tell binds what was asked for.
+    if (!trigger.isValid())
+        return ShortcutOutcome{State::Registered, Reason::None, {}};
+    const QString raw = trigger.toString();
+    if (raw.trimmed().isEmpty())
+        return ShortcutOutcome{State::Unavailable, Reason::Removed, {}};
+    return ShortcutOutcome{State::Registered, Reason::None,
+                           cleanText(raw.toStdString(), kMaxTriggerChars)};
 }
 
 void PortalGlobalShortcuts::bind(quint64 generation) {
@@ -190,6 +220,17 @@ void PortalGlobalShortcuts::activated(const QDBusMessage& message) {
     const QString session = qvariant_cast<QDBusObjectPath>(arguments[0]).path();
     if (registered_ && session == session_ && arguments[1].toString() == kShortcutId && pressed_)
         pressed_();
+}
+
+void PortalGlobalShortcuts::shortcutsChanged(const QDBusMessage& message) {
+    // (session o, shortcuts a(sa{sv})); while keys are being bound, their answer tells.
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 2 || session_.isEmpty() || !pendingPath_.isEmpty())
+        return;
+    if (qvariant_cast<QDBusObjectPath>(arguments[0]).path() != session_)
+        return;
+    if (const std::optional<ShortcutOutcome> outcome = outcomeOf(arguments[1]))
+        report(*outcome);
 }
 
 } // namespace kelo

@@ -25,6 +25,8 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 // the presses from `Activated`. New keys close the session and bind them in a new one; a
 // suspension keeps the session.
 // Every call is asynchronous; a request the person turns down leaves the keys unavailable.
+// The desktop decides which keys are really bound: its text of them comes with the binding and
+// again in `ShortcutsChanged` whenever the person changes them in its settings.
 class PortalGlobalShortcuts final : public QObject, public GlobalShortcut {
     Q_OBJECT
 public:
@@ -49,10 +51,15 @@ public:
     static bool offered(const QDBusConnection& bus, int timeoutMs = 1000);
 
     static constexpr int kCallTimeoutMs = 5000;
+    // The most entries of a shortcut list looked at: Kelo binds one, the rest is not ours.
+    static constexpr int kMaxListedShortcuts = 64;
+    // The longest text of bound keys shown.
+    static constexpr std::size_t kMaxTriggerChars = 40;
 
 private slots:
     void requestAnswered(const QDBusMessage& message);
     void activated(const QDBusMessage& message);
+    void shortcutsChanged(const QDBusMessage& message);
 
 private:
     enum class Step { CreateSession, BindShortcuts };
@@ -61,6 +68,8 @@ private:
     void bind(quint64 generation);
     void closeSession();
     void report(const ShortcutOutcome& outcome);
+    // What a shortcut list (a BindShortcuts result, a change) says of Kelo's shortcut.
+    std::optional<ShortcutOutcome> outcomeOf(const QVariant& shortcuts) const;
 
     QDBusConnection bus_;
     QString description_;

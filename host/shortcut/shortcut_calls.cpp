@@ -32,6 +32,8 @@ std::string_view reasonName(ShortcutOutcome::Reason reason) {
         return "unsupported";
     case ShortcutOutcome::Reason::Invalid:
         return "invalid";
+    case ShortcutOutcome::Reason::Removed:
+        return "removed";
     }
     return "";
 }
@@ -54,6 +56,7 @@ struct ShortcutRecord {
         return {{"sequence", sequence},
                 {"state", pending ? std::string_view("pending") : stateName(outcome.state)},
                 {"reason", pending ? std::string_view() : reasonName(outcome.reason)},
+                {"trigger", pending ? std::string() : outcome.trigger},
                 {"means", means},
                 {"suspended", suspended},
                 {"revision", revision}};

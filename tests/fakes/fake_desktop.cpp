@@ -5,7 +5,8 @@
 //            org.gnome.SessionManager (Inhibit, Uninhibit, GetInhibitors and an Inhibitor
 //            object for each), with --power-manager org.freedesktop.PowerManagement
 //            (its Inhibit interface, under XFCE's name, with KDE's ListInhibitions), with --portal
-//            org.freedesktop.portal.Desktop (its Inhibit interface) and with --notifications
+//            org.freedesktop.portal.Desktop (its Inhibit interface; --portal-shortcuts adds its
+//            GlobalShortcuts, binding Meta+K whatever is asked) and with --notifications
 //            org.freedesktop.Notifications
 // and on each bus app.kelo.FakeDesktop at /app/kelo/FakeDesktop with Held() -> as, listing
 // every inhibition still held as "service|who|why", Taken() -> as, every inhibition handed out
@@ -96,6 +97,26 @@ const QDBusArgument& operator>>(const QDBusArgument& in, PowerInhibition& inhibi
     in.endStructure();
     return in;
 }
+
+// Outside the anonymous namespace: QtDBus matches the list's type by its name.
+// One entry of the portal's shortcut lists, a(sa{sv}).
+struct PortalShortcutEntry {
+    QString id;
+    QVariantMap properties;
+};
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcutEntry& entry) {
+    argument.beginStructure();
+    argument << entry.id << entry.properties;
+    argument.endStructure();
+    return argument;
+}
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcutEntry& entry) {
+    argument.beginStructure();
+    argument >> entry.id >> entry.properties;
+    argument.endStructure();
+    return argument;
+}
+Q_DECLARE_METATYPE(PortalShortcutEntry)
 
 namespace {
 
@@ -412,6 +433,68 @@ public slots:
     }
 };
 
+// The desktop's keys for a shortcut, whatever was asked for, as a desktop that lets the person
+// choose them when binding (KDE Plasma 6); the session and ids last bound, for a later change.
+QString portalTrigger = "Meta+K";
+QString portalSession;
+QStringList portalIds;
+
+void emitPortalShortcutsChanged(const QString& trigger) {
+    QList<PortalShortcutEntry> entries;
+    for (const QString& id : portalIds)
+        entries.append({id, {{"trigger_description", trigger}}});
+    QDBusMessage signal =
+        QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
+                                   "org.freedesktop.portal.GlobalShortcuts", "ShortcutsChanged");
+    signal << QVariant::fromValue(QDBusObjectPath(portalSession)) << QVariant::fromValue(entries);
+    QDBusConnection::sessionBus().send(signal);
+}
+
+// The portal's GlobalShortcuts, answering each request through its Request's Response.
+class PortalShortcutsAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
+    Q_PROPERTY(uint version READ version)
+public:
+    explicit PortalShortcutsAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    uint version() const { return 1; }
+public slots:
+    QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& message) {
+        const QString session = "/org/freedesktop/portal/desktop/session/" + sender(message) + "/" +
+                                options.value("session_handle_token").toString();
+        return answer(message, options, {{"session_handle", session}});
+    }
+    QDBusObjectPath BindShortcuts(const QDBusObjectPath& session,
+                                  const QList<PortalShortcutEntry>& shortcuts, const QString&,
+                                  const QVariantMap& options, const QDBusMessage& message) {
+        portalSession = session.path();
+        portalIds.clear();
+        QList<PortalShortcutEntry> bound;
+        for (const PortalShortcutEntry& entry : shortcuts) {
+            portalIds << entry.id;
+            bound.append({entry.id, {{"trigger_description", portalTrigger}}});
+        }
+        return answer(message, options, {{"shortcuts", QVariant::fromValue(bound)}});
+    }
+
+private:
+    static QString sender(const QDBusMessage& message) {
+        return message.service().mid(1).replace('.', '_');
+    }
+    QDBusObjectPath answer(const QDBusMessage& message, const QVariantMap& options,
+                           const QVariantMap& results) {
+        const QString path = "/org/freedesktop/portal/desktop/request/" + sender(message) + "/" +
+                             options.value("handle_token").toString();
+        QTimer::singleShot(20, this, [path, results] {
+            QDBusMessage signal =
+                QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
+            signal << 0u << results;
+            QDBusConnection::sessionBus().send(signal);
+        });
+        return QDBusObjectPath(path);
+    }
+};
+
 class NotificationsAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -525,6 +608,8 @@ public slots:
     void SetBattery(bool present, bool onBattery, double percentage);
     bool StartUPower();
     bool StopUPower();
+    // The person changes the keys of the shortcuts bound through the portal in its settings.
+    void ChangeShortcutKeys(const QString& trigger) { emitPortalShortcutsChanged(trigger); }
 };
 
 void forgetScreenSaverInhibitions() {
@@ -645,9 +730,17 @@ int main(int argc, char** argv) {
     if (args.contains("--power-manager"))
         ok &= publish<PowerManagerAdaptor>(session, "org.freedesktop.PowerManagement",
                                            "/org/freedesktop/PowerManagement/Inhibit");
-    if (args.contains("--portal"))
-        ok &= publish<PortalInhibitAdaptor>(session, "org.freedesktop.portal.Desktop",
-                                            "/org/freedesktop/portal/desktop");
+    if (args.contains("--portal") || args.contains("--portal-shortcuts")) {
+        qDBusRegisterMetaType<PortalShortcutEntry>();
+        qDBusRegisterMetaType<QList<PortalShortcutEntry>>();
+        auto* portal = new QObject(registry);
+        if (args.contains("--portal"))
+            new PortalInhibitAdaptor(portal);
+        if (args.contains("--portal-shortcuts"))
+            new PortalShortcutsAdaptor(portal);
+        ok &= session.registerObject("/org/freedesktop/portal/desktop", portal) &&
+              session.registerService("org.freedesktop.portal.Desktop");
+    }
     if (args.contains("--notifications"))
         ok &= publish<NotificationsAdaptor>(session, "org.freedesktop.Notifications",
                                             "/org/freedesktop/Notifications");

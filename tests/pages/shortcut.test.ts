@@ -105,6 +105,28 @@ describe('saving and clearing', () => {
     await preview.waitForCalls('shortcut.set', 2);
   });
 
+  test.each([
+    [
+      { state: 'registered', trigger: 'Meta+K' },
+      'Pressing Meta+K anywhere starts or stops Kelo.',
+      false,
+    ],
+    [
+      { state: 'unavailable', reason: 'removed', trigger: '' },
+      'The shortcut\u2019s keys were removed in the desktop\u2019s settings. Assign keys there to use it again.',
+      true,
+    ],
+  ] as const)(
+    'the desktop binding %j: the page tells %s, the saved keys stay in the field',
+    async (outcome, text, problem) => {
+      await openShortcut({ settings: { toggleShortcut: 'Ctrl+Alt+K' }, shortcutOutcome: outcome });
+      await expect.poll(() => message().textContent()).toContain(text);
+      expect((await message().getAttribute('class'))?.includes('problem')).toBe(problem);
+      expect(await field().inputValue()).toBe('Ctrl+Alt+K');
+      expect(await storedShortcut()).toBe('Ctrl+Alt+K');
+    },
+  );
+
   test('Clear removes the shortcut', async () => {
     await openShortcut({ settings: { toggleShortcut: 'Ctrl+Alt+K' } });
     await expect.poll(() => field().inputValue()).toBe('Ctrl+Alt+K');

@@ -18,3 +18,14 @@ export function keysText(t: (key: string, params?: Params) => string, sequence: 
     })
     .join('+');
 }
+
+/**
+ * The keys as the person can press them: the desktop's own text where it bound others than
+ * asked for or tells its name for them, else the saved keys in this language.
+ */
+export function boundKeysText(
+  t: (key: string, params?: Params) => string,
+  status: { readonly sequence: string; readonly trigger?: string },
+): string {
+  return status.trigger ? status.trigger : keysText(t, status.sequence);
+}

@@ -1,7 +1,7 @@
 import { LitElement, css, html, nothing } from 'lit';
 import { live } from 'lit/directives/live.js';
 import { popoverWindow } from '../host/window';
-import { keysText } from '../i18n/shortcut-keys';
+import { boundKeysText, keysText } from '../i18n/shortcut-keys';
 import { translate } from '../i18n/translate-directive';
 import type { ShortcutStatus } from '../shared/shortcut-status';
 import type { PageServices } from './page-services';
@@ -201,7 +201,7 @@ export class ShortcutComponent extends LitElement {
       return { text: translator.translate('shortcut.needsModifier'), problem: true };
     if (capture?.kind === 'notAKey')
       return { text: translator.translate('shortcut.notAKey'), problem: true };
-    const keys = keysText((key) => translator.translate(key), status.sequence);
+    const keys = boundKeysText((key) => translator.translate(key), status);
     switch (status.state) {
       case 'none':
         return { text: translator.translate('shortcut.status.none'), problem: false };

@@ -327,6 +327,44 @@ describe('the global shortcut', () => {
     await heldBecomes(d, [SYSTEM_INHIBITOR, DISPLAY_INHIBITOR]);
   });
 
+  it('through the desktop portal, the row, the tooltip and the page name the keys the desktop bound, and follow their change in its settings', async () => {
+    const {
+      desktop: d,
+      menu,
+      item,
+    } = await kelo.ready({
+      prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),
+      fake: ['--portal-shortcuts'],
+    });
+    // The desktop let the person choose Meta+K when binding.
+    await rowBecomes(menu, 'Keyboard Shortcut: Meta+K...');
+    const changeKeys = (trigger: string) =>
+      dbusCall(
+        d.sessionBus,
+        'app.kelo.FakeDesktop',
+        '/app/kelo/FakeDesktop',
+        'app.kelo.FakeDesktop.ChangeShortcutKeys',
+        [`string:${trigger}`],
+      );
+    await changeKeys('Ctrl+Shift+Y');
+    await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Shift+Y...');
+    const page = await openThePage(menu, d);
+    await messageSays(page, 'Pressing Ctrl+Shift+Y anywhere starts or stops Kelo.');
+    page.close();
+
+    // The keys removed in the desktop's settings.
+    await changeKeys('');
+    await rowBecomes(menu, 'Keyboard Shortcut: Ctrl+Alt+K (not working)...');
+    await waitFor('the tooltip', async () =>
+      (await item.tooltip()).includes(
+        'The shortcut\u2019s keys were removed in the desktop\u2019s settings.',
+      )
+        ? true
+        : undefined,
+    );
+    expect((await storedSettings(d.home))['toggleShortcut']).toBe('Ctrl+Alt+K');
+  });
+
   it('on KDE Plasma 5, goes through kglobalaccel: its presses toggle Kelo, and it keeps the keys under Kelo', async () => {
     const { desktop: d, menu } = await kelo.ready({
       prepareHome: (home) => storeShortcut(home, 'Ctrl+Alt+K'),

@@ -45,6 +45,8 @@ public:
     // What the next BindShortcuts answers: 0 bound, 1 turned down by the person.
     uint bindResponse = 0;
     bool bindsNothing = false;
+    // The desktop's text of the keys it binds; none told when invalid.
+    QVariant boundTrigger = QString("as asked");
     QStringList triggers;
     std::vector<FakeSession*> sessions;
     QString lastSession;
@@ -55,6 +57,15 @@ public:
                                        "org.freedesktop.portal.GlobalShortcuts", "Activated");
         signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(7)
                << QVariantMap{};
+        bus_.send(signal);
+    }
+
+    // The person changed the keys in the desktop's settings.
+    void change(const QString& session, const QList<PortalShortcut>& shortcuts) {
+        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
+                                                         "org.freedesktop.portal.GlobalShortcuts",
+                                                         "ShortcutsChanged");
+        signal << QVariant::fromValue(QDBusObjectPath(session)) << QVariant::fromValue(shortcuts);
         bus_.send(signal);
     }
 
@@ -76,7 +87,9 @@ public slots:
         QList<PortalShortcut> bound;
         if (!bindsNothing)
             for (const PortalShortcut& shortcut : list)
-                bound.append({shortcut.id, {{"trigger_description", "as asked"}}});
+                bound.append({shortcut.id, boundTrigger.isValid()
+                                               ? QVariantMap{{"trigger_description", boundTrigger}}
+                                               : QVariantMap{}});
         return answerLater(options, bindResponse, {{"shortcuts", QVariant::fromValue(bound)}});
     }
 
@@ -167,6 +180,88 @@ TEST_F(PortalTest, AShortcutThePersonTurnsDownOrThePortalBindsNotIsUnavailable) 
     fake_.bindsNothing = true;
     shortcut_.set(chord("Ctrl+Alt+K"));
     EXPECT_EQ(settle(2).reason, Reason::Taken);
+}
+
+TEST_F(PortalTest, TellsTheKeysTheDesktopBoundAndFollowsThePersonsChanges) {
+    fake_.boundTrigger = QString("Meta+K");
+    shortcut_.set(chord("Ctrl+Alt+K"));
+    ShortcutOutcome bound = settle(1);
+    EXPECT_EQ(bound.state, State::Registered);
+    EXPECT_EQ(bound.trigger, "Meta+K");
+    const QString ours = fake_.lastSession;
+    const auto trigger = [](const QVariant& text) {
+        return QVariantMap{{"description", "Start or stop Kelo"}, {"trigger_description", text}};
+    };
+
+    // Another session's or another id's change is not ours; the next one of ours shows.
+    fake_.change("/org/freedesktop/portal/desktop/session/x/other", {{"toggle", trigger("F9")}});
+    fake_.change(ours, {{"other", trigger("F10")}});
+    fake_.change(ours, {{"other", trigger("F10")}, {"toggle", trigger("Ctrl+Shift+Y")}});
+    EXPECT_EQ(settle(2).trigger, "Ctrl+Shift+Y");
+    spinUntil([] { return false; }, 200);
+    EXPECT_EQ(outcomes_.size(), 2u);
+
+    // The keys removed in the desktop's settings: nothing works until keys are bound again.
+    fake_.change(ours, {{"toggle", trigger("")}});
+    const ShortcutOutcome removed = settle(3);
+    EXPECT_EQ(removed.state, State::Unavailable);
+    EXPECT_EQ(removed.reason, Reason::Removed);
+    EXPECT_EQ(removed.trigger, "");
+    fake_.activate(ours, "toggle");
+    spinUntil([] { return false; }, 200);
+    EXPECT_EQ(presses_, 0);
+
+    // Outside text is shown as one short line.
+    fake_.change(ours, {{"toggle", trigger(QString("Meta+\u202eK\n") + QString(60, 'x'))}});
+    const ShortcutOutcome hostile = settle(4);
+    EXPECT_EQ(hostile.state, State::Registered);
+    EXPECT_EQ(hostile.trigger, "Meta+K " + std::string(32, 'x') + "\u2026");
+    fake_.activate(ours, "toggle");
+    EXPECT_TRUE(spinUntil([&] { return presses_ == 1; })) << "bound again, the keys work";
+
+    // Kelo's entry past the first entries a list is read for is not looked for.
+    QList<PortalShortcut> crowded;
+    for (int i = 0; i < PortalGlobalShortcuts::kMaxListedShortcuts; ++i)
+        crowded.append({QString("other%1").arg(i), trigger("F1")});
+    crowded.append({"toggle", trigger("F2")});
+    fake_.change(ours, crowded);
+    fake_.change(ours, {{"toggle", {{"description", "Start or stop Kelo"}}}});
+    fake_.change(ours, {{"toggle", trigger("F3")}});
+    EXPECT_EQ(settle(6).trigger, "F3");
+    ASSERT_EQ(outcomes_.size(), 6u) << "the crowded list is not read to its end";
+    EXPECT_EQ(outcomes_[4].state, State::Registered) << "a desktop that does not tell";
+    EXPECT_EQ(outcomes_[4].trigger, "");
+
+    // A closed session's changes are no longer ours.
+    shortcut_.set(std::nullopt);
+    settle(7);
+    fake_.change(ours, {{"toggle", trigger("F4")}});
+    spinUntil([] { return false; }, 200);
+    EXPECT_EQ(outcomes_.size(), 7u);
+}
+
+TEST_F(PortalTest, KeysTheDesktopBindsWithoutTriggerOrDoesNotDescribeAreTold) {
+    struct Case {
+        QVariant trigger;
+        State state;
+        Reason reason;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {QVariant(), State::Registered, Reason::None, ""},
+        {QString("  "), State::Unavailable, Reason::Removed, ""},
+        {QString("\u200b"), State::Registered, Reason::None, ""},
+        {QString("Strg+Alt+K"), State::Registered, Reason::None, "Strg+Alt+K"},
+    };
+    std::size_t count = 0;
+    for (const Case& c : cases) {
+        fake_.boundTrigger = c.trigger;
+        shortcut_.set(chord("Ctrl+Alt+K"));
+        const ShortcutOutcome outcome = settle(++count);
+        EXPECT_EQ(outcome.state, c.state) << c.trigger.toString().toStdString();
+        EXPECT_EQ(outcome.reason, c.reason) << c.trigger.toString().toStdString();
+        EXPECT_EQ(outcome.trigger, c.shown) << c.trigger.toString().toStdString();
+    }
 }
 
 TEST(PortalOffer, OnlyARunningPortalWithGlobalShortcutsIsUsed) {

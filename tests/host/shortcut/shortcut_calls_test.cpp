@@ -80,6 +80,7 @@ TEST_F(ShortcutCallsTest, RegistersTheKeysInTheirPortableTextAndTellsWhatBecameO
         EXPECT_EQ(answer, (json{{"sequence", c.recorded},
                                 {"state", c.state},
                                 {"reason", c.reason},
+                                {"trigger", ""},
                                 {"means", "test"},
                                 {"suspended", false}}))
             << c.sequence;
@@ -102,6 +103,33 @@ TEST_F(ShortcutCallsTest, KeysWaitingForTheDesktopArePendingUntilItAnswers) {
     EXPECT_EQ(lastStatus()["reason"], "refused");
     EXPECT_GT(lastStatus()["revision"].get<std::uint64_t>(),
               asked["revision"].get<std::uint64_t>());
+}
+
+TEST_F(ShortcutCallsTest, TheKeysTheDesktopBoundAreToldAndFollowedUntilOthersAreAsked) {
+    using State = ShortcutOutcome::State;
+    using Reason = ShortcutOutcome::Reason;
+    GlobalShortcut::OutcomeListener desktop;
+    std::swap(desktop, shortcut.outcome);
+    shortcut.outcome = [](const ShortcutOutcome&) {};
+    call("shortcut.set", {{"sequence", "Ctrl+Alt+K"}});
+    desktop({State::Registered, Reason::None, "Meta+K"});
+    EXPECT_EQ(lastStatus()["trigger"], "Meta+K");
+    EXPECT_EQ(lastStatus()["sequence"], "Ctrl+Alt+K") << "the saved keys stay as entered";
+
+    // The person changes or removes the keys in the desktop's settings.
+    const json before = lastStatus();
+    desktop({State::Unavailable, Reason::Removed});
+    EXPECT_EQ(lastStatus()["state"], "unavailable");
+    EXPECT_EQ(lastStatus()["reason"], "removed");
+    EXPECT_EQ(lastStatus()["trigger"], "");
+    EXPECT_GT(lastStatus()["revision"], before["revision"]);
+    EXPECT_EQ(call("shortcut.status", json::object()), lastStatus());
+
+    // New keys asked for: the desktop's old text is no longer theirs.
+    desktop({State::Registered, Reason::None, "Meta+K"});
+    const json asked = call("shortcut.set", {{"sequence", "Meta+F5"}});
+    EXPECT_EQ(asked["state"], "pending");
+    EXPECT_EQ(asked["trigger"], "");
 }
 
 TEST_F(ShortcutCallsTest, SuspendedTheKeysAreLetGoSilentlyAndTakenAgainWhenResumed) {

@@ -134,7 +134,8 @@ export class PreviewHost implements HostTransport {
                 sequence,
                 state: outcome.state,
                 reason: outcome.reason ?? '',
-                means: 'x11',
+                trigger: outcome.trigger ?? '',
+                means: outcome.trigger === undefined ? 'x11' : 'portal',
                 revision,
               };
         return this.shortcutRecord;

@@ -20,6 +20,8 @@ export interface Scenario {
   readonly shortcutOutcome?: {
     readonly state: 'registered' | 'unavailable';
     readonly reason?: string;
+    /** The desktop's own text of the keys it bound. */
+    readonly trigger?: string;
   };
   /** Whether the awake state is running when the page opens. */
   readonly running?: boolean;

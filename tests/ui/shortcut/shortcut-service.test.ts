@@ -92,6 +92,60 @@ describe('registering', () => {
     expect(shortcut.status.value).toMatchObject({ state: 'unavailable', reason: 'unsupported' });
   });
 
+  it('follows the keys the desktop reports bound, keeping the saved setting', async () => {
+    const { kelo, shortcut } = await start(
+      { stored: { toggleShortcut: 'Ctrl+Alt+K' } },
+      (sequence) => ({
+        sequence,
+        state: 'registered',
+        reason: '',
+        trigger: 'Meta+K',
+      }),
+    );
+    expect(shortcut.status.value).toEqual({
+      sequence: 'Ctrl+Alt+K',
+      state: 'registered',
+      reason: '',
+      trigger: 'Meta+K',
+    });
+
+    // The person changes the keys in the desktop's settings, then removes them.
+    kelo.host.emit('shortcut-status', {
+      sequence: 'Ctrl+Alt+K',
+      state: 'registered',
+      reason: '',
+      trigger: 'Ctrl+Shift+Y',
+      revision: 20,
+    });
+    await settle();
+    expect(shortcut.status.value.trigger).toBe('Ctrl+Shift+Y');
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    kelo.host.emit('shortcut-status', {
+      sequence: 'Ctrl+Alt+K',
+      state: 'unavailable',
+      reason: 'removed',
+      trigger: '',
+      revision: 21,
+    });
+    await settle();
+    expect(shortcut.status.value).toEqual({
+      sequence: 'Ctrl+Alt+K',
+      state: 'unavailable',
+      reason: 'removed',
+    });
+    // A trigger of another shape makes the whole report one to ignore.
+    kelo.host.emit('shortcut-status', {
+      sequence: 'Ctrl+Alt+K',
+      state: 'registered',
+      reason: '',
+      trigger: 7,
+      revision: 22,
+    });
+    await settle();
+    expect(shortcut.status.value.reason).toBe('removed');
+    expect(kelo.settings.value.peek().toggleShortcut).toBe('Ctrl+Alt+K');
+  });
+
   it('an answer that comes after the outcome it preceded does not hide it', async () => {
     // A service on the bus answers before the host's answer to the call reaches the controller:
     // the answer (revision 11, pending) is older than the outcome (revision 12).

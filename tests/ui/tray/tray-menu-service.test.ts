@@ -609,6 +609,22 @@ describe('the shortcut row', () => {
       'Keyboard Shortcut: Ctrl+Space (not working)...',
       'Kelo is not running\nThis desktop lets no program use a global shortcut; Ctrl+Space stays saved.',
     ],
+    // The desktop bound other keys than those saved, or names them in its own words.
+    [
+      { sequence: 'Ctrl+Alt+K', state: 'registered', reason: '', trigger: 'Meta+K' },
+      'Keyboard Shortcut: Meta+K...',
+      'Kelo is not running',
+    ],
+    [
+      { sequence: 'Meta+F5', state: 'registered', reason: '', trigger: 'Logo+F5' },
+      'Keyboard Shortcut: Logo+F5...',
+      'Kelo is not running',
+    ],
+    [
+      { sequence: 'Ctrl+Alt+K', state: 'unavailable', reason: 'removed' },
+      'Keyboard Shortcut: Ctrl+Alt+K (not working)...',
+      'Kelo is not running\nThe shortcut\u2019s keys were removed in the desktop\u2019s settings. Assign keys there to use it again.',
+    ],
   ] as const)('%j: the row reads %s, the tooltip %s', async (status, row, tooltip) => {
     const t = await start();
     t.shortcut.status.value = status;

@@ -5,7 +5,7 @@ import type { FailureReason } from '../caffeinate/awake-failure';
 import type { Settings } from '../../shared/settings';
 import type { AutomaticFacts, AutomaticReason } from '../../host/automatic';
 import { humanize } from '../../i18n/humanize';
-import { keysText } from '../../i18n/shortcut-keys';
+import { boundKeysText } from '../../i18n/shortcut-keys';
 import type { ShortcutStatus } from '../../shared/shortcut-status';
 
 /** Looks a key up in the current language. */
@@ -157,7 +157,7 @@ export function remainingText(t: Translate, seconds: number): string {
 /** The preferences row that opens the shortcut page, with the keys and whether they work. */
 export function shortcutRowText(t: Translate, status: ShortcutStatus): string {
   if (status.sequence === '') return t('menu.preferences.shortcut');
-  const keys = keysText(t, status.sequence);
+  const keys = boundKeysText(t, status);
   return t(
     status.state === 'unavailable'
       ? 'menu.preferences.shortcutUnavailable'
@@ -169,7 +169,7 @@ export function shortcutRowText(t: Translate, status: ShortcutStatus): string {
 /** Why the shortcut does not work, as one line. */
 export function shortcutProblemText(t: Translate, status: ShortcutStatus): string {
   return t(`shortcut.problem.${status.reason || 'refused'}`, {
-    keys: keysText(t, status.sequence),
+    keys: boundKeysText(t, status),
   });
 }
 

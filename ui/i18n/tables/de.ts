@@ -178,6 +178,8 @@ export const de: TableShape = {
       unsupported:
         'Diese Arbeitsumgebung erlaubt keinem Programm ein globales Tastenkürzel; {{keys}} bleibt gespeichert.',
       invalid: 'Das gespeicherte Kürzel {{keys}} ist keine Tastenkombination.',
+      removed:
+        'Die Tasten des Kürzels wurden in den Einstellungen der Arbeitsumgebung entfernt. Legen Sie dort neue fest, um es wieder zu nutzen.',
     },
     keys: {
       ctrl: 'Strg',

@@ -177,6 +177,8 @@ export const en = {
       notOnKeyboard: 'This keyboard has no key for {{keys}}.',
       unsupported: 'This desktop lets no program use a global shortcut; {{keys}} stays saved.',
       invalid: 'The saved shortcut {{keys}} is no key combination.',
+      removed:
+        'The shortcut\u2019s keys were removed in the desktop\u2019s settings. Assign keys there to use it again.',
     },
     keys: {
       ctrl: 'Ctrl',

@@ -182,6 +182,8 @@ export const fr: TableShape = {
       unsupported:
         'Ce bureau ne permet à aucun programme d\u2019utiliser un raccourci global ; {{keys}} reste enregistré.',
       invalid: 'Le raccourci enregistré {{keys}} n\u2019est pas une combinaison de touches.',
+      removed:
+        'Les touches du raccourci ont été retirées dans les paramètres du bureau. Attribuez-en de nouvelles pour le réutiliser.',
     },
     keys: {
       ctrl: 'Ctrl',
