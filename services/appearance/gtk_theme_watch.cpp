@@ -6,7 +6,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QFile>
-#include <QFileSystemWatcher>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -57,12 +56,11 @@ GtkThemeWatch::GtkThemeWatch(Sources sources, QObject* parent)
     }
     if (sources_.settingsIni.isEmpty())
         return;
-    // Programs that write the file replace it, or make it (and its folders) for the first time.
-    files_ = new QFileSystemWatcher(this);
-    connect(files_, &QFileSystemWatcher::directoryChanged, this, &GtkThemeWatch::readSettingsIni);
-    connect(files_, &QFileSystemWatcher::fileChanged, this, &GtkThemeWatch::readSettingsIni);
-    readSettingsIni();
+    files_ = std::make_unique<WatchedFiles>(QStringList{sources_.settingsIni},
+                                            [this] { readSettingsIni(); });
 }
+
+GtkThemeWatch::~GtkThemeWatch() = default;
 
 void GtkThemeWatch::readXfconf() {
     for (const QString& property : {kThemeName, kPreferDark}) {
@@ -101,13 +99,9 @@ void GtkThemeWatch::onXfconfChanged(const QString& channel, const QString& prope
 }
 
 void GtkThemeWatch::readSettingsIni() {
-    watchFileAndFoldersAbove(*files_, sources_.settingsIni);
-    // A file made while it was read is watched only from then on: read once more.
-    do {
-        QFile file(sources_.settingsIni);
-        apply(file.open(QIODevice::ReadOnly) ? gtkSettingsIni(file.readAll().toStdString())
-                                             : GtkThemeSettings{});
-    } while (watchFileAndFoldersAbove(*files_, sources_.settingsIni));
+    QFile file(sources_.settingsIni);
+    apply(file.open(QIODevice::ReadOnly) ? gtkSettingsIni(file.readAll().toStdString())
+                                         : GtkThemeSettings{});
 }
 
 void GtkThemeWatch::apply(const GtkThemeSettings& settings) {

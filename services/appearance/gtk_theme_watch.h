@@ -7,12 +7,14 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QDBusVariant;
-class QFileSystemWatcher;
 
 namespace kelo {
+
+class WatchedFiles;
 
 // Follows the desktop's GTK theme for its light/dark: GTK_THEME when set (fixed for the
 // process), else on XFCE its settings daemon's xsettings channel (/Net/ThemeName and
@@ -31,6 +33,7 @@ public:
     static Sources fromEnvironment();
 
     explicit GtkThemeWatch(Sources sources, QObject* parent = nullptr);
+    ~GtkThemeWatch() override;
 
     ColorScheme scheme() const { return scheme_; }
 
@@ -47,7 +50,7 @@ private:
     void apply(const GtkThemeSettings& settings);
 
     Sources sources_;
-    QFileSystemWatcher* files_ = nullptr;
+    std::unique_ptr<WatchedFiles> files_;
     GtkThemeSettings xfconf_;
     ColorScheme scheme_ = ColorScheme::NoPreference;
 };

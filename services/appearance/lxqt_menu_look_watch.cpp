@@ -2,30 +2,25 @@
 
 #include "appearance/watched_file.h"
 
-#include <QFileSystemWatcher>
-
 namespace kelo {
 
-LxqtMenuLookWatch::LxqtMenuLookWatch(LxqtPlaces places, QObject* parent)
-    : QObject(parent), places_(std::move(places)), files_(new QFileSystemWatcher(this)) {
-    connect(files_, &QFileSystemWatcher::fileChanged, this, &LxqtMenuLookWatch::read);
-    connect(files_, &QFileSystemWatcher::directoryChanged, this, &LxqtMenuLookWatch::read);
-    read();
+namespace {
+QStringList pathsOf(const std::vector<std::string>& files) {
+    QStringList paths;
+    for (const std::string& file : files)
+        paths << QString::fromStdString(file);
+    return paths;
 }
+} // namespace
+
+LxqtMenuLookWatch::LxqtMenuLookWatch(LxqtPlaces places, QObject* parent)
+    : QObject(parent), places_(std::move(places)),
+      files_(std::make_unique<WatchedFiles>(pathsOf(places_.confFiles), [this] { read(); })) {}
+
+LxqtMenuLookWatch::~LxqtMenuLookWatch() = default;
 
 void LxqtMenuLookWatch::read() {
-    const auto watchAll = [this] {
-        bool added = false;
-        for (const std::string& conf : places_.confFiles)
-            added = watchFileAndFoldersAbove(*files_, QString::fromStdString(conf)) || added;
-        return added;
-    };
-    watchAll();
-    LxqtMenuLook look;
-    // A file made while they were read is watched only from then on: read once more.
-    do {
-        look = lxqtMenuLook(places_);
-    } while (watchAll());
+    LxqtMenuLook look = lxqtMenuLook(places_);
     if (look == look_)
         return;
     look_ = std::move(look);

@@ -4,9 +4,11 @@
 
 #include <QObject>
 
-class QFileSystemWatcher;
+#include <memory>
 
 namespace kelo {
+
+class WatchedFiles;
 
 // Follows how LXQt draws menus: reads the look at once and again whenever an lxqt.conf of
 // `places` is made, replaced or removed (LXQt's appearance settings replace the user's file).
@@ -15,6 +17,7 @@ class LxqtMenuLookWatch final : public QObject {
     Q_OBJECT
 public:
     explicit LxqtMenuLookWatch(LxqtPlaces places, QObject* parent = nullptr);
+    ~LxqtMenuLookWatch() override;
 
     const LxqtMenuLook& look() const { return look_; }
 
@@ -25,8 +28,8 @@ private:
     void read();
 
     LxqtPlaces places_;
-    QFileSystemWatcher* files_;
     LxqtMenuLook look_;
+    std::unique_ptr<WatchedFiles> files_;
 };
 
 } // namespace kelo
